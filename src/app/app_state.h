@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace velko {
+
+class LogWriter;
+
+constexpr int kButtonCount = 13;  // controls 10 to 22
+
+// x, y, width and height of buttons 10 to 22, indexed by control number - 10.
+struct ButtonLayoutTable {
+    std::array<int64_t, kButtonCount> x{}, y{}, width{}, height{};
+};
+
+// The one program-wide state. Field names follow the settings keys.
+struct AppState {
+    // Settings.
+    int64_t com = 1;
+    int64_t blbaud = 115200;
+    int64_t termbaud = 115200;
+    int64_t termbaud_default = 115200;
+    int64_t echo = 1;
+    int64_t sysmsg = 1;
+    QString logfile;
+    QString hexfile;
+    int64_t pagesize = 128;
+    QString newline_rx = QStringLiteral("\r\n");
+    QString newline_tx = QStringLiteral("\r");
+    int64_t win_x = 100, win_y = 100;
+    int64_t win_w = 900, win_h = 620;
+    ButtonLayoutTable ButtonLayout;
+    // "portN = /path" lines: COM N opens that device instead of the fixed map.
+    std::map<int64_t, QString> port_paths;
+
+    // Connection and counters.
+    int64_t open_port = 0;
+    int64_t device_removed = 0;
+    int64_t rx_count = 0;
+    int64_t tx_count = 0;
+    int64_t extended_mode = 0;
+
+    // Texts of the terminal.
+    QString TerminalText;
+    QString RxText;
+    QString RxBacklog;
+    int64_t rx_backlog_bytes = 0;
+    QString TrafficText;
+    QStringList CommandHistory;
+    int64_t history_index = -1;
+
+    // Hex views.
+    int64_t hexview_mode = 0;
+    int64_t showhex_mode = 0;
+    int64_t hexascii_mode = 0;
+    int64_t hexview_top = 0, hexview_lines = 0;
+    int64_t showhex_top = 0, showhex_lines = 0;
+    int64_t traffic_top = 0, traffic_lines = 0;
+    int64_t sel_start = -1, sel_end = -1;
+    int64_t sel_dragging = 0;
+    QString FlashViewText;
+    int64_t FlashViewBase = 0;
+    int64_t showhex_bytes = 0;
+
+    // Logging.
+    int64_t log_active = 0;
+    int64_t log_mode = 0;
+    std::shared_ptr<LogWriter> log_handle;
+
+    // Other.
+    int64_t restart_requested = 0;
+    int64_t dialog_result = 0;
+    int64_t help_language = 0;
+    QFont button_font, terminal_font, hex_font;
+};
+
+}  // namespace velko

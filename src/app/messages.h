@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "app/app.h"
+
+namespace velko {
+
+// "[SYS] " + text + LF into the terminal text, while sysmsg is on.
+void SystemMessage(App& app, const QString& text);
+// 100 Hz for 10 ms: the one sound of every failure.
+void ErrorBeep(App& app);
+// Any other feedback tone.
+void Beep(App& app, int hz, int ms);
+// "Velko build: dd.mm.yyyy hh:ii:ss"
+void BuildStamp(App& app);
+
+}  // namespace velko

@@ -1,0 +1,12 @@
+#include "platform/browser.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace velko {
+
+bool DesktopBrowser::open_url(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+}  // namespace velko

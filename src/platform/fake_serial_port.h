@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+
+namespace velko {
+
+struct DtrChange {
+    bool on;
+    int64_t at_ms;
+};
+
+struct OpenCall {
+    std::string device;
+    int64_t baud;
+    int64_t at_ms;
+    bool ok;
+};
+
+// A serial port whose other side is a script. Input is fed with feed(); every
+// write is recorded and handed to on_write, which may feed an answer (a fake
+// bootloader). Time comes from the clock passed in, usually a FakeClock.
+class FakeSerialPort : public SerialPort {
+public:
+    explicit FakeSerialPort(Clock& clock) : clock_(clock) {}
+
+    bool open(const std::string& device, int64_t baud) override;
+    bool is_open() const override { return open_; }
+    void close() override;
+    int bytes_waiting() override;
+    int read(std::span<uint8_t> into) override;
+    int write(std::span<const uint8_t> bytes) override;
+    bool wait_readable(int timeout_ms) override;
+    bool wait_writable(int timeout_ms) override;
+    bool set_dtr(bool on) override;
+    bool hung_up() override { return open_ && hung_up_; }
+    int last_error() const override { return last_error_; }
+
+    // --- script side ---
+    void feed(std::span<const uint8_t> bytes);
+    void feed(const std::string& bytes);
+    size_t pending() const { return input_.size(); }
+    void hang_up() { hung_up_ = true; }
+
+    int fail_opens = 0;          // the next N opens fail with open_errno
+    int open_errno = 2;          // ENOENT
+    int fail_writes_errno = 0;   // nonzero: every write fails with it
+    int max_write_chunk = -1;    // >= 0: a write takes at most this many bytes
+    int fail_bytes_waiting = 0;  // nonzero: bytes_waiting fails with this errno
+    std::function<void(FakeSerialPort&, std::span<const uint8_t>)> on_write;
+
+    std::vector<OpenCall> opens;
+    std::vector<DtrChange> dtr;
+    std::vector<uint8_t> written;
+    int closes = 0;
+    std::string device;
+    int64_t baud = 0;
+
+private:
+    Clock& clock_;
+    bool open_ = false;
+    bool hung_up_ = false;
+    int last_error_ = 0;
+    std::deque<uint8_t> input_;
+};
+
+}  // namespace velko

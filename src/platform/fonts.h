@@ -1,0 +1,8 @@
+#pragma once
+
+namespace velko {
+
+// Lets the window ask for its fonts by their usual face names on Linux.
+void RegisterFontSubstitutions();
+
+}  // namespace velko

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/browser.h"
+#include "platform/clock.h"
+#include "platform/requester.h"
+#include "platform/restarter.h"
+#include "platform/serial_port.h"
+#include "platform/tone.h"
+
+namespace velko {
+
+// The outside world as the program sees it. Real implementations in the
+// program, recording fakes in tests.
+struct Platform {
+    SerialPort* port = nullptr;
+    Clock* clock = nullptr;
+    Tone* tone = nullptr;
+    FileRequester* files = nullptr;
+    Browser* browser = nullptr;
+    Restarter* restarter = nullptr;
+};
+
+}  // namespace velko

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace velko {
+
+// Open-file and save-file requesters. 'patterns' is label|pattern pairs joined
+// by vertical bars, e.g. "HEX files|*.hex|All files|*.*". An empty result
+// means the user cancelled.
+class FileRequester {
+public:
+    virtual ~FileRequester() = default;
+    virtual QString open_file(const QString& title, const QString& default_name,
+                              const QString& patterns) = 0;
+    virtual QString save_file(const QString& title, const QString& default_name,
+                              const QString& patterns) = 0;
+};
+
+class QtFileRequester : public FileRequester {
+public:
+    QString open_file(const QString& title, const QString& default_name,
+                      const QString& patterns) override;
+    QString save_file(const QString& title, const QString& default_name,
+                      const QString& patterns) override;
+};
+
+// "HEX files|*.hex|All|*.*" -> "HEX files (*.hex);;All (*)"
+QString QtFilterFromPatterns(const QString& patterns);
+
+}  // namespace velko
