@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "app/app_state.h"
 #include "platform/platform.h"
 
@@ -13,6 +15,8 @@ struct App {
     AppState s;
     Platform p;
     MainWindow* w = nullptr;
+    int64_t serial_n = 0;      // COM number the port seam holds open, 0 = none
+    int serial_errno = 0;      // errno of the last failed port operation
 };
 
 }  // namespace velko

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+#include "app/app.h"
+
+namespace velko {
+
+// The port operations every part of the program uses, addressed by COM number.
+// They reach the device through the SerialPort seam; at most one port is open.
+
+// Opens COM n at 'baud' with the fixed line settings (8N1, no handshake).
+bool OpenSerialPort(App& app, int64_t n, int64_t baud);
+void CloseSerialPort(App& app, int64_t n);
+bool IsSerialPortOpen(App& app, int64_t n);
+// Bytes waiting at COM n; 0 when it is not open or the query fails.
+int BytesWaiting(App& app, int64_t n);
+// Reads what waits, at most buf.size(); 0 on failure or when not open.
+int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf);
+// Writes without waiting; returns what the driver took, 0 on failure.
+int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes);
+// Windows-1252 bytes of 'text' ("?" for what it lacks), cut at the first NUL.
+QByteArray AnsiBytes(const QString& text);
+// errno of the last failed port operation.
+int LastSerialError(const App& app);
+bool SetDtr(App& app, int64_t n, bool on);
+
+}  // namespace velko
