@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include "app/app.h"
+
+namespace velko {
+
+// Raw characters of received bytes and echoed lines, for the HEX/ASCII view.
+void AppendTraffic(App& app, const QString& raw);
+
+}  // namespace velko
