@@ -1,0 +1,222 @@
+#include "app/settings.h"
+
+#include <QStringList>
+
+#include "app/parse_number.h"
+#include "platform/atomic_file.h"
+
+namespace velko {
+
+namespace {
+
+// Rates outside these are typing errors; no adapter the program drives offers them.
+constexpr int64_t kMinBaud = 300;
+constexpr int64_t kMaxBaud = 4'000'000;
+// Below this the button rows and the terminal no longer fit in the window.
+constexpr int64_t kMinWinW = 240;
+constexpr int64_t kMinWinH = 160;
+// The bootloader pages of the boards served are 64 to 512 bytes.
+constexpr int64_t kMinPageSize = 64;
+constexpr int64_t kMaxPageSize = 512;
+constexpr int64_t kFirstButton = 10;
+constexpr int64_t kLastButton = 22;
+
+QStringView TrimSpaces(QStringView text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u' ') ++b;
+    while (e > b && text[e - 1] == u' ') --e;
+    return text.sliced(b, e - b);
+}
+
+QString NewlineFromWord(QStringView word) {
+    if (word == u"CR") return QStringLiteral("\r");
+    if (word == u"LF") return QStringLiteral("\n");
+    if (word == u"CRLF") return QStringLiteral("\r\n");
+    return {};
+}
+
+QString WordForNewline(const QString& nl) {
+    if (nl == u"\r") return QStringLiteral("CR");
+    if (nl == u"\n") return QStringLiteral("LF");
+    if (nl == u"\r\n") return QStringLiteral("CRLF");
+    return {};
+}
+
+bool InRange(int64_t v, int64_t lo, int64_t hi) {
+    return v >= lo && v <= hi;
+}
+
+// "butNN = x,y,width,height"; the height is everything after the third comma.
+void ApplyButton(AppState& s, QStringView key, QStringView value) {
+    const int64_t nn = ParseNumber(key.sliced(3));
+    if (!InRange(nn, kFirstButton, kLastButton)) return;
+    const qsizetype c1 = value.indexOf(u',');
+    const qsizetype c2 = c1 < 0 ? -1 : value.indexOf(u',', c1 + 1);
+    const qsizetype c3 = c2 < 0 ? -1 : value.indexOf(u',', c2 + 1);
+    if (c3 < 0) return;
+    const int64_t x = ParseNumber(value.first(c1));
+    const int64_t y = ParseNumber(value.sliced(c1 + 1, c2 - c1 - 1));
+    const int64_t w = ParseNumber(value.sliced(c2 + 1, c3 - c2 - 1));
+    const int64_t h = ParseNumber(value.sliced(c3 + 1));
+    if (w < 1 || h < 1) return;
+    const auto i = static_cast<size_t>(nn - kFirstButton);
+    s.ButtonLayout.x[i] = x;
+    s.ButtonLayout.y[i] = y;
+    s.ButtonLayout.width[i] = w;
+    s.ButtonLayout.height[i] = h;
+}
+
+// "portN = /dev/..."; an empty path takes the override away again.
+void ApplyPortPath(AppState& s, QStringView key, QStringView value) {
+    const int64_t n = ParseNumber(key.sliced(4));
+    if (n < 1) return;
+    if (value.isEmpty()) {
+        s.port_paths.erase(n);
+    } else {
+        s.port_paths[n] = value.toString();
+    }
+}
+
+void ApplyLine(AppState& s, QStringView raw) {
+    const QString line = StripComment(raw);
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) return;  // an empty line has none either
+    const QString key = TrimSpaces(QStringView(line).first(eq)).toString().toLower();
+    const QStringView value = TrimSpaces(QStringView(line).sliced(eq + 1));
+
+    if (key == u"com") {
+        if (const int64_t v = ParseNumber(value); v >= 1) s.com = v;
+    } else if (key == u"blbaud") {
+        if (const int64_t v = ParseNumber(value); InRange(v, kMinBaud, kMaxBaud)) s.blbaud = v;
+    } else if (key == u"termbaud") {
+        if (const int64_t v = ParseNumber(value); InRange(v, kMinBaud, kMaxBaud)) s.termbaud = v;
+    } else if (key == u"echo") {
+        s.echo = ParseNumber(value);
+    } else if (key == u"sysmsg") {
+        s.sysmsg = ParseNumber(value);
+    } else if (key == u"logfile") {
+        s.logfile = value.toString();
+    } else if (key == u"hexfile") {
+        s.hexfile = value.toString();
+    } else if (key == u"pagesize") {
+        const int64_t v = ParseNumber(value);
+        if (InRange(v, kMinPageSize, kMaxPageSize)) s.pagesize = v;
+    } else if (key == u"newline_rx") {
+        s.newline_rx = NewlineFromWord(value);
+    } else if (key == u"newline_tx") {
+        s.newline_tx = NewlineFromWord(value);
+    } else if (key == u"win_x") {
+        s.win_x = ParseNumber(value);
+    } else if (key == u"win_y") {
+        s.win_y = ParseNumber(value);
+    } else if (key == u"win_w") {
+        s.win_w = std::max(kMinWinW, ParseNumber(value));
+    } else if (key == u"win_h") {
+        s.win_h = std::max(kMinWinH, ParseNumber(value));
+    } else if (key.startsWith(u"but")) {
+        ApplyButton(s, key, value);
+    } else if (key.startsWith(u"port")) {
+        ApplyPortPath(s, key, value);
+    }
+}
+
+}  // namespace
+
+QString StripComment(QStringView line) {
+    const qsizetype semi = line.indexOf(u';');
+    return TrimSpaces(semi < 0 ? line : line.first(semi)).toString();
+}
+
+void SetDefaultButtonLayout(AppState& s) {
+    constexpr int64_t kWidth = 80, kHeight = 18;
+    constexpr int64_t kLeft = 4, kStep = 83;  // width plus a 3-pixel gap
+    constexpr int64_t kRowY[2] = {3, 24};
+    constexpr int kRows[2][6] = {{10, 12, 13, 14, 20, 18}, {22, 15, 16, 17, 11, 19}};
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 6; ++col) {
+            const auto i = static_cast<size_t>(kRows[row][col] - kFirstButton);
+            s.ButtonLayout.x[i] = kLeft + col * kStep;
+            s.ButtonLayout.y[i] = kRowY[row];
+            s.ButtonLayout.width[i] = kWidth;
+            s.ButtonLayout.height[i] = kHeight;
+        }
+    }
+}
+
+void ApplySettingsText(AppState& s, QByteArrayView bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
+        ApplyLine(s, all.sliced(start, end - start));
+        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+QByteArray SettingsFileText(const AppState& s) {
+    const auto num = [](int64_t v) { return QString::number(v); };
+    QStringList l;
+    l << QStringLiteral("; Velko configuration  -  everything after ; is a comment")
+      << QStringLiteral("; Saved automatically on exit") << QString();
+    l << QStringLiteral("com      = ") + num(s.com) + QStringLiteral("  ; COM port number");
+    l << QStringLiteral("blbaud   = ") + num(s.blbaud) + QStringLiteral("  ; bootloader baud rate");
+    l << QStringLiteral("termbaud = ") + num(s.termbaud_default) +
+             QStringLiteral("  ; terminal baud rate");
+    l << QStringLiteral("echo     = ") + num(s.echo) +
+             QStringLiteral("  ; local echo of sent text in log, 1=on 0=off");
+    l << QStringLiteral("sysmsg   = ") + num(s.sysmsg) +
+             QStringLiteral("  ; show [SYS] status messages in log, 1=on 0=off");
+    if (s.log_active == 1) {
+        l << QStringLiteral("logfile  = ") + s.logfile +
+                 QStringLiteral("  ; active log file, resumed automatically on next start");
+    } else {
+        l << QStringLiteral("logfile  =   ; no active log file");
+    }
+    l << QStringLiteral("hexfile  = ") + s.hexfile + QStringLiteral("  ; last HEX file");
+    l << QStringLiteral("pagesize = ") + num(s.pagesize) +
+             QStringLiteral("  ; flash page size bytes (64/128/256/512)");
+    l << QStringLiteral("newline_rx = ") + WordForNewline(s.newline_rx) +
+             QStringLiteral("  ; CR LF CRLF or empty");
+    l << QStringLiteral("newline_tx = ") + WordForNewline(s.newline_tx) +
+             QStringLiteral("  ; CR LF CRLF or empty");
+    l << QString() << QStringLiteral("; Window position and size");
+    l << QStringLiteral("win_x = ") + num(s.win_x) << QStringLiteral("win_y = ") + num(s.win_y)
+      << QStringLiteral("win_w = ") + num(s.win_w) << QStringLiteral("win_h = ") + num(s.win_h);
+    l << QString() << QStringLiteral("; Button positions: butNN = x,y,width,height")
+      << QStringLiteral("; NN = gadget ID (10=COM 11=HEX/ASCII 12=BL-Baud 13=T-Baud 14=HEX-File")
+      << QStringLiteral(";      15=Flash 16=Reset 17=Log 18=HEX-View 19=Clear 20=Show-HEX")
+      << QStringLiteral(";      21 nicht benutzt (=Donate, eigene feste Position) 22=Echo)");
+    const ButtonLayoutTable& b = s.ButtonLayout;
+    for (size_t i = 0; i < static_cast<size_t>(kButtonCount); ++i) {
+        l << QStringLiteral("but") + num(kFirstButton + static_cast<int64_t>(i)) +
+                 QStringLiteral(" = ") + num(b.x[i]) + u',' + num(b.y[i]) + u',' + num(b.width[i]) +
+                 u',' + num(b.height[i]);
+    }
+    if (!s.port_paths.empty()) {
+        l << QString() << QStringLiteral("; Device paths for COM numbers: portN = /dev/...");
+        for (const auto& [n, path] : s.port_paths)
+            l << QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+    }
+    QString text;
+    for (const QString& line : l) text += line + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+void LoadSettings(App& app) {
+    SetDefaultButtonLayout(app.s);
+    bool ok = false;
+    const QByteArray bytes =
+        ReadFileLimited(QString::fromLatin1(kSettingsFile), kSettingsReadLimit, &ok);
+    if (ok) ApplySettingsText(app.s, bytes);
+    app.s.termbaud_default = app.s.termbaud;
+}
+
+bool SaveSettings(App& app) {
+    return WriteFileAtomically(QString::fromLatin1(kSettingsFile), SettingsFileText(app.s)).ok;
+}
+
+}  // namespace velko

@@ -1,0 +1,43 @@
+#include "app/title.h"
+
+#include "app/time_format.h"
+
+#include <algorithm>
+
+namespace velko {
+
+namespace {
+
+// The file-name part of a path written with either kind of separator.
+QString FileNamePart(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return path.mid(cut + 1);
+}
+
+}  // namespace
+
+QString TitleText(const AppState& s) {
+    QString t = QStringLiteral("Velko V0.7beta 9e60");
+    t += QStringLiteral(" | COM") + QString::number(s.com);
+    t += QStringLiteral(" | BL:") + QString::number(s.blbaud);
+    t += QStringLiteral(" | T:") + QString::number(s.termbaud);
+    if (!s.hexfile.isEmpty()) t += QStringLiteral(" | ") + FileNamePart(s.hexfile);
+    t += s.open_port != 0 ? QStringLiteral(" [OPEN]   ") : QStringLiteral(" [CLOSED]");
+    if (s.log_active == 1) t += QStringLiteral(" [LOG ON]");
+    if (s.hexview_mode == 1) t += QStringLiteral(" [HEX-VIEW]");
+    if (s.showhex_mode == 1) t += QStringLiteral(" [SHOW-HEX]");
+    return t;
+}
+
+QString StatusLineText(const AppState& s, const LocalTime& now) {
+    QString t = FormatTime(u"%hh:%ii:%ss", now);
+    t += QStringLiteral("  COM") + QString::number(s.com);
+    t += s.open_port != 0 ? QStringLiteral(" OPEN  ") : QStringLiteral(" CLOSED  ");
+    t += QStringLiteral("RX:") + QString::number(s.rx_count);
+    t += QStringLiteral("  TX:") + QString::number(s.tx_count);
+    t += QStringLiteral("  ");
+    if (s.log_active == 1) t += QStringLiteral("LOG:ON  ") + s.logfile;
+    return t;
+}
+
+}  // namespace velko
