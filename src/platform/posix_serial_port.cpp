@@ -1,0 +1,194 @@
+#include "platform/posix_serial_port.h"
+
+// The kernel's termios2 (any rate via BOTHER) clashes with <termios.h>, so this
+// file uses the kernel's definitions only.
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+namespace velko {
+
+namespace {
+
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
+bool MeansDeviceGone(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV;
+}
+
+// A pseudo-terminal and some adapters have no modem lines to set.
+bool MeansNoModemLines(int err) {
+    return err == ENOTTY || err == EINVAL;
+}
+
+int64_t MonotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void MakeRaw8N1(termios2& t, int64_t baud) {
+    t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC |
+                           IXON | IXOFF | IXANY | INPCK | IMAXBEL);
+    t.c_oflag &= ~tcflag_t(OPOST);
+    t.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+    t.c_cflag |= CS8 | CLOCAL | CREAD | BOTHER;
+    t.c_ispeed = speed_t(baud);
+    t.c_ospeed = speed_t(baud);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+PosixSerialPort::~PosixSerialPort() {
+    close();
+}
+
+bool PosixSerialPort::fail(int err) {
+    last_error_ = err;
+    return false;
+}
+
+int PosixSerialPort::io_failed(int err) {
+    last_error_ = err;
+    if (MeansDeviceGone(err)) gone_ = true;
+    return -1;
+}
+
+bool PosixSerialPort::open(const std::string& device, int64_t baud) {
+    close();
+    if (baud <= 0 || baud > int64_t(UINT32_MAX)) return fail(EINVAL);
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    const int err = configure(fd, baud);
+    if (err != 0) {
+        if (exclusive_) ::ioctl(fd, TIOCNXCL);
+        exclusive_ = false;
+        ::close(fd);
+        return fail(err);
+    }
+    fd_ = fd;
+    gone_ = false;
+    return true;
+}
+
+int PosixSerialPort::configure(int fd, int64_t baud) {
+    termios2 t{};
+    if (::ioctl(fd, TCGETS2, &t) != 0) return errno;  // ENOTTY: not a serial device
+
+    // TIOCEXCL keeps other opens out but root passes it; the lock also stops
+    // programs that take the same advisory lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return EBUSY;
+    int held = 0;
+    if (::ioctl(fd, TIOCGEXCL, &held) == 0 && held != 0) return EBUSY;
+    if (::ioctl(fd, TIOCEXCL) != 0) return errno;
+    exclusive_ = true;
+
+    MakeRaw8N1(t, baud);
+    if (::ioctl(fd, TCSETS2, &t) != 0) return errno;
+    termios2 back{};
+    if (::ioctl(fd, TCGETS2, &back) != 0) return errno;
+    // A driver that can't make the rate quietly stores the nearest it can.
+    if (int64_t(back.c_ospeed) != baud) return EINVAL;
+
+    const int rts = TIOCM_RTS;
+    if (::ioctl(fd, TIOCMBIC, &rts) != 0 && !MeansNoModemLines(errno)) return errno;
+    return 0;
+}
+
+void PosixSerialPort::close() {
+    if (fd_ < 0) return;
+    if (exclusive_) ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);  // also drops the flock
+    fd_ = -1;
+    exclusive_ = false;
+    gone_ = false;
+}
+
+int PosixSerialPort::bytes_waiting() {
+    if (fd_ < 0) return io_failed(EBADF);
+    int count = 0;
+    if (::ioctl(fd_, FIONREAD, &count) != 0) return io_failed(errno);
+    return count;
+}
+
+int PosixSerialPort::read(std::span<uint8_t> into) {
+    if (fd_ < 0) return io_failed(EBADF);
+    if (into.empty()) return 0;
+    const size_t want = into.size() < size_t(INT_MAX) ? into.size() : size_t(INT_MAX);
+    const ssize_t got = ::read(fd_, into.data(), want);
+    if (got >= 0) return int(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    return io_failed(errno);
+}
+
+int PosixSerialPort::write(std::span<const uint8_t> bytes) {
+    if (fd_ < 0) return io_failed(EBADF);
+    if (bytes.empty()) return 0;
+    const size_t want = bytes.size() < size_t(INT_MAX) ? bytes.size() : size_t(INT_MAX);
+    const ssize_t put = ::write(fd_, bytes.data(), want);
+    if (put >= 0) return int(put);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    return io_failed(errno);
+}
+
+// revents of one poll that waits at most timeout_ms in all (signals don't
+// lengthen the wait); 0 on time-out or error.
+int PosixSerialPort::poll_for(short events, int timeout_ms) {
+    if (fd_ < 0) return 0;
+    const int64_t deadline = MonotonicMs() + (timeout_ms > 0 ? timeout_ms : 0);
+    for (;;) {
+        pollfd p{fd_, events, 0};
+        const int64_t left = deadline - MonotonicMs();
+        const int r = ::poll(&p, 1, left > 0 ? int(left) : 0);
+        if (r > 0) {
+            if (p.revents & kGoneEvents) gone_ = true;
+            return p.revents;
+        }
+        if (r == 0) return 0;
+        if (errno != EINTR) {
+            last_error_ = errno;
+            return 0;
+        }
+    }
+}
+
+bool PosixSerialPort::wait_readable(int timeout_ms) {
+    const int revents = poll_for(POLLIN, timeout_ms);
+    if (!(revents & POLLIN)) return false;
+    if (!(revents & kGoneEvents)) return true;
+    // A hung-up tty polls readable forever; only bytes still queued count.
+    int count = 0;
+    return ::ioctl(fd_, FIONREAD, &count) == 0 && count > 0;
+}
+
+bool PosixSerialPort::wait_writable(int timeout_ms) {
+    const int revents = poll_for(POLLOUT, timeout_ms);
+    return (revents & POLLOUT) && !(revents & kGoneEvents);
+}
+
+bool PosixSerialPort::set_dtr(bool on) {
+    if (fd_ < 0) return fail(EBADF);
+    const int dtr = TIOCM_DTR;
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &dtr) == 0) return true;
+    io_failed(errno);
+    return false;
+}
+
+bool PosixSerialPort::hung_up() {
+    if (fd_ < 0) return false;
+    if (!gone_) poll_for(0, 0);
+    return gone_;
+}
+
+}  // namespace velko

@@ -1,0 +1,28 @@
+#include "serial/os_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace velko {
+
+QString OsErrorText(int err) {
+    return QString::number(err) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString OsErrorHint(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral(
+                "No permission for the port: add your user to the dialout group "
+                "(sudo usermod -aG dialout $USER), then log in again.");
+        case EBUSY:
+            return QStringLiteral(
+                "The port is held by another program, e.g. a modem manager probing a freshly "
+                "plugged board, or another terminal.");
+        default:
+            return {};
+    }
+}
+
+}  // namespace velko
