@@ -1,0 +1,158 @@
+#include "log/log_file.h"
+
+#include <QFileInfo>
+
+#include "app/messages.h"
+#include "app/parse_number.h"
+#include "app/settings.h"
+#include "app/time_format.h"
+#include "log/log_writer.h"
+#include "terminal/history_file.h"
+
+namespace velko {
+
+namespace {
+
+// The buffer file's name; its owner keeps the same literal.
+constexpr char kBufferFile[] = "velkobuff.tpx";
+
+int64_t NowMs(App& app) {
+    return app.p.clock ? app.p.clock->now_ms() : 0;
+}
+
+void ReportWriteError(App& app, LogWriter& w) {
+    if (w.error_reported) return;
+    w.error_reported = true;
+    SystemMessage(app, QStringLiteral("ERROR: Log write failed: ") + w.path() +
+                           QStringLiteral(": ") + w.error());
+    ErrorBeep(app);
+}
+
+// The same file: by name (a name the program writes in whatever folder it
+// runs from), or by what the path resolves to.
+bool IsOwnFile(const QString& path) {
+    const QFileInfo chosen(path);
+    for (const QString& own :
+         {QString::fromLatin1(kSettingsFile), QString::fromLatin1(kBufferFile), kHistoryFileName}) {
+        if (chosen.fileName() == own) return true;
+        const QFileInfo mine(own);
+        if (chosen.exists() && mine.exists() &&
+            chosen.canonicalFilePath() == mine.canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
+// Shared by a fresh start and a resume: opens the file or says why not.
+bool OpenChecked(App& app, const QString& path, const QString& failed_prefix) {
+    const QString problem = LogPathProblem(path);
+    if (!problem.isEmpty()) {
+        SystemMessage(app, failed_prefix + path + QStringLiteral(": ") + problem);
+        ErrorBeep(app);
+        return false;
+    }
+    const QString previous = app.s.logfile;
+    app.s.logfile = path;
+    const FileResult opened = OpenLogFile(app);
+    if (!opened.ok) {
+        app.s.logfile = previous;
+        SystemMessage(app, failed_prefix + path + QStringLiteral(": ") + opened.error);
+        ErrorBeep(app);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString LogButtonCaption(const AppState& s) {
+    return s.log_active == 1 ? QStringLiteral("Log is ON") : QStringLiteral("Log is OFF");
+}
+
+QString DefaultLogFileName(const LocalTime& t) {
+    return FormatTime(u"%yyyy%mm%dd%hh%ii%ss", t) + QStringLiteral("_log.tpx");
+}
+
+QString LogPathProblem(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("no file name");
+    // The settings file cuts a value at ";", ends it at a line break and trims
+    // blanks, so such a path would come back as another file at the next start.
+    if (path.contains(u';') || path.contains(u'\r') || path.contains(u'\n'))
+        return QStringLiteral("the name must not contain \";\" or a line break");
+    if (path.front() == u' ' || path.back() == u' ')
+        return QStringLiteral("the name must not begin or end with a blank");
+    if (IsOwnFile(path)) return QStringLiteral("this is one of Velko's own files");
+    return {};
+}
+
+FileResult OpenLogFile(App& app) {
+    if (app.s.logfile.isEmpty()) return {false, QStringLiteral("no file name")};
+    CloseLogFile(app);
+    QString error;
+    app.s.log_handle = LogWriter::Open(app.s.logfile, &error);
+    if (!app.s.log_handle) return {false, error};
+    return {true, {}};
+}
+
+void CloseLogFile(App& app) {
+    if (!app.s.log_handle) return;
+    const std::shared_ptr<LogWriter> w = std::move(app.s.log_handle);
+    app.s.log_handle.reset();
+    if (!w->close()) ReportWriteError(app, *w);
+}
+
+void WriteLog(App& app, const QString& text, int direction) {
+    if (app.s.log_active == 0) return;
+    if (app.s.log_mode == kLogRxOnly && direction == kLogSent) return;
+    if (app.s.log_mode == kLogTxOnly && direction == kLogReceived) return;
+    LogWriter* w = app.s.log_handle.get();
+    if (!w) return;
+    if (!w->append(text.toUtf8(), NowMs(app))) ReportWriteError(app, *w);
+}
+
+void FlushLogIfDue(App& app) {
+    LogWriter* w = app.s.log_handle.get();
+    if (!w) return;
+    if (!w->flush_if_due(NowMs(app))) ReportWriteError(app, *w);
+}
+
+void StartLog(App& app, const LogModeAsk& ask_mode) {
+    if (!ask_mode) return;
+    const QString answer =
+        ask_mode(QStringLiteral("Log Mode"), QStringLiteral("0 = All   1 = RX only   2 = TX only"),
+                 QString::number(app.s.log_mode));
+    if (answer.isEmpty()) return;
+    int64_t mode = ParseNumber(answer);
+    if (mode < kLogAll || mode > kLogTxOnly) mode = kLogAll;
+    app.s.log_mode = mode;
+
+    if (!app.p.files) return;
+    const LocalTime now = app.p.clock ? app.p.clock->local_now() : LocalTime{};
+    const QString path =
+        app.p.files->save_file(QStringLiteral("Select log file"), DefaultLogFileName(now),
+                               QStringLiteral("Log (*.tpx)|*.tpx|Text (*.txt)|*.txt|All|*.*"));
+    if (path.isEmpty()) return;
+    if (!OpenChecked(app, path, QStringLiteral("ERROR: Log not started: "))) return;
+    app.s.log_active = 1;
+    // A settings file that cannot be written only costs the resume at the next start.
+    SaveSettings(app);
+    SystemMessage(app, QStringLiteral("Log started: ") + path + QStringLiteral("  mode=") +
+                           QString::number(mode));
+}
+
+void StopLog(App& app) {
+    app.s.log_active = 0;
+    CloseLogFile(app);
+    SaveSettings(app);
+    SystemMessage(app, QStringLiteral("Log stopped."));
+}
+
+void ResumeLog(App& app) {
+    if (app.s.logfile.isEmpty()) return;
+    const QString path = app.s.logfile;
+    if (!OpenChecked(app, path, QStringLiteral("ERROR: Log not resumed: "))) return;
+    app.s.log_active = 1;
+    SystemMessage(app, QStringLiteral("Log resumed: ") + path);
+}
+
+}  // namespace velko

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "app/app.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+
+namespace velko {
+
+// Directions handed to WriteLog.
+constexpr int kLogSent = 0;
+constexpr int kLogReceived = 1;
+
+// Log modes: which directions are written.
+constexpr int64_t kLogAll = 0;
+constexpr int64_t kLogRxOnly = 1;
+constexpr int64_t kLogTxOnly = 2;
+
+// The one-line mode dialog: (title, prompt, default text) -> the entered text,
+// empty when cancelled.
+using LogModeAsk =
+    std::function<QString(const QString& title, const QString& prompt, const QString& text)>;
+
+// Log button while logging is off: asks the mode, then the file, opens it for
+// appending and stores it in the settings file. A file that cannot be opened
+// is reported and logging stays off.
+void StartLog(App& app, const LogModeAsk& ask_mode);
+// Log button while logging is on.
+void StopLog(App& app);
+// Start-up: reopens the log named by logfile, as the last run left it.
+void ResumeLog(App& app);
+
+// Opens logfile for appending into log_handle.
+FileResult OpenLogFile(App& app);
+// Writes out what is buffered and closes the log file.
+void CloseLogFile(App& app);
+// Appends 'text' (UTF-8) when logging is on and the mode lets 'direction' through.
+void WriteLog(App& app, const QString& text, int direction);
+// Writes out buffered log text that has waited a flush interval; for a timer.
+void FlushLogIfDue(App& app);
+
+QString LogButtonCaption(const AppState& s);
+// "yyyymmddhhiiss_log.tpx" for 't'.
+QString DefaultLogFileName(const LocalTime& t);
+// Why 'path' cannot be a log file (empty when it can): the settings file must
+// be able to store it back unchanged, and the program's own files are off limits.
+QString LogPathProblem(const QString& path);
+
+}  // namespace velko

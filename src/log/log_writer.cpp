@@ -1,0 +1,95 @@
+#include "log/log_writer.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "serial/os_error.h"
+
+namespace velko {
+
+namespace {
+
+QString ErrorText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+}  // namespace
+
+std::shared_ptr<LogWriter> LogWriter::Open(const QString& path, QString* error) {
+    auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        return std::shared_ptr<LogWriter>();
+    };
+    if (path.isEmpty()) return fail(ErrorText(ENOENT));
+    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
+    const int fd = open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return fail(ErrorText(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::shared_ptr<LogWriter>(new LogWriter(fd, path));
+}
+
+LogWriter::~LogWriter() {
+    close();
+}
+
+bool LogWriter::append(QByteArrayView bytes, int64_t now_ms) {
+    if (fd_ < 0) return false;
+    if (bytes.isEmpty()) return flush_if_due(now_ms);
+    if (buffer_.isEmpty()) oldest_ms_ = now_ms;
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBufferBytes) return flush();
+    return flush_if_due(now_ms);
+}
+
+bool LogWriter::flush_if_due(int64_t now_ms) {
+    if (buffer_.isEmpty() || now_ms - oldest_ms_ < kFlushIntervalMs) return true;
+    return flush();
+}
+
+bool LogWriter::flush() {
+    if (fd_ < 0) return false;
+    qsizetype done = 0;
+    bool ok = true;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.constData() + done, size_t(buffer_.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        error_ = ErrorText(n < 0 ? errno : EIO);
+        ok = false;
+        break;
+    }
+    buffer_.remove(0, done);
+    // A file that keeps failing (disk full, medium gone) must not grow memory
+    // without end; the failure has been reported by then.
+    if (buffer_.size() > kMaxPendingBytes) buffer_.clear();
+    return ok;
+}
+
+bool LogWriter::close() {
+    if (fd_ < 0) return error_.isEmpty();
+    bool ok = flush();
+    if (::close(fd_) != 0 && ok) {
+        error_ = ErrorText(errno);
+        ok = false;
+    }
+    fd_ = -1;
+    buffer_.clear();
+    return ok;
+}
+
+}  // namespace velko

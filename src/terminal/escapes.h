@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace velko {
+
+// True when the first character of 'text' is 0-9, A-F or a-f (false when empty).
+bool IsHexDigit(const QString& text);
+// Every "[hh]" (two hex digits, either case) becomes the one character with
+// that code; anything else is copied unchanged. Turns display text back into
+// raw characters.
+QString DecodeHexEscapes(const QString& text);
+
+}  // namespace velko

@@ -1,0 +1,67 @@
+#include "terminal/history_file.h"
+
+#include <algorithm>
+
+namespace velko {
+
+namespace {
+// A hundred lines of a megabyte each is far beyond any real history; the cap
+// keeps a stray huge file from filling memory at start-up.
+constexpr qint64 kMaxHistoryFileBytes = 64 * 1024 * 1024;
+}  // namespace
+
+QStringList ParseHistoryText(QByteArrayView bytes) {
+    QStringList entries;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        if (end > start) entries.append(QString::fromUtf8(bytes.constData() + start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+QByteArray HistoryFileText(const QStringList& entries) {
+    QByteArray out;
+    for (QString entry : entries) {
+        // An entry with a line break (pasted, not typed) would come back as
+        // two entries; a blank keeps it one line.
+        entry.replace(u'\r', u' ').replace(u'\n', u' ');
+        out += entry.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool LoadCommandHistoryFrom(App& app, const QString& path) {
+    app.s.CommandHistory.clear();
+    bool ok = false;
+    const QByteArray bytes = ReadFileLimited(path, kMaxHistoryFileBytes, &ok);
+    if (!ok) return false;
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);  // left by some editors
+    if (bytes.size() == kMaxHistoryFileBytes) {
+        // Cut at the cap: the last line is a fragment.
+        const qsizetype last_end = std::max(text.lastIndexOf('\n'), text.lastIndexOf('\r'));
+        text = text.first(std::max<qsizetype>(last_end, 0));
+    }
+    app.s.CommandHistory = ParseHistoryText(text);
+    return true;
+}
+
+FileResult SaveCommandHistoryTo(const App& app, const QString& path) {
+    return WriteFileAtomically(path, HistoryFileText(app.s.CommandHistory));
+}
+
+void LoadCommandHistory(App& app) {
+    LoadCommandHistoryFrom(app, kHistoryFileName);
+}
+
+void SaveCommandHistory(App& app) {
+    // Shutdown has nowhere left to show a message; the old file stays intact.
+    SaveCommandHistoryTo(app, kHistoryFileName);
+}
+
+}  // namespace velko

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "app/app.h"
+#include "platform/atomic_file.h"
+
+namespace velko {
+
+inline const QString kHistoryFileName = QStringLiteral("velko_fifo.tpx");
+
+// CommandHistory from the history file in the working directory; a missing or
+// unreadable file leaves it empty, a damaged one gives what can be read.
+void LoadCommandHistory(App& app);
+// CommandHistory into the history file, replaced as a whole or not at all.
+void SaveCommandHistory(App& app);
+
+// The same for any path, for callers that need to know what happened.
+bool LoadCommandHistoryFrom(App& app, const QString& path);
+FileResult SaveCommandHistoryTo(const App& app, const QString& path);
+
+// File text <-> entries: one entry per line, newest first, lines end CR LF;
+// reading accepts CR, LF or CR LF and skips empty lines.
+QStringList ParseHistoryText(QByteArrayView bytes);
+QByteArray HistoryFileText(const QStringList& entries);
+
+}  // namespace velko
