@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 #include "app/app_state.h"
@@ -17,6 +19,12 @@ struct App {
     MainWindow* w = nullptr;
     int64_t serial_n = 0;      // COM number the port seam holds open, 0 = none
     int serial_errno = 0;      // errno of the last failed port operation
+    // Characters ever appended to / cut from the front of TerminalText, so the
+    // view can apply just the difference.
+    int64_t terminal_appended = 0;
+    int64_t terminal_cut = 0;
+    // Where the port probe looks for dev/ and sys/; tests point it at an empty tree.
+    QString device_root = QStringLiteral("/");
 };
 
 }  // namespace velko

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "serial/com_map.h"
+#include "serial/port_probe.h"
 
 namespace velko {
 
@@ -72,6 +73,19 @@ int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf) {
         return 0;
     }
     return got;
+}
+
+int ReadSerialChecked(App& app, int64_t n, std::span<uint8_t> buf) {
+    if (!Holds(app, n)) return -1;
+    const int got = app.p.port->read(buf);
+    if (got < 0) app.serial_errno = app.p.port->last_error();
+    return got;
+}
+
+bool SerialPortGone(App& app, int64_t n) {
+    if (!Holds(app, n)) return false;
+    if (app.p.port->hung_up()) return true;
+    return !DeviceIsCharDevice(DevicePathForCom(n, app.s.port_paths));
 }
 
 int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes) {

@@ -20,6 +20,10 @@ bool IsSerialPortOpen(App& app, int64_t n);
 int BytesWaiting(App& app, int64_t n);
 // Reads what waits, at most buf.size(); 0 on failure or when not open.
 int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf);
+// As ReadSerial, but -1 when the read failed, so a caller can tell a dead port from silence.
+int ReadSerialChecked(App& app, int64_t n, std::span<uint8_t> buf);
+// True when the open port's device reported hang-up or the node is gone.
+bool SerialPortGone(App& app, int64_t n);
 // Writes without waiting; returns what the driver took, 0 on failure.
 int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes);
 // Windows-1252 bytes of 'text' ("?" for what it lacks), cut at the first NUL.

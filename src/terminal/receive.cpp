@@ -1,18 +1,70 @@
 #include "terminal/receive.h"
 
+#include <array>
+
+#include "log/log_file.h"
+#include "serial/serial_ops.h"
+#include "terminal/display_form.h"
+#include "terminal/receive_hooks.h"
+#include "terminal/traffic.h"
+
 namespace velko {
 
 namespace {
-constexpr int kTerminalCap = 200000;
-constexpr int kTerminalKeep = 150000;
+constexpr qsizetype kTerminalCap = 200000;
+constexpr qsizetype kTerminalKeep = 150000;
+constexpr qsizetype kRxTextCap = 8388608;
 }  // namespace
 
-void PollReceive(App&) {}
+void PollReceive(App& app) {
+    if (app.s.open_port == 0) return;
+    std::array<uint8_t, kReadChunk> buf;
+    QByteArray display;
+    QByteArray raw;
+    int64_t total = 0;
+    for (int chunk = 0; chunk < kMaxChunksPerTick; ++chunk) {
+        const int waiting = BytesWaiting(app, app.s.open_port);
+        if (waiting <= 0) break;
+        const int want = waiting < kReadChunk ? waiting : kReadChunk;
+        const int got = ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
+        if (got < 0) {
+            // A port that reports data but cannot deliver it is gone; the next tick checks it.
+            app.s.device_removed = 1;
+            break;
+        }
+        if (got == 0) break;
+        const auto bytes = std::span<const uint8_t>(buf.data(), size_t(got));
+        AppendDisplayForm(bytes, display);
+        raw.append(reinterpret_cast<const char*>(bytes.data()), got);
+        total += got;
+        if (got < want) break;
+    }
+    if (total == 0) return;
+
+    const QString text = QString::fromLatin1(display);
+    app.s.RxText += text;
+    if (app.s.RxText.size() > kRxTextCap) app.s.RxText.remove(0, app.s.RxText.size() - kRxTextCap);
+    app.s.rx_backlog_bytes += total;
+    app.s.rx_count += total;
+    app.s.RxBacklog += text;
+    WriteLog(app, text, 1);
+    if (app.s.hexview_mode == 1) {
+        ReceivedInHexView(app);
+        return;
+    }
+    AppendTerminal(app, text);
+    AppendTraffic(app, QString::fromLatin1(raw));
+}
 
 void AppendTerminal(App& app, const QString& text) {
     app.s.TerminalText += text;
-    if (app.s.TerminalText.size() > kTerminalCap)
-        app.s.TerminalText.remove(0, app.s.TerminalText.size() - kTerminalKeep);
+    app.terminal_appended += text.size();
+    if (app.s.TerminalText.size() > kTerminalCap) {
+        const qsizetype cut = app.s.TerminalText.size() - kTerminalKeep;
+        app.s.TerminalText.remove(0, cut);
+        app.terminal_cut += cut;
+    }
+    if (app.s.hexascii_mode == 0) RefreshTerminalView(app);
 }
 
 }  // namespace velko

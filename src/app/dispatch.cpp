@@ -1,0 +1,145 @@
+#include "app/dispatch.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "app/messages.h"
+#include "serial/connection.h"
+#include "serial/serial_ops.h"
+#include "terminal/history.h"
+#include "terminal/receive.h"
+#include "terminal/transmit.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+#include "ui/title_bar.h"
+
+namespace velko {
+
+namespace {
+
+bool HexModeOn(const AppState& s) {
+    return s.hexview_mode == 1 || s.showhex_mode == 1 || s.hexascii_mode == 1;
+}
+
+bool Focused(QWidget* w) { return w && w->hasFocus(); }
+
+void FocusInput(App& app) { app.w->input->setFocus(); }
+
+void ShowInInput(App& app, const QString& text) {
+    app.w->input->setText(text);
+    app.w->input->deselect();
+    app.w->input->end(false);
+}
+
+// Return in InputLine and the Send button.
+void SendInput(App& app) {
+    const QString text = app.w->input->text();
+    SendLine(app, text);
+    AddToHistory(app, text);
+    app.s.history_index = -1;
+    app.w->input->clear();
+}
+
+void EndLoop(App& app) {
+    app.w->quit_requested = true;
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+void DispatchMenuEvent(App& app, int event) {
+    MainWindow* w = app.w;
+    if (!w) return;
+    QWidget* const to_terminal = Focused(w->terminal) ? w->terminal : nullptr;
+    QWidget* const to_text = to_terminal ? to_terminal : (Focused(w->input) ? w->input : nullptr);
+    switch (event) {
+        case kSelectAll:
+        case kPopupSelectAll:
+            if (Focused(w->terminal)) w->terminal->selectAll();
+            else if (Focused(w->input)) w->input->selectAll();
+            break;
+        case kClearView: w->terminal->ClearView(); break;
+        case kReturnKey:
+            if (Focused(w->input)) SendInput(app);
+            break;
+        case kUpKey:
+            if (Focused(w->input)) {
+                if (auto text = HistoryOlder(app)) ShowInInput(app, *text);
+            } else if (to_terminal) {
+                w->PassKey(to_terminal, Qt::Key_Up);
+            }
+            break;
+        case kDownKey:
+            if (Focused(w->input)) {
+                if (auto text = HistoryNewer(app)) ShowInInput(app, *text);
+            } else if (to_terminal) {
+                w->PassKey(to_terminal, Qt::Key_Down);
+            }
+            break;
+        case kPageUpKey:
+            if (!HexModeOn(app.s)) w->PassKey(to_terminal, Qt::Key_PageUp);
+            break;
+        case kPageDownKey:
+            if (!HexModeOn(app.s)) w->PassKey(to_terminal, Qt::Key_PageDown);
+            break;
+        case kHomeKey:
+            if (!HexModeOn(app.s)) w->PassKey(to_text, Qt::Key_Home);
+            break;
+        case kEndKey:
+            if (!HexModeOn(app.s)) w->PassKey(to_text, Qt::Key_End);
+            break;
+        case kQuit: EndLoop(app); break;
+        case kRestart:
+            app.s.restart_requested = 1;
+            EndLoop(app);
+            break;
+        case kCopy:
+        case kPopupCopy:
+            if (Focused(w->terminal)) w->terminal->copy();
+            else if (Focused(w->input)) w->input->copy();
+            break;
+        case kPopupCopyStatus: QGuiApplication::clipboard()->setText(w->status->text()); break;
+        default: break;
+    }
+}
+
+void DispatchControlEvent(App& app, int control) {
+    if (!app.w) return;
+    switch (control) {
+        case kSendButton:
+            SendInput(app);
+            FocusInput(app);
+            break;
+        case kPortList: PortListChosen(app); break;
+        case kComButton: ToggleConnection(app); break;
+        case kEchoButton:
+            app.s.echo = 1 - app.s.echo;
+            app.w->Button(kEchoButton)->setText(EchoButtonCaption(app.s));
+            SystemMessage(app, "Echo: " + QString::number(app.s.echo));
+            FocusInput(app);
+            break;
+        default: break;
+    }
+}
+
+void DispatchTimer(App& app, int timer) {
+    switch (timer) {
+        case 1:
+            // The port layer's removal notice: the device hung up or its node is gone.
+            if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
+                app.s.device_removed = 1;
+            if (app.s.device_removed == 1) CheckLostPort(app);
+            PollReceive(app);
+            break;
+        case 3:
+            UpdateStatusLine(app);
+            RefreshPortList(app);
+            break;
+        default: break;
+    }
+}
+
+void LayoutChanged(App&) {}
+
+}  // namespace velko

@@ -1,0 +1,52 @@
+#pragma once
+
+namespace velko {
+
+// Control numbers of the main window; dispatch and the settings' butNN keys use them.
+enum Control : int {
+    kTerminalView = 1,
+    kInputLine = 2,
+    kSendButton = 3,
+    kHexCanvas = 4,
+    kHexScrollBar = 5,
+    kStatusLine = 6,
+    kPortList = 7,
+    kComButton = 10,
+    kHexAsciiButton = 11,
+    kBlBaudButton = 12,
+    kTBaudButton = 13,
+    kHexFileButton = 14,
+    kFlashButton = 15,
+    kResetButton = 16,
+    kLogButton = 17,
+    kHexViewButton = 18,
+    kClearButton = 19,
+    kShowHexButton = 20,
+    kDonateButton = 21,
+    kEchoButton = 22,
+};
+
+// Menu events: keyboard shortcuts 101-118, popup items 200-203.
+enum MenuEvent : int {
+    kSelectAll = 101,
+    kExport = 102,
+    kClearView = 103,
+    kReturnKey = 104,
+    kUpKey = 105,
+    kDownKey = 106,
+    kEscapeKey = 107,
+    kPageUpKey = 108,
+    kPageDownKey = 109,
+    kHomeKey = 110,
+    kEndKey = 111,
+    kQuit = 112,
+    kCopy = 113,
+    kHelp = 114,
+    kRestart = 118,
+    kPopupCopy = 200,
+    kPopupSelectAll = 201,
+    kPopupClear = 202,
+    kPopupCopyStatus = 203,
+};
+
+}  // namespace velko

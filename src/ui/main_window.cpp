@@ -1,0 +1,275 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "app/dispatch.h"
+#include "serial/connection.h"
+#include "ui/controls.h"
+
+namespace velko {
+
+namespace {
+
+constexpr int kInputMaxChars = 1048576;
+
+struct KeyBinding {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int event;
+};
+
+// The window's shortcuts; they act whichever control has the focus.
+const KeyBinding kKeys[] = {
+    {Qt::Key_A, Qt::ControlModifier, kSelectAll},   {Qt::Key_S, Qt::ControlModifier, kExport},
+    {Qt::Key_L, Qt::ControlModifier, kClearView},   {Qt::Key_C, Qt::ControlModifier, kCopy},
+    {Qt::Key_Return, Qt::NoModifier, kReturnKey},   {Qt::Key_Enter, Qt::NoModifier, kReturnKey},
+    {Qt::Key_Up, Qt::NoModifier, kUpKey},           {Qt::Key_Down, Qt::NoModifier, kDownKey},
+    {Qt::Key_Escape, Qt::NoModifier, kEscapeKey},   {Qt::Key_PageUp, Qt::NoModifier, kPageUpKey},
+    {Qt::Key_PageDown, Qt::NoModifier, kPageDownKey}, {Qt::Key_Home, Qt::NoModifier, kHomeKey},
+    {Qt::Key_End, Qt::NoModifier, kEndKey},         {Qt::Key_X, Qt::AltModifier, kQuit},
+    {Qt::Key_R, Qt::AltModifier, kRestart},         {Qt::Key_F1, Qt::NoModifier, kHelp},
+};
+
+int EventForKey(int key, Qt::KeyboardModifiers mods) {
+    mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    for (const KeyBinding& b : kKeys)
+        if (b.key == key && b.mods == mods) return b.event;
+    return 0;
+}
+
+void SetColours(QWidget* w, const char* text, const char* back, QPalette::ColorRole text_role,
+                QPalette::ColorRole back_role) {
+    QPalette pal = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, text_role, QColor(text));
+        pal.setColor(group, back_role, QColor(back));
+    }
+    w->setPalette(pal);
+}
+
+// Settings may hold any 64-bit number; the toolkit takes int pixels.
+int Pixels(int64_t v) { return int(std::clamp<int64_t>(v, -1000000, 1000000)); }
+int NonNegative(int64_t v) { return Pixels(std::max<int64_t>(0, v)); }
+
+QRect Entry(const AppState& s, int control) {
+    const size_t i = size_t(control - kComButton);
+    return QRect(Pixels(s.ButtonLayout.x[i]), Pixels(s.ButtonLayout.y[i]),
+                 NonNegative(s.ButtonLayout.width[i]), NonNegative(s.ButtonLayout.height[i]));
+}
+
+}  // namespace
+
+QPoint OnScreenPosition(QPoint saved, QSize size) {
+    const QRect placed(saved, size);
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(placed)) return saved;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return saved;
+    const QRect area = primary->availableGeometry();
+    return QPoint(std::clamp(saved.x(), area.left(), std::max(area.left(), area.right() - size.width())),
+                  std::clamp(saved.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+}
+
+MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
+    AppState& s = app.s;
+    setWindowTitle("Velko - Arduino Nano Terminal");
+    setAttribute(Qt::WA_QuitOnClose, false);
+    const QSize inner(NonNegative(s.win_w), NonNegative(s.win_h));
+    resize(inner);
+    move(OnScreenPosition(QPoint(Pixels(s.win_x), Pixels(s.win_y)), inner));
+    setAutoFillBackground(true);
+    SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
+
+    s.button_font = QFont("Verdana", 8, QFont::Bold);
+    s.button_font.setStyleStrategy(QFont::PreferQuality);
+    const int W = inner.width(), H = inner.height();
+    const QRect com = Entry(s, kComButton);
+
+    port_list = new QComboBox(this);
+    port_list->setEditable(false);
+    port_list->setFont(s.button_font);
+    port_list->setGeometry(W - 104, com.y(), 100, com.height());
+    connect(port_list, &QComboBox::activated, this,
+            [this] { DispatchControlEvent(app_, kPortList); });
+
+    QPushButton* donate = MakeButton(kDonateButton, "$ Donate $",
+                                     QRect(W - 104, com.y() + com.height() + 3, 100, com.height()));
+    SetColours(donate, "#88FF00", "#003300", QPalette::ButtonText, QPalette::Button);
+
+    QPushButton* com_button = MakeButton(kComButton, "COM: Open", com);
+    com_button->setCheckable(true);
+    com_button->setToolTip("Click4On");
+    const std::pair<int, const char*> pushes[] = {
+        {kBlBaudButton, "BL-Baud"}, {kTBaudButton, "T-Baud"},    {kHexFileButton, "HEX File"},
+        {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
+        {kResetButton, "Reset"},    {kLogButton, "Log is OFF"},  {kHexAsciiButton, "HEX/ASCII"},
+        {kClearButton, "Clear"},    {kEchoButton, "ECHO ON"}};
+    for (const auto& [control, caption] : pushes) MakeButton(control, caption, Entry(s, control));
+
+    terminal = new TerminalView(this);
+    terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    s.hex_font = QFont("Courier New", 8, QFont::Bold);
+    s.hex_font.setStyleStrategy(QFont::PreferQuality);
+    s.terminal_font = QFont("Courier New", 9);
+    terminal->setFont(s.terminal_font);
+    SetColours(terminal, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
+    terminal->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(terminal, &QWidget::customContextMenuRequested, this, [this] {
+        terminal->setFocus();
+        ShowPopup(1);
+    });
+
+    canvas = new HexCanvas(this);
+    canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
+    canvas->hide();
+    scroll = new QScrollBar(Qt::Vertical, this);
+    scroll->setRange(0, 100);
+    scroll->setPageStep(10);
+    scroll->setGeometry(W - 20, 46, 16, NonNegative(H - 98));
+    scroll->hide();
+    connect(scroll, &QScrollBar::actionTriggered, this, [this] {
+        // The action's new position is applied after this signal; dispatch once it is.
+        QMetaObject::invokeMethod(this, [this] { DispatchControlEvent(app_, kHexScrollBar); },
+                                  Qt::QueuedConnection);
+    });
+
+    input = new QLineEdit(this);
+    input->setMaxLength(kInputMaxChars);
+    input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
+    input->setFont(QFont("Courier New", 10));
+    SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
+    send = new QPushButton("Send", this);
+    send->setFont(s.button_font);
+    send->setGeometry(W - 74, H - 50, 70, 22);
+    send->setFocusPolicy(Qt::StrongFocus);
+    connect(send, &QPushButton::clicked, this, [this] { DispatchControlEvent(app_, kSendButton); });
+
+    status = new StatusLabel("Ready", this);
+    status->setTextFormat(Qt::PlainText);
+    status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    status->setAutoFillBackground(true);
+    SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
+    status->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(status, &QWidget::customContextMenuRequested, this, [this] { ShowPopup(4); });
+    connect(status, &StatusLabel::doubleClicked, this, [this] { ShowPopup(4); });
+
+    BuildMenus();
+    connect(canvas, &HexCanvas::rightDown, this, [this] {
+        const AppState& st = app_.s;
+        if (st.hexascii_mode == 1 && st.hexview_mode == 0 && st.showhex_mode == 0) {
+            canvas->setFocus();
+            ShowPopup(1);
+        } else if (st.hexview_mode == 1 || st.showhex_mode == 1) {
+            canvas->setFocus();
+            ShowPopup(2);
+        }
+    });
+
+    const int periods[3] = {50, 2000, 1000};  // timers 1 to 3
+    for (int i = 0; i < 3; ++i) {
+        timers[i].setInterval(periods[i]);
+        connect(&timers[i], &QTimer::timeout, this, [this, i] { DispatchTimer(app_, i + 1); });
+    }
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+QPushButton* MainWindow::MakeButton(int control, const QString& caption, const QRect& geometry) {
+    auto* b = new QPushButton(caption, this);
+    b->setFont(app_.s.button_font);
+    b->setGeometry(geometry);
+    b->setFocusPolicy(Qt::StrongFocus);
+    buttons_[control] = b;
+    connect(b, &QPushButton::clicked, this, [this, control] { DispatchControlEvent(app_, control); });
+    return b;
+}
+
+QPushButton* MainWindow::Button(int control) const {
+    auto it = buttons_.find(control);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+void MainWindow::BuildMenus() {
+    auto item = [this](QMenu* m, int event, const char* text) {
+        QAction* a = m->addAction(QString::fromUtf8(text));
+        connect(a, &QAction::triggered, this, [this, event] { DispatchMenuEvent(app_, event); });
+    };
+    for (auto*& m : menus) m = new QMenu(this);
+    item(menus[0], kPopupCopy, "Kopieren\tStrg+C");
+    item(menus[0], kPopupSelectAll, "Alles markieren\tStrg+A");
+    menus[0]->addSeparator();
+    item(menus[0], kPopupClear, "Loeschen");
+    item(menus[1], kPopupCopy, "Kopieren\tStrg+C");
+    item(menus[1], kPopupSelectAll, "Alles markieren\tStrg+A");
+    item(menus[2], kPopupCopy, "Kopieren\tStrg+C");
+    item(menus[2], kPopupSelectAll, "Alles markieren\tStrg+A");
+    item(menus[3], kPopupCopyStatus, "Zeile kopieren");
+}
+
+void MainWindow::ShowPopup(int menu) {
+    menus[menu - 1]->popup(QCursor::pos() - QPoint(1, 1));
+}
+
+void MainWindow::PassKey(QWidget* target, int key) {
+    if (!target) return;
+    passing_key_ = true;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    passing_key_ = false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();  // the window stays until the shutdown has saved its geometry
+    quit_requested = true;
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    LayoutMainWindow(app_);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || passing_key_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !isActiveWindow()) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    const int event = EventForKey(key->key(), key->modifiers());
+    if (event == 0) return false;
+    DispatchMenuEvent(app_, event);
+    return true;
+}
+
+void BuildMainWindow(App& app) {
+    app.w = new MainWindow(app);
+    RefreshPortList(app);
+}
+
+void LayoutMainWindow(App& app) {
+    MainWindow* w = app.w;
+    if (!w) return;
+    const int W = w->width(), H = w->height();
+    const QRect com = Entry(app.s, kComButton);
+    w->terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    w->canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
+    w->scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
+    w->input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
+    w->send->setGeometry(W - 74, H - 50, 70, 22);
+    w->status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    w->port_list->setGeometry(W - 104, com.y(), 100, com.height());
+    w->Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
+    LayoutChanged(app);
+}
+
+}  // namespace velko

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_app.h"
+#include "terminal/display_form.h"
+#include "terminal/receive.h"
+
+namespace velko {
+namespace {
+
+TEST(PollReceive, NothingWithoutAnOpenPortOrData) {
+    TestApp t;
+    t.port.open("/dev/null", 115200);
+    t.port.feed("abc");
+    PollReceive(t.app);  // open_port is 0: the program has no connection
+    EXPECT_EQ(t.app.s.rx_count, 0);
+    EXPECT_EQ(t.port.pending(), 3u);
+    t.port.close();
+    t.OpenPort();
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.rx_count, 3);
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.rx_count, 3);
+}
+
+TEST(PollReceive, ChunkHandsTheSameTextToEveryBuffer) {
+    TestApp t;
+    t.OpenPort();
+    t.app.s.TerminalText = "[SYS] x\n";
+    t.port.feed(std::string("Hi\r\n\x1b\x00", 6));
+    PollReceive(t.app);
+    const QString shown = "Hi\r\n[1B][0]";
+    EXPECT_EQ(t.app.s.RxText, shown);
+    EXPECT_EQ(t.app.s.RxBacklog, shown);
+    EXPECT_EQ(t.app.s.TerminalText, "[SYS] x\n" + shown);
+    EXPECT_EQ(t.app.s.TrafficText, QString::fromLatin1("Hi\r\n\x1b\x00", 6));
+    EXPECT_EQ(t.app.s.rx_count, 6);
+    EXPECT_EQ(t.app.s.rx_backlog_bytes, 6);
+}
+
+TEST(PollReceive, DrainsEverythingWaitingInOrder) {
+    TestApp t;
+    t.OpenPort();
+    std::string data;
+    for (int i = 0; i < 5000; ++i) data += char('a' + i % 26);
+    t.port.feed(data);
+    PollReceive(t.app);  // 5000 bytes: more than one 4096-byte read, all in the same tick
+    EXPECT_EQ(t.app.s.rx_count, 5000);
+    EXPECT_EQ(t.app.s.RxText, QString::fromLatin1(data));
+    EXPECT_EQ(t.port.pending(), 0u);
+}
+
+TEST(PollReceive, ATickTakesABoundedAmount) {
+    TestApp t;
+    t.OpenPort();
+    const size_t bound = size_t(kReadChunk) * kMaxChunksPerTick;
+    t.port.feed(std::string(bound + 100, 'x'));
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.rx_count, int64_t(bound));
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.rx_count, int64_t(bound + 100));
+}
+
+TEST(PollReceive, HexViewModeKeepsChunkOutOfTerminalAndTraffic) {
+    TestApp t;
+    t.OpenPort();
+    t.app.s.hexview_mode = 1;
+    t.port.feed("data");
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.RxText, "data");
+    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
+    EXPECT_TRUE(t.app.s.TrafficText.isEmpty());
+}
+
+TEST(PollReceive, AReadErrorIsALostPortNotData) {
+    struct FailingRead : FakeSerialPort {
+        using FakeSerialPort::FakeSerialPort;
+        int bytes_waiting() override { return 10; }
+        int read(std::span<uint8_t>) override { return -1; }
+    };
+    TestApp t;
+    FailingRead failing(t.clock);
+    t.app.p.port = &failing;
+    t.OpenPort();
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.rx_count, 0);
+    EXPECT_TRUE(t.app.s.RxText.isEmpty());
+    EXPECT_EQ(t.app.s.device_removed, 1);
+}
+
+TEST(AppendTerminal, CapCutsToTheLast150000) {
+    TestApp t;
+    t.app.s.TerminalText = QString(199990, 'a');
+    AppendTerminal(t.app, QString(20, 'b'));
+    ASSERT_EQ(t.app.s.TerminalText.size(), 150000);
+    EXPECT_EQ(t.app.s.TerminalText.right(20), QString(20, 'b'));
+    AppendTerminal(t.app, "c");  // below the cap now: no cut
+    EXPECT_EQ(t.app.s.TerminalText.size(), 150001);
+}
+
+TEST(PollReceive, RxTextKeepsItsLast8MiB) {
+    TestApp t;
+    t.OpenPort();
+    t.app.s.RxText = QString(8388608 - 2, 'a');
+    t.port.feed("\x01xy");  // "[1]xy": 5 characters
+    PollReceive(t.app);
+    ASSERT_EQ(t.app.s.RxText.size(), 8388608);
+    EXPECT_TRUE(t.app.s.RxText.endsWith("aa[1]xy"));
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "support/test_app.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+struct Started : TestApp {
+    Started() {
+        StartUp(app);
+        app.w->activateWindow();
+        QApplication::setActiveWindow(app.w);
+    }
+    ~Started() override {
+        delete app.w;
+        app.w = nullptr;
+    }
+};
+
+TEST(MainWindow, ControlsAtTheirPlacesAndAfterResize) {
+    Started t;
+    MainWindow* w = t.app.w;
+    EXPECT_EQ(w->size(), QSize(900, 620));
+    EXPECT_EQ(w->port_list->geometry(), QRect(796, 3, 100, 18));
+    EXPECT_EQ(w->Button(kDonateButton)->geometry(), QRect(796, 24, 100, 18));
+    EXPECT_EQ(w->Button(kComButton)->geometry(), QRect(4, 3, 80, 18));
+    EXPECT_EQ(w->Button(kClearButton)->geometry(), QRect(419, 24, 80, 18));
+    EXPECT_EQ(w->terminal->geometry(), QRect(2, 46, 896, 522));
+    EXPECT_EQ(w->input->geometry(), QRect(2, 570, 820, 22));
+    EXPECT_EQ(w->send->geometry(), QRect(826, 570, 70, 22));
+    EXPECT_EQ(w->status->geometry(), QRect(2, 596, 896, 20));
+    EXPECT_EQ(w->input->maxLength(), 1048576);
+
+    w->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(w->terminal->geometry(), QRect(2, 46, 996, 602));
+    EXPECT_EQ(w->canvas->geometry(), QRect(2, 46, 978, 602));
+    EXPECT_EQ(w->scroll->geometry(), QRect(980, 46, 18, 602));
+    EXPECT_EQ(w->input->geometry(), QRect(2, 650, 920, 22));
+    EXPECT_EQ(w->send->geometry(), QRect(926, 650, 70, 22));
+    EXPECT_EQ(w->status->geometry(), QRect(2, 676, 996, 20));
+    EXPECT_EQ(w->port_list->geometry(), QRect(896, 3, 100, 18));
+    EXPECT_EQ(w->Button(kDonateButton)->geometry(), QRect(896, 24, 100, 18));
+    EXPECT_EQ(w->Button(kComButton)->geometry(), QRect(4, 3, 80, 18));  // layout buttons stay
+
+    w->resize(50, 40);  // smaller than the margins: sizes stop at 0
+    QApplication::processEvents();
+    EXPECT_GE(w->terminal->width(), 0);
+    EXPECT_GE(w->terminal->height(), 0);
+}
+
+TEST(MainWindow, FirstStartShowsTheReadyMessagesAndDefaults) {
+    Started t;
+    MainWindow* w = t.app.w;
+    EXPECT_TRUE(t.app.s.TerminalText.startsWith("[SYS] Velko build: "));
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith(
+        "\n[SYS] Velko ready. Press COM button to connect.\n"));
+    EXPECT_EQ(t.app.s.TerminalText.count("[SYS] "), 2);
+    EXPECT_EQ(w->terminal->shown(), t.app.s.TerminalText);
+    EXPECT_EQ(w->windowTitle(), "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED]");
+    EXPECT_EQ(w->status->text(), "Ready");
+    EXPECT_EQ(w->Button(kComButton)->text(), "COM1: Open");
+    EXPECT_EQ(w->Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_EQ(w->Button(kHexAsciiButton)->text(), "Log: ASCII");
+    EXPECT_EQ(w->Button(kEchoButton)->text(), "ECHO ON");
+    EXPECT_EQ(t.app.s.open_port, 0);
+    EXPECT_TRUE(w->canvas->isHidden());
+    EXPECT_TRUE(w->scroll->isHidden());
+}
+
+TEST(MainWindow, SysmsgOffStartsSilent) {
+    TestApp t;
+    QFile f("velko.tpx");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("sysmsg = 0\r\n");
+    f.close();
+    StartUp(t.app);
+    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
+    delete t.app.w;
+    t.app.w = nullptr;
+}
+
+TEST(MainWindow, ReturnSendsOnlyFromTheInputLine) {
+    Started t;
+    t.OpenPort();
+    MainWindow* w = t.app.w;
+    w->input->setText("AT");
+    w->terminal->setFocus();
+    QTest::keyClick(w->terminal, Qt::Key_Return);
+    EXPECT_TRUE(t.port.written.empty());
+    EXPECT_EQ(w->input->text(), "AT");
+
+    w->input->setFocus();
+    QTest::keyClick(w->input, Qt::Key_Return);
+    EXPECT_EQ(std::string(t.port.written.begin(), t.port.written.end()), "AT\r");
+    EXPECT_TRUE(w->input->text().isEmpty());
+    EXPECT_EQ(t.app.s.CommandHistory, QStringList{"AT"});
+
+    // Up in TerminalView moves within the view and leaves the history alone.
+    w->terminal->setFocus();
+    QTest::keyClick(w->terminal, Qt::Key_Up);
+    EXPECT_TRUE(w->input->text().isEmpty());
+    EXPECT_EQ(t.app.s.history_index, -1);
+    w->input->setFocus();
+    QTest::keyClick(w->input, Qt::Key_Up);
+    EXPECT_EQ(w->input->text(), "AT");
+}
+
+TEST(MainWindow, CtrlLEmptiesTheViewOnlyUntilTheNextAppend) {
+    Started t;
+    MainWindow* w = t.app.w;
+    QTest::keyClick(w->input, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(w->terminal->toPlainText().isEmpty());
+    EXPECT_FALSE(t.app.s.TerminalText.isEmpty());
+    DispatchControlEvent(t.app, kEchoButton);
+    EXPECT_EQ(w->terminal->shown(), t.app.s.TerminalText);
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 0\n"));
+    EXPECT_EQ(w->Button(kEchoButton)->text(), "ECHO OFF");
+}
+
+TEST(MainWindow, PositionOutsideEveryScreenIsPulledBack) {
+    const QPoint far = OnScreenPosition(QPoint(-50000, 90000), QSize(900, 620));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(far));
+    EXPECT_EQ(OnScreenPosition(QPoint(100, 100), QSize(900, 620)), QPoint(100, 100));
+}
+
+}  // namespace
+}  // namespace velko
