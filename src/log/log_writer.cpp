@@ -12,28 +12,25 @@
 
 namespace velko {
 
-namespace {
-
-QString ErrorText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
-}  // namespace
-
 std::shared_ptr<LogWriter> LogWriter::Open(const QString& path, QString* error) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
         return std::shared_ptr<LogWriter>();
     };
-    if (path.isEmpty()) return fail(ErrorText(ENOENT));
-    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-    const int fd = open(QFile::encodeName(path).constData(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return fail(ErrorText(errno));
+    if (path.isEmpty()) return fail(OsErrorText(ENOENT));
+    const QByteArray name = QFile::encodeName(path);
+    const QString not_regular = QStringLiteral("not a regular file");
+    // Asked first so that a FIFO or device is named as such, not by the odd
+    // error its open would give.
     struct stat st {};
+    if (stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(not_regular);
+    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
+    const int fd = open(name.constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return fail(OsErrorText(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("not a regular file"));
+        return fail(not_regular);
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -69,7 +66,7 @@ bool LogWriter::flush() {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        error_ = ErrorText(n < 0 ? errno : EIO);
+        error_ = OsErrorText(n < 0 ? errno : EIO);
         ok = false;
         break;
     }
@@ -84,7 +81,7 @@ bool LogWriter::close() {
     if (fd_ < 0) return error_.isEmpty();
     bool ok = flush();
     if (::close(fd_) != 0 && ok) {
-        error_ = ErrorText(errno);
+        error_ = OsErrorText(errno);
         ok = false;
     }
     fd_ = -1;

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "log/log_file.h"
+#include "log/log_test_support.h"
+#include "serial/serial_ops.h"
+#include "terminal/display_form.h"
+#include "terminal/transmit.h"
+
+namespace velko {
+namespace {
+
+class LogFileTest : public LogFolderTest {
+protected:
+    // The mode dialog answers 'answer' and remembers the default it offered.
+    LogModeAsk Answer(const QString& answer) {
+        return [this, answer](const QString& title, const QString& prompt, const QString& text) {
+            asked.push_back(title + "|" + prompt + "|" + text);
+            return answer;
+        };
+    }
+    void Start(const QString& mode, const QString& path) {
+        files.answers = {path};
+        StartLog(app, Answer(mode));
+    }
+    void OpenPort() {
+        app.s.port_paths[2] = "/dev/fake";
+        ASSERT_TRUE(OpenSerialPort(app, 2, 115200));
+        app.s.open_port = 2;
+    }
+    void Receive(const std::string& bytes) {
+        const auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        WriteLog(app, ReceiveText(span), kLogReceived);
+    }
+    std::vector<QString> asked;
+};
+
+struct Event {
+    bool sent;  // a line typed and sent, else bytes received
+    std::string data;
+};
+
+struct ExampleCase {
+    const char* name;
+    QString mode;
+    QString newline_tx;
+    std::vector<Event> events;
+    QByteArray file;
+};
+
+TEST_F(LogFileTest, FileHoldsDisplayTextAndSentLinesByMode) {
+    const ExampleCase cases[] = {
+        {"received bytes in display form",
+         "0",
+         "\r",
+         {{false, std::string("Hi\r\n\0", 5)}},
+         QByteArray("Hi\r\n[0]")},
+        {"control and high bytes", "0", "\r", {{false, "\x1b\x05\x7f\xff"}}, "[1B][5][7F][FF]"},
+        {"sent line plus one LF whatever went out", "0", "\r\n", {{true, "ATZ"}}, "ATZ\n"},
+        {"all: both directions in order",
+         "0",
+         "\r",
+         {{true, "AT"}, {false, "OK\r\n"}, {true, "ATI"}},
+         "AT\nOK\r\nATI\n"},
+        {"RX only drops sent lines", "1", "\r", {{true, "AT"}, {false, "OK\r\n"}}, "OK\r\n"},
+        {"TX only drops received data", "2", "\r", {{true, "AT"}, {false, "OK\r\n"}}, "AT\n"},
+        {"no separators between chunks", "0", "\r", {{false, "O"}, {false, "K"}}, "OK"},
+    };
+    OpenPort();
+    int n = 0;
+    for (const ExampleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString("log%1.tpx").arg(n++));
+        app.s.newline_tx = c.newline_tx;
+        Start(c.mode, path);
+        ASSERT_EQ(app.s.log_active, 1);
+        for (const Event& e : c.events) {
+            if (e.sent)
+                SendLine(app, QString::fromStdString(e.data));
+            else
+                Receive(e.data);
+        }
+        StopLog(app);
+        EXPECT_EQ(ReadAll(path), c.file);
+    }
+}
+
+TEST_F(LogFileTest, ModeAnswersAndTheDialogItself) {
+    struct Case {
+        QString answer;
+        int64_t mode;
+    };
+    const Case cases[] = {{"1", 1},   {"2", 2},  {"0", 0},  {"7", 0}, {"-1", 0},
+                          {"abc", 0}, {"2x", 2}, {" 1", 1}, {"$2", 2}};
+    for (const Case& c : cases) {
+        app.s.log_mode = 1;
+        Start(c.answer, QString());  // the requester is cancelled
+        EXPECT_EQ(app.s.log_mode, c.mode) << c.answer.toStdString();
+        EXPECT_EQ(app.s.log_active, 0);
+    }
+    EXPECT_EQ(asked.front(), "Log Mode|0 = All   1 = RX only   2 = TX only|1");
+    EXPECT_EQ(files.asked.front(),
+              "save|Select log file|20261222140307_log.tpx|"
+              "Log (*.tpx)|*.tpx|Text (*.txt)|*.txt|All|*.*");
+}
+
+TEST_F(LogFileTest, CancelledDialogChangesNothingAndAsksNoFile) {
+    app.s.log_mode = 2;
+    StartLog(app, Answer(""));
+    EXPECT_EQ(app.s.log_mode, 2);
+    EXPECT_TRUE(files.asked.isEmpty());
+    EXPECT_TRUE(app.s.TerminalText.isEmpty());
+}
+
+TEST_F(LogFileTest, CancelledRequesterKeepsTheModeForTheNextDialog) {
+    Start("2", QString());
+    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_handle);
+    EXPECT_FALSE(QFile::exists(Path("velko.tpx")));
+    Start("0", QString());
+    EXPECT_TRUE(asked.back().endsWith("|2"));
+}
+
+TEST_F(LogFileTest, StartAndStopReportAndStoreTheLogInTheSettings) {
+    const QString path = Path("run.tpx");
+    Start("1", path);
+    EXPECT_EQ(app.s.log_active, 1);
+    EXPECT_EQ(app.s.logfile, path);
+    EXPECT_EQ(LogButtonCaption(app.s), "Log is ON");
+    EXPECT_EQ(app.s.TerminalText, "[SYS] Log started: " + path + "  mode=1\n");
+    EXPECT_TRUE(ReadAll("velko.tpx").contains("logfile  = " + path.toUtf8() + "  ; active"));
+    EXPECT_TRUE(QFile::exists(path));  // created at once, before anything is logged
+
+    app.s.TerminalText.clear();
+    StopLog(app);
+    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_handle);
+    EXPECT_EQ(app.s.logfile, path);  // kept; only the settings forget it
+    EXPECT_EQ(LogButtonCaption(app.s), "Log is OFF");
+    EXPECT_EQ(app.s.TerminalText, "[SYS] Log stopped.\n");
+    EXPECT_TRUE(ReadAll("velko.tpx").contains("logfile  =   ; no active log file"));
+    EXPECT_EQ(ReadAll(path), "");  // starting and stopping write nothing
+    EXPECT_TRUE(tone.calls.empty());
+}
+
+TEST_F(LogFileTest, ExistingFileIsAppendedTo) {
+    const QString path = Path("old.tpx");
+    WriteBytes(path, "earlier\r\n");
+    Start("0", path);
+    Receive("later");
+    StopLog(app);
+    EXPECT_EQ(ReadAll(path), "earlier\r\nlater");
+}
+
+TEST_F(LogFileTest, RestartResumesTheSameFileWithModeAll) {
+    const QString path = Path("resumed.tpx");
+    OpenPort();
+    Start("1", path);
+    Receive("one ");
+    SendLine(app, "dropped");
+    // Shutdown order: settings first (they still name the log), then the file.
+    ASSERT_TRUE(SaveSettings(app));
+    CloseLogFile(app);
+
+    App next;
+    next.p = app.p;
+    LoadSettings(next);
+    ASSERT_EQ(next.s.logfile, path);
+    ResumeLog(next);
+    EXPECT_EQ(next.s.log_active, 1);
+    EXPECT_EQ(next.s.log_mode, 0);
+    EXPECT_EQ(next.s.TerminalText, "[SYS] Log resumed: " + path + "\n");
+    WriteLog(next, "two\n", kLogSent);
+    WriteLog(next, "three", kLogReceived);
+    CloseLogFile(next);
+    EXPECT_EQ(ReadAll(path), "one two\nthree");
+}
+
+TEST_F(LogFileTest, StoppedLogIsNotResumed) {
+    Start("0", Path("a.tpx"));
+    StopLog(app);
+    App next;
+    next.p = app.p;
+    LoadSettings(next);
+    ResumeLog(next);
+    EXPECT_EQ(next.s.log_active, 0);
+    EXPECT_TRUE(next.s.TerminalText.isEmpty());
+}
+
+TEST_F(LogFileTest, FileThatCannotBeCreatedLeavesLogOff) {
+    app.s.logfile = Path("before.tpx");
+    const QString path = Path("no/such/folder/x.tpx");
+    Start("0", path);
+    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_handle);
+    EXPECT_EQ(app.s.logfile, Path("before.tpx"));
+    EXPECT_EQ(LogButtonCaption(app.s), "Log is OFF");
+    EXPECT_EQ(app.s.TerminalText,
+              "[SYS] ERROR: Log not started: " + path + ": 2: No such file or directory\n");
+    EXPECT_EQ(tone.count(100), 1);
+    EXPECT_FALSE(QFile::exists("velko.tpx"));  // the settings were not touched
+}
+
+TEST_F(LogFileTest, ResumeOfAVanishedFolderIsReportedAndStaysOff) {
+    app.s.logfile = Path("gone/x.tpx");
+    ResumeLog(app);
+    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_TRUE(app.s.TerminalText.startsWith("[SYS] ERROR: Log not resumed: " + app.s.logfile));
+    EXPECT_EQ(tone.count(100), 1);
+}
+
+TEST_F(LogFileTest, PathsTheSettingsCannotKeepOrOwnFilesAreRefused) {
+    ASSERT_TRUE(QFile::link("velko.tpx", "alias.tpx"));
+    WriteBytes("velko.tpx", "; settings\r\n");
+    const QString refused[] = {
+        Path("a;b.tpx"),       Path("line\nbreak.tpx"), Path("cr\r.tpx"),
+        " " + Path("x.tpx"),   Path("x.tpx "),          "velko.tpx",
+        Path("velkobuff.tpx"), Path("velko_fifo.tpx"),  Path("sub/velko.tpx"),
+        "alias.tpx",
+    };
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        app.s.TerminalText.clear();
+        tone.calls.clear();
+        Start("0", path);
+        EXPECT_EQ(app.s.log_active, 0);
+        EXPECT_TRUE(app.s.TerminalText.startsWith("[SYS] ERROR: Log not started: "));
+        EXPECT_EQ(tone.count(100), 1);
+    }
+    EXPECT_EQ(ReadAll("velko.tpx"), "; settings\r\n");
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    EXPECT_EQ(left, QStringList({"alias.tpx", "velko.tpx"}));
+}
+
+TEST_F(LogFileTest, WriteLogIsSilentWhileOffOrWithoutAFile) {
+    WriteLog(app, "x", kLogReceived);  // off
+    app.s.log_active = 1;              // on without a file
+    WriteLog(app, "x", kLogReceived);
+    FlushLogIfDue(app);
+    EXPECT_TRUE(app.s.TerminalText.isEmpty());
+    EXPECT_TRUE(tone.calls.empty());
+}
+
+TEST_F(LogFileTest, BufferedTextReachesTheFileWithinASecond) {
+    const QString path = Path("tail.tpx");
+    Start("0", path);
+    Receive("a");
+    EXPECT_EQ(ReadAll(path), "");  // still in the write buffer
+    clock.advance(999);
+    FlushLogIfDue(app);
+    EXPECT_EQ(ReadAll(path), "");
+    clock.advance(1);
+    FlushLogIfDue(app);
+    EXPECT_EQ(ReadAll(path), "a");
+
+    // Without a timer the next write flushes what is due.
+    Receive("b");
+    clock.advance(1000);
+    Receive("c");
+    EXPECT_EQ(ReadAll(path), "abc");
+}
+
+TEST_F(LogFileTest, FullBufferIsWrittenAtOnce) {
+    const QString path = Path("big.tpx");
+    Start("0", path);
+    const std::string chunk(4096, 'x');
+    Receive(chunk);
+    EXPECT_EQ(ReadAll(path).size(), 4096);
+}
+
+}  // namespace
+}  // namespace velko
