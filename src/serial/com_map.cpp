@@ -9,8 +9,9 @@ struct Range {
     const char* name;
     int64_t first_com;
 };
-constexpr int kPerRange = 32;
-constexpr std::array<Range, 4> kRanges{{{"ttyUSB", 1}, {"ttyACM", 33}, {"ttyS", 65}, {"rfcomm", 97}}};
+constexpr int kPerRange = 32;  // device numbers per driver; more adapters of one kind are rare
+constexpr std::array<Range, 4> kRanges{
+    {{"ttyUSB", 1}, {"ttyACM", 33}, {"ttyS", 65}, {"rfcomm", 97}}};
 }  // namespace
 
 QString DevicePathForCom(int64_t n, const std::map<int64_t, QString>& overrides) {
