@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_seams.h"
+#include "platform/fake_serial_port.h"
+
+namespace velko {
+
+using Bytes = std::vector<uint8_t>;
+
+// An App on fakes with COM 7 open, as the flash procedure finds it. The tone
+// keeps no time, so the waits a test measures are the client's own.
+struct FlashTestApp {
+    FakeClock clock;
+    FakeSerialPort port{clock};
+    FakeTone tone;
+    App app;
+
+    FlashTestApp() {
+        app.p.port = &port;
+        app.p.clock = &clock;
+        app.p.tone = &tone;
+    }
+    void OpenPort(int64_t n = 7) {
+        port.open("/dev/null", app.s.blbaud);
+        app.serial_n = n;
+        app.s.open_port = n;
+    }
+    // The system messages written so far, one per line, without "[SYS] ".
+    QStringList Messages() const {
+        QStringList out;
+        for (const QString& line : app.s.TerminalText.split('\n', Qt::SkipEmptyParts))
+            out << (line.startsWith("[SYS] ") ? line.mid(6) : "?" + line);
+        return out;
+    }
+    int ErrorBeeps() const { return tone.count(100); }
+};
+
+// The other end of the line: an STK500v1 bootloader that cuts what it
+// receives into commands and answers each, the way a board does.
+class FakeBootloader {
+public:
+    explicit FakeBootloader(FakeSerialPort& port) {
+        port.on_write = [this](FakeSerialPort& p, std::span<const uint8_t> b) { Take(p, b); };
+    }
+
+    Bytes signature{0x1E, 0x95, 0x0F};
+    int ignore_syncs = 0;  // GET_SYNC requests to leave unanswered first
+    bool silent = false;
+    // Replaces the answer to the command with this first byte, once.
+    std::map<uint8_t, std::deque<Bytes>> scripted;
+
+    std::vector<Bytes> writes;       // one entry per write call
+    std::vector<Bytes> commands;     // one entry per complete command
+    std::map<int64_t, Bytes> pages;  // programmed pages by word address
+
+private:
+    static size_t Length(const Bytes& c) {
+        switch (c[0]) {
+            case 0x42:
+                return 22;
+            case 0x55:
+                return 4;
+            case 0x64:
+                return c.size() < 3 ? SIZE_MAX : 5 + size_t(c[1] << 8 | c[2]);
+            case 0x30:
+            case 0x50:
+            case 0x51:
+            case 0x75:
+                return 2;
+            default:
+                return 1;  // line noise
+        }
+    }
+
+    void Take(FakeSerialPort& port, std::span<const uint8_t> b) {
+        writes.emplace_back(b.begin(), b.end());
+        for (uint8_t byte : b) {
+            pending_.push_back(byte);
+            if (pending_.size() < Length(pending_)) continue;
+            Bytes cmd;
+            cmd.swap(pending_);
+            commands.push_back(cmd);
+            Answer(port, cmd);
+        }
+    }
+
+    void Answer(FakeSerialPort& port, const Bytes& cmd) {
+        if (silent || cmd.back() != 0x20) return;
+        if (auto it = scripted.find(cmd[0]); it != scripted.end() && !it->second.empty()) {
+            port.feed(it->second.front());
+            it->second.pop_front();
+            return;
+        }
+        if (cmd[0] == 0x30 && ignore_syncs > 0) {
+            --ignore_syncs;
+            return;
+        }
+        if (cmd[0] == 0x55) address_ = cmd[1] | cmd[2] << 8;
+        if (cmd[0] == 0x64) pages[address_] = Bytes(cmd.begin() + 4, cmd.end() - 1);
+        Bytes reply{0x14};
+        if (cmd[0] == 0x75) reply.insert(reply.end(), signature.begin(), signature.end());
+        reply.push_back(0x10);
+        port.feed(reply);
+    }
+
+    Bytes pending_;
+    int64_t address_ = 0;
+};
+
+}  // namespace velko

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fake_bootloader.h"
+#include "flash/stk500.h"
+
+namespace velko {
+namespace {
+
+const QString kNothing = QStringLiteral("FFFFFFFFFFFFFFFF");
+
+Bytes Fill(size_t n, uint8_t v) {
+    return Bytes(n, v);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct FrameCase {
+    const char* name;
+    std::function<bool(App&)> run;
+    std::vector<Bytes> writes;  // each write call the client makes
+    QStringList messages;
+};
+
+Bytes DeviceFrame() {
+    Bytes f{0x42, 0x86, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x03, 0xFF, 0xFF,
+            0xFF, 0xFF, 0x00, 0x80, 0x04, 0x00, 0x00, 0x00, 0x80, 0x00, 0x20};
+    return f;
+}
+
+Bytes Counting(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i);
+    return b;
+}
+
+TEST(StkFrames, EachOperationSendsItsExactWritesAndSucceedsOnAGoodReply) {
+    const Bytes page100 = Counting(100);
+    const FrameCase cases[] = {
+        {"sync", STK_GetSync, {{0x30}, {0x20}}, {"STK: FlushRX...", "STK: GetSync attempt 1"}},
+        {"set device", STK_SetDevice, {DeviceFrame()}, {"STK: SetDevice..."}},
+        {"enter", STK_EnterProgMode, {{0x50}, {0x20}}, {"STK: EnterProgMode..."}},
+        {"leave",
+         [](App& a) {
+             STK_LeaveProgMode(a);
+             return true;
+         },
+         {{0x51}, {0x20}},
+         {"STK: LeaveProgMode..."}},
+        {"read sign",
+         [](App& a) { return STK_ReadSign(a); },
+         {{0x75}, {0x20}},
+         {"STK: ReadSign...", "STK: Sig = $1E $95 $F",
+          "STK: Standard-Bootloader (Original Optiboot oder kompatibel)"}},
+        {"load address",
+         [](App& a) { return STK_LoadAddress(a, 0x3FC0); },
+         {{0x55, 0xC0, 0x3F, 0x20}},
+         {}},
+        {"load address keeps 16 bits",
+         [](App& a) { return STK_LoadAddress(a, 0x13FC0); },
+         {{0x55, 0xC0, 0x3F, 0x20}},
+         {}},
+        {"short page padded with FF",
+         [&](App& a) { return STK_ProgPage(a, page100, 128); },
+         {{0x64, 0x00, 0x80, 0x46}, Concat({page100, Fill(28, 0xFF)}), {0x20}},
+         {}},
+        {"512-byte page, length big-endian",
+         [](App& a) { return STK_ProgPage(a, Fill(512, 0xA5), 512); },
+         {{0x64, 0x02, 0x00, 0x46}, Fill(512, 0xA5), {0x20}},
+         {}},
+        {"data longer than the page is cut",
+         [&](App& a) { return STK_ProgPage(a, page100, 64); },
+         {{0x64, 0x00, 0x40, 0x46}, Bytes(page100.begin(), page100.begin() + 64), {0x20}},
+         {}},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashTestApp t;
+        t.OpenPort();
+        FakeBootloader board(t.port);
+        EXPECT_TRUE(c.run(t.app));
+        EXPECT_EQ(board.writes, c.writes);
+        EXPECT_EQ(t.Messages(), c.messages);
+        EXPECT_EQ(t.ErrorBeeps(), 0);
+        EXPECT_EQ(t.port.pending(), 0u);
+    }
+}
+
+TEST(StkReadByte, TimesOutExactlyAndWakesWhenAByteArrives) {
+    FlashTestApp t;
+    t.OpenPort();
+    const int64_t t0 = t.clock.now_ms();
+    EXPECT_EQ(STK_ReadByte(t.app, 400), -1);
+    EXPECT_EQ(t.clock.now_ms() - t0, 400);
+
+    t.port.feed(std::string("\x99"));
+    const int64_t t1 = t.clock.now_ms();
+    EXPECT_EQ(STK_ReadByte(t.app, 400), 0x99);
+    EXPECT_EQ(t.clock.now_ms(), t1);
+
+    // The time-out is tested before the port, so nothing is read in no time.
+    t.port.feed(std::string("\x42"));
+    EXPECT_EQ(STK_ReadByte(t.app, 0), -1);
+    EXPECT_EQ(t.port.pending(), 1u);
+}
+
+// A port whose byte comes in while the client waits on it.
+class LatePort : public FakeSerialPort {
+public:
+    LatePort(FakeClock& c, int64_t at) : FakeSerialPort(c), clock_(c), at_(at) {}
+    bool wait_readable(int timeout_ms) override {
+        ++waits;
+        longest_wait = std::max(longest_wait, timeout_ms);
+        if (!fed_ && clock_.now_ms() + timeout_ms >= at_) {
+            clock_.advance(std::max<int64_t>(at_ - clock_.now_ms(), 0));
+            feed(std::string("\x14"));
+            fed_ = true;
+            return true;
+        }
+        return FakeSerialPort::wait_readable(timeout_ms);
+    }
+    int waits = 0;
+    int longest_wait = 0;
+
+private:
+    FakeClock& clock_;
+    int64_t at_;
+    bool fed_ = false;
+};
+
+TEST(StkReadByte, WaitsOnThePortAMillisecondAtATimeAndReturnsOnArrival) {
+    FakeClock clock;
+    LatePort port(clock, clock.now_ms() + 37);
+    App app;
+    app.p.port = &port;
+    app.p.clock = &clock;
+    port.open("/dev/null", 115200);
+    app.serial_n = app.s.open_port = 3;
+    const int64_t t0 = clock.now_ms();
+    EXPECT_EQ(STK_ReadByte(app, 1000), 0x14);
+    EXPECT_EQ(clock.now_ms() - t0, 37);
+    EXPECT_EQ(port.longest_wait, 1);
+    EXPECT_EQ(clock.total_slept(), 36);  // only the waits on the port, no extra sleeps
+}
+
+// A hung-up device: readable at once, yet nothing to read.
+class HungPort : public FakeSerialPort {
+public:
+    using FakeSerialPort::FakeSerialPort;
+    bool wait_readable(int) override {
+        ++waits;
+        return true;
+    }
+    int waits = 0;
+};
+
+TEST(StkReadByte, NeitherAHungUpPortNorAClosedOneMakesItSpin) {
+    FakeClock clock;
+    HungPort port(clock);
+    App app;
+    app.p.port = &port;
+    app.p.clock = &clock;
+    port.open("/dev/null", 115200);
+    app.serial_n = app.s.open_port = 3;
+    EXPECT_EQ(STK_ReadByte(app, 50), -1);
+    EXPECT_EQ(port.waits, 50);
+    EXPECT_EQ(clock.total_slept(), 50);
+
+    port.close();
+    port.waits = 0;
+    EXPECT_EQ(STK_ReadByte(app, 30), -1);
+    EXPECT_EQ(port.waits, 0);
+    EXPECT_EQ(clock.total_slept(), 80);
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string waiting;
+    bool ok;
+    QString message;
+    int64_t elapsed;
+};
+
+TEST(StkCheckReply, ReportsBothBytesInHexAndWaitsTheFullTimeOutForEach) {
+    const ReplyCase cases[] = {
+        {"good", "\x14\x10", true, "", 0},
+        {"silent", "", false, "STK sync error: $" + kNothing + " $" + kNothing, 2 * 400},
+        {"only insync", "\x14", false, "STK sync error: $14 $" + kNothing, 400},
+        {"no leading zero", "\x0F\x10", false, "STK sync error: $F $10", 0},
+        {"second read even after a wrong first", "\x15\x10", false, "STK sync error: $15 $10", 0},
+        {"reversed", std::string("\x10\x14", 2), false, "STK sync error: $10 $14", 0},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashTestApp t;
+        t.OpenPort();
+        t.port.feed(c.waiting);
+        const int64_t t0 = t.clock.now_ms();
+        EXPECT_EQ(STK_CheckReply(t.app, 400), c.ok);
+        EXPECT_EQ(t.clock.now_ms() - t0, c.elapsed);
+        EXPECT_EQ(t.Messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(t.ErrorBeeps(), c.ok ? 0 : 1);
+        EXPECT_EQ(t.port.pending(), 0u);
+    }
+}
+
+TEST(StkGetSync, ASilentBoardGetsSixAttemptsInFiveAndAHalfSeconds) {
+    FlashTestApp t;
+    t.OpenPort();
+    FakeBootloader board(t.port);
+    board.silent = true;
+    const int64_t t0 = t.clock.now_ms();
+    EXPECT_FALSE(STK_GetSync(t.app));
+    EXPECT_EQ(t.clock.now_ms() - t0, 6 * (2 * 400 + 50));
+    QStringList expected{"STK: FlushRX..."};
+    for (int i = 1; i <= 6; ++i)
+        expected << "STK: GetSync attempt " + QString::number(i)
+                 << "STK sync error: $" + kNothing + " $" + kNothing;
+    EXPECT_EQ(t.Messages(), expected);
+    EXPECT_EQ(t.ErrorBeeps(), 6);
+    EXPECT_EQ(board.writes.size(), 12u);
+    EXPECT_EQ(board.commands, std::vector<Bytes>(6, Bytes{0x30, 0x20}));
+}
+
+TEST(StkGetSync, StopsAtTheFirstGoodReply) {
+    FlashTestApp t;
+    t.OpenPort();
+    FakeBootloader board(t.port);
+    board.ignore_syncs = 2;
+    EXPECT_TRUE(STK_GetSync(t.app));
+    EXPECT_EQ(board.commands.size(), 3u);
+    EXPECT_EQ(t.Messages().filter("GetSync attempt").size(), 3);
+    EXPECT_EQ(t.ErrorBeeps(), 2);
+}
+
+TEST(StkGetSync, GarbageBeforeAndBetweenAttemptsIsFlushed) {
+    FlashTestApp t;
+    t.OpenPort();
+    FakeBootloader board(t.port);
+    // A sketch's last output waits in the queue, and the first answer comes
+    // with noise behind it.
+    t.port.feed(std::string("Hello from the sketch\r\n"));
+    board.scripted[0x30] = {{0x15, 0x14, 0x10, 0x33}};
+    EXPECT_TRUE(STK_GetSync(t.app));
+    EXPECT_EQ(board.commands.size(), 2u);
+    EXPECT_TRUE(t.Messages().contains("STK sync error: $15 $14"));
+    EXPECT_EQ(t.port.pending(), 0u);
+}
+
+TEST(StkFlushRX, DropsWhatWaitsButNoMoreThan64KiB) {
+    FlashTestApp t;
+    t.OpenPort();
+    t.port.feed(std::string(100000, 'x'));
+    STK_FlushRX(t.app);
+    EXPECT_EQ(t.port.pending(), size_t(100000 - 65536));
+    STK_FlushRX(t.app);
+    EXPECT_EQ(t.port.pending(), 0u);
+}
+
+// A sketch that never stops talking: every read takes a millisecond and
+// more has come in by then.
+class StreamingPort : public FakeSerialPort {
+public:
+    StreamingPort(FakeClock& c) : FakeSerialPort(c), clock_(c) {}
+    int read(std::span<uint8_t> into) override {
+        const int got = FakeSerialPort::read(into.first(std::min<size_t>(into.size(), 10)));
+        clock_.advance(1);
+        feed(std::string(10, 's'));
+        return got;
+    }
+
+private:
+    FakeClock& clock_;
+};
+
+TEST(StkFlushRX, GivesUpAfter100MillisecondsOfEndlessInput) {
+    FakeClock clock;
+    StreamingPort port(clock);
+    App app;
+    app.p.port = &port;
+    app.p.clock = &clock;
+    port.open("/dev/null", 115200);
+    app.serial_n = app.s.open_port = 3;
+    port.feed(std::string(10, 's'));
+    const int64_t t0 = clock.now_ms();
+    STK_FlushRX(app);
+    EXPECT_EQ(clock.now_ms() - t0, 100);
+}
+
+struct SignCase {
+    const char* name;
+    std::string reply;
+    bool ok;
+    int64_t extended_after;  // starts at 7 so "left alone" shows
+    QStringList messages;
+    int beeps;
+};
+
+TEST(StkReadSign, RecognisesTheBootloaderAndReportsBrokenFrames) {
+    const QString std_bl = "STK: Standard-Bootloader (Original Optiboot oder kompatibel)";
+    const QString tpx = "STK: *** TPX Bootloader erkannt! Erweiterter Modus aktiv ***";
+    const SignCase cases[] = {
+        {"ATmega328P", "\x14\x1E\x95\x0F\x10", true, 0, {"STK: Sig = $1E $95 $F", std_bl}, 0},
+        {"extended", "\x14TPX\x10", true, 1, {"STK: Sig = $54 $50 $58", tpx}, 0},
+        {"no reply", "", false, 7, {"STK_ReadSign: no INSYNC, got $" + kNothing}, 1},
+        {"no insync", "\x15\x1E\x95\x0F\x10", false, 7, {"STK_ReadSign: no INSYNC, got $15"}, 1},
+        {"cut short", "\x14\x1E\x95", false, 7, {"STK_ReadSign: no OK, got $" + kNothing}, 1},
+        {"wrong end", "\x14\x1E\x95\x0F\x11", false, 7, {"STK_ReadSign: no OK, got $11"}, 1},
+        {"missing signature bytes only fail to match",
+         std::string("\x14\x10", 2),
+         false,
+         7,
+         {"STK_ReadSign: no OK, got $" + kNothing},
+         1},
+    };
+    for (const SignCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashTestApp t;
+        t.OpenPort();
+        t.app.s.extended_mode = 7;
+        FakeBootloader board(t.port);
+        board.scripted[0x75] = {Bytes(c.reply.begin(), c.reply.end())};
+        StkSignature sig;
+        EXPECT_EQ(STK_ReadSign(t.app, &sig), c.ok);
+        EXPECT_EQ(t.app.s.extended_mode, c.extended_after);
+        EXPECT_EQ(t.Messages(), QStringList{"STK: ReadSign..."} + c.messages);
+        EXPECT_EQ(t.ErrorBeeps(), c.beeps);
+        if (c.ok) {
+            EXPECT_EQ(sig.s1, uint8_t(c.reply[1]));
+            EXPECT_EQ(sig.s3, uint8_t(c.reply[3]));
+        }
+    }
+}
+
+TEST(StkReadSign, WaitsASecondForInsyncAndHalfASecondForEachLaterByte) {
+    FlashTestApp t;
+    t.OpenPort();
+    FakeBootloader board(t.port);
+    board.scripted[0x75] = {{0x14}};
+    const int64_t t0 = t.clock.now_ms();
+    EXPECT_FALSE(STK_ReadSign(t.app));
+    EXPECT_EQ(t.clock.now_ms() - t0, 4 * 500);
+    board.silent = true;
+    const int64_t t1 = t.clock.now_ms();
+    EXPECT_FALSE(STK_ReadSign(t.app));
+    EXPECT_EQ(t.clock.now_ms() - t1, 1000);
+}
+
+struct TimeoutCase {
+    const char* name;
+    std::function<void(App&)> run;
+    int64_t silent_ms;
+};
+
+TEST(StkTimeouts, EachReplyCheckWaitsTwiceItsTimeOutOnASilentBoard) {
+    const TimeoutCase cases[] = {
+        {"set device", [](App& a) { STK_SetDevice(a); }, 2 * 1000},
+        {"enter", [](App& a) { STK_EnterProgMode(a); }, 2 * 1000},
+        {"leave", [](App& a) { STK_LeaveProgMode(a); }, 2 * 500},
+        {"load address", [](App& a) { STK_LoadAddress(a, 0); }, 2 * 1000},
+        {"page", [](App& a) { STK_ProgPage(a, Fill(128, 0), 128); }, 2 * 2000},
+    };
+    for (const TimeoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashTestApp t;
+        t.OpenPort();
+        FakeBootloader board(t.port);
+        board.silent = true;
+        const int64_t t0 = t.clock.now_ms();
+        c.run(t.app);
+        EXPECT_EQ(t.clock.now_ms() - t0, c.silent_ms);
+        EXPECT_TRUE(t.Messages().contains("STK sync error: $" + kNothing + " $" + kNothing));
+        EXPECT_EQ(t.ErrorBeeps(), 1);
+    }
+}
+
+TEST(StkProgPage, AWholePageArrivesThroughADriverThatTakesOneByteAtATime) {
+    FlashTestApp t;
+    t.OpenPort();
+    FakeBootloader board(t.port);
+    t.port.max_write_chunk = 1;
+    const Bytes page = Counting(128);
+    EXPECT_TRUE(STK_LoadAddress(t.app, 64));
+    EXPECT_TRUE(STK_ProgPage(t.app, page, 128));
+    EXPECT_EQ(board.pages[64], page);
+    EXPECT_EQ(board.writes.size(), 4u + 4u + 128u + 1u);
+}
+
+TEST(StkProgPage, RefusesALengthTheFrameCannotCarry) {
+    for (int n : {0, -1, 513}) {
+        SCOPED_TRACE(n);
+        FlashTestApp t;
+        t.OpenPort();
+        FakeBootloader board(t.port);
+        EXPECT_FALSE(STK_ProgPage(t.app, Fill(600, 0), n));
+        EXPECT_TRUE(board.writes.empty());
+        EXPECT_EQ(t.ErrorBeeps(), 1);
+    }
+}
+
+TEST(StkClient, WithoutAnOpenPortNothingIsSentAndEveryReplyTimesOut) {
+    FlashTestApp t;
+    FakeBootloader board(t.port);
+    const int64_t t0 = t.clock.now_ms();
+    EXPECT_FALSE(STK_EnterProgMode(t.app));
+    EXPECT_EQ(t.clock.now_ms() - t0, 2000);
+    EXPECT_TRUE(board.writes.empty());
+}
+
+TEST(StkClient, WithSystemMessagesOffOnlyTheBeepsRemain) {
+    FlashTestApp t;
+    t.OpenPort();
+    t.app.s.sysmsg = 0;
+    FakeBootloader board(t.port);
+    board.silent = true;
+    EXPECT_FALSE(STK_GetSync(t.app));
+    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
+    EXPECT_EQ(t.ErrorBeeps(), 6);
+}
+
+}  // namespace
+}  // namespace velko
