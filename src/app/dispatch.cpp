@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "app/messages.h"
+#include "log/log_file.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "terminal/history.h"
@@ -131,6 +132,7 @@ void DispatchTimer(App& app, int timer) {
                 app.s.device_removed = 1;
             if (app.s.device_removed == 1) CheckLostPort(app);
             PollReceive(app);
+            FlushLogIfDue(app);
             break;
         case 3:
             UpdateStatusLine(app);

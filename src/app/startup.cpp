@@ -48,6 +48,8 @@ void StartUp(App& app) {
     w->Button(kHexAsciiButton)->setText(HexAsciiCaption(app.s));
     w->Button(kEchoButton)->setText(EchoButtonCaption(app.s));
     ResumeLog(app);
+    w->Button(kLogButton)->setText(LogButtonCaption(app.s));
+    UpdateTitle(app);
     if (!app.s.RxText.isEmpty()) {
         app.s.TerminalText = app.s.RxText;  // whole: the cap applies from the next append on
         app.terminal_appended = app.s.TerminalText.size();

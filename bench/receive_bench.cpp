@@ -1,0 +1,86 @@
+// Receive path throughput: 8 MiB of mixed text and binary through PollReceive
+// into the real TerminalView (offscreen), the view refreshed and repainted after
+// every tick, as the 50 ms timer would do it.
+#include <QApplication>
+
+#include <ctime>
+#include <random>
+#include <string>
+
+#include "app/startup.h"
+#include "bench_main.h"
+#include "support/test_app.h"
+#include "terminal/receive.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+constexpr size_t kTotal = 8u << 20;
+constexpr size_t kPerTick = 64u << 10;  // 64 KiB a tick: 1.3 MB/s at 20 ticks/s
+
+std::string MixedData() {
+    std::string data;
+    data.reserve(kTotal);
+    std::mt19937 rng(1);
+    const std::string line = "T=23.5 C  H=41 %  counter=";
+    while (data.size() < kTotal) {
+        if (rng() % 4 == 0) {
+            for (int i = 0; i < 64; ++i) data += char(rng());  // a burst of binary
+        } else {
+            data += line + std::to_string(rng() % 100000) + "\r\n";
+        }
+    }
+    data.resize(kTotal);
+    return data;
+}
+
+double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+void BM_ReceiveIntoTerminalView(benchmark::State& state) {
+    const std::string data = MixedData();
+    double cpu = 0;
+    for (auto _ : state) {
+        TestApp t;
+        StartUp(t.app);
+        for (QTimer& timer : t.app.w->timers) timer.stop();  // the benchmark drives the ticks
+        t.OpenPort();
+        const double cpu0 = CpuSeconds();
+        for (size_t off = 0; off < data.size(); off += kPerTick) {
+            t.port.feed(data.substr(off, kPerTick));
+            PollReceive(t.app);
+            QApplication::processEvents();  // paint what the tick changed
+        }
+        cpu += CpuSeconds() - cpu0;
+        benchmark::DoNotOptimize(t.app.s.rx_count);
+        delete t.app.w;
+        t.app.w = nullptr;
+    }
+    const double mb = double(kTotal) * double(state.iterations()) / 1e6;
+    state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
+    state.counters["cpu_s_per_MB"] = cpu / mb;
+    state.SetLabel("8 MiB mixed text+binary, 64 KiB per tick, view refreshed each tick");
+}
+BENCHMARK(BM_ReceiveIntoTerminalView)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The display-form conversion alone, to show what the view costs on top.
+void BM_ReceiveWithoutWindow(benchmark::State& state) {
+    const std::string data = MixedData();
+    for (auto _ : state) {
+        TestApp t;
+        t.OpenPort();
+        for (size_t off = 0; off < data.size(); off += kPerTick) {
+            t.port.feed(data.substr(off, kPerTick));
+            PollReceive(t.app);
+        }
+        benchmark::DoNotOptimize(t.app.s.rx_count);
+    }
+    state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
+    state.SetLabel("8 MiB mixed, no window");
+}
+BENCHMARK(BM_ReceiveWithoutWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace velko
+
+VELKO_BENCH_MAIN()
