@@ -189,8 +189,9 @@ HexImageBuild BuildFlashImage(std::span<const uint8_t> text, int64_t pagesize) {
         b.refusal = HexRefusal::no_data;
         return b;
     }
-    b.size = RoundUpToPages(s.dropped > 0 ? s.top : s.highest, pagesize);
-    if (s.dropped > 0 || b.size > kMaxImageBytes) {
+    // 'top' also counts bytes beyond the buffer, which no upload could reach either.
+    b.size = RoundUpToPages(s.top, pagesize);
+    if (b.size > kMaxImageBytes) {
         b.refusal = HexRefusal::too_large;
         return b;
     }
