@@ -21,6 +21,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// An App whose open port is a special test port rather than the plain fake.
+App OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
+    App app;
+    app.p.port = &port;
+    app.p.clock = &clock;
+    port.open("/dev/null", 115200);
+    app.serial_n = app.s.open_port = 3;
+    return app;
+}
+
 struct FrameCase {
     const char* name;
     std::function<bool(App&)> run;
@@ -137,11 +147,7 @@ private:
 TEST(StkReadByte, WaitsOnThePortAMillisecondAtATimeAndReturnsOnArrival) {
     FakeClock clock;
     LatePort port(clock, clock.now_ms() + 37);
-    App app;
-    app.p.port = &port;
-    app.p.clock = &clock;
-    port.open("/dev/null", 115200);
-    app.serial_n = app.s.open_port = 3;
+    App app = OnOpenPort(port, clock);
     const int64_t t0 = clock.now_ms();
     EXPECT_EQ(STK_ReadByte(app, 1000), 0x14);
     EXPECT_EQ(clock.now_ms() - t0, 37);
@@ -163,11 +169,7 @@ public:
 TEST(StkReadByte, NeitherAHungUpPortNorAClosedOneMakesItSpin) {
     FakeClock clock;
     HungPort port(clock);
-    App app;
-    app.p.port = &port;
-    app.p.clock = &clock;
-    port.open("/dev/null", 115200);
-    app.serial_n = app.s.open_port = 3;
+    App app = OnOpenPort(port, clock);
     EXPECT_EQ(STK_ReadByte(app, 50), -1);
     EXPECT_EQ(port.waits, 50);
     EXPECT_EQ(clock.total_slept(), 50);
@@ -282,11 +284,7 @@ private:
 TEST(StkFlushRX, GivesUpAfter100MillisecondsOfEndlessInput) {
     FakeClock clock;
     StreamingPort port(clock);
-    App app;
-    app.p.port = &port;
-    app.p.clock = &clock;
-    port.open("/dev/null", 115200);
-    app.serial_n = app.s.open_port = 3;
+    App app = OnOpenPort(port, clock);
     port.feed(std::string(10, 's'));
     const int64_t t0 = clock.now_ms();
     STK_FlushRX(app);
