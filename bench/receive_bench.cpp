@@ -38,6 +38,7 @@ std::string MixedData() {
 double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 void BM_ReceiveIntoTerminalView(benchmark::State& state) {
+    const bool paint = state.range(0) == 1;
     const std::string data = MixedData();
     double cpu = 0;
     for (auto _ : state) {
@@ -49,7 +50,7 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
         for (size_t off = 0; off < data.size(); off += kPerTick) {
             t.port.feed(data.substr(off, kPerTick));
             PollReceive(t.app);
-            QApplication::processEvents();  // paint what the tick changed
+            if (paint) QApplication::processEvents();  // paint what the tick changed
         }
         cpu += CpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
@@ -59,9 +60,10 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
     const double mb = double(kTotal) * double(state.iterations()) / 1e6;
     state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
     state.counters["cpu_s_per_MB"] = cpu / mb;
-    state.SetLabel("8 MiB mixed text+binary, 64 KiB per tick, view refreshed each tick");
+    state.SetLabel(paint ? "8 MiB mixed text+binary, 64 KiB a tick, view refreshed and painted each tick"
+                         : "8 MiB mixed text+binary, 64 KiB a tick, view refreshed each tick, no paint");
 }
-BENCHMARK(BM_ReceiveIntoTerminalView)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReceiveIntoTerminalView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The display-form conversion alone, to show what the view costs on top.
 void BM_ReceiveWithoutWindow(benchmark::State& state) {

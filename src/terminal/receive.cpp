@@ -14,6 +14,7 @@ namespace {
 constexpr qsizetype kTerminalCap = 200000;
 constexpr qsizetype kTerminalKeep = 150000;
 constexpr qsizetype kRxTextCap = 8388608;
+constexpr int kRefillWaitMs = 1;
 }  // namespace
 
 void PollReceive(App& app) {
@@ -22,8 +23,13 @@ void PollReceive(App& app) {
     QByteArray display;
     QByteArray raw;
     int64_t total = 0;
+    int last = 0;
     for (int chunk = 0; chunk < kMaxChunksPerTick; ++chunk) {
-        const int waiting = BytesWaiting(app, app.s.open_port);
+        int waiting = BytesWaiting(app, app.s.open_port);
+        // The kernel hands a tty's input on in 4 KiB steps: after a large read more
+        // is usually on its way, so wait for it briefly rather than a whole tick.
+        if (waiting <= 0 && last >= kReadChunk / 2 && app.p.port->wait_readable(kRefillWaitMs))
+            waiting = BytesWaiting(app, app.s.open_port);
         if (waiting <= 0) break;
         const int want = waiting < kReadChunk ? waiting : kReadChunk;
         const int got = ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
@@ -37,6 +43,7 @@ void PollReceive(App& app) {
         AppendDisplayForm(bytes, display);
         raw.append(reinterpret_cast<const char*>(bytes.data()), got);
         total += got;
+        last = got;
         if (got < want) break;
     }
     if (total == 0) return;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QScrollBar>
 
 #include "ui/terminal_view.h"
 
@@ -40,7 +43,9 @@ TEST(TerminalView, IncrementalRefreshEqualsFullRefresh) {
         }
         view.ShowText(text, first);
         ASSERT_EQ(view.shown(), text) << "step " << step;
-        ASSERT_EQ(view.toPlainText(), ViewForm(text, false)) << "step " << step;
+        const QString lines = ViewForm(text, false);
+        ASSERT_EQ(view.toPlainText(), lines) << "step " << step;
+        ASSERT_EQ(view.lineCount(), lines.count('\n') + 1) << "step " << step;
     }
 }
 
@@ -51,7 +56,47 @@ TEST(TerminalView, ClearedViewIsRefilledWhole) {
     EXPECT_TRUE(view.toPlainText().isEmpty());
     view.ShowText("one\r\ntwo", 0);
     EXPECT_EQ(view.toPlainText(), "one\ntwo");
-    EXPECT_EQ(view.textCursor().position(), view.document()->characterCount() - 1);
+    EXPECT_EQ(view.caret(), view.shown().size());
+    EXPECT_EQ(view.selectionStart(), view.selectionEnd());
+}
+
+TEST(TerminalView, KeysMoveTheCaretBetweenLinesKeepingTheColumn) {
+    TerminalView view;
+    view.resize(300, 200);
+    view.ShowText("abcdef\r\nxy\rlonger line\nz", 0);
+    ASSERT_EQ(view.lineCount(), 4);
+    EXPECT_EQ(view.caret(), view.shown().size());  // after "z"
+    view.PassKey(Qt::Key_Up);                      // column 1 of "longer line"
+    EXPECT_EQ(view.caret(), view.shown().indexOf("longer") + 1);
+    view.PassKey(Qt::Key_End);
+    EXPECT_EQ(view.caret(), view.shown().indexOf("\nz"));
+    view.PassKey(Qt::Key_Up);  // "xy" is shorter: the caret stops at its end
+    EXPECT_EQ(view.caret(), view.shown().indexOf("\rlonger"));
+    view.PassKey(Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), "xy");
+    view.PassKey(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.caret(), 0);
+}
+
+TEST(TerminalView, SelectAllAndCopyTakeTheExactText) {
+    TerminalView view;
+    view.ShowText("one\r\ntwo", 0);
+    QGuiApplication::clipboard()->setText("before");
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "one\r\ntwo");
+}
+
+TEST(TerminalView, OneHugeLineIsShownFromItsEnd) {
+    TerminalView view;
+    view.resize(400, 200);
+    view.show();
+    const QString line(8388608, 'x');
+    view.ShowText(line + "END", 0);
+    EXPECT_EQ(view.lineCount(), 1);
+    EXPECT_GT(view.horizontalScrollBar()->value(), 8000000);
 }
 
 }  // namespace
