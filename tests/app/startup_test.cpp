@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "support/test_app.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+QByteArray ReadAll(const char* name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
+    TestApp t;
+    StartUp(t.app);
+    t.OpenPort(4);
+    t.app.w->resize(700, 500);
+    t.app.w->input->setText("hello");
+    DispatchMenuEvent(t.app, kRestart);
+    EXPECT_TRUE(t.app.w->quit_requested);
+    EXPECT_EQ(t.app.s.restart_requested, 1);
+    ShutDown(t.app);
+    EXPECT_EQ(t.restarter.restarts, 1);
+    EXPECT_EQ(t.app.s.open_port, 0);
+    EXPECT_FALSE(t.port.is_open());
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Port closed.\n"));
+    const QByteArray settings = ReadAll("velko.tpx");
+    EXPECT_TRUE(settings.contains("\r\nwin_w = 700\r\nwin_h = 500\r\n"));
+    EXPECT_TRUE(settings.contains("\r\ncom      = 4  ; COM port number\r\n"));
+    EXPECT_TRUE(settings.contains("\r\nport4 = /dev/null\r\n"));  // a user's device line survives
+
+    TestApp again;  // the next start in the same folder
+    QDir::setCurrent(t.dir.path());
+    StartUp(again.app);
+    EXPECT_EQ(again.app.s.com, 4);
+    EXPECT_EQ(again.app.w->size(), QSize(700, 500));
+    EXPECT_EQ(again.app.w->Button(kComButton)->text(), "COM4: Open");
+    ShutDown(again.app);
+    EXPECT_EQ(again.restarter.restarts, 0);  // Alt+X and the close box do not restart
+}
+
+TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
+    TestApp t;
+    StartUp(t.app);
+    DispatchMenuEvent(t.app, kQuit);
+    EXPECT_TRUE(t.app.w->quit_requested);
+    t.app.w->quit_requested = false;
+    t.app.w->close();
+    EXPECT_TRUE(t.app.w->quit_requested);
+    EXPECT_TRUE(t.app.w->isVisible());  // kept until the shutdown has read its geometry
+    ShutDown(t.app);
+    EXPECT_EQ(t.app.s.restart_requested, 0);
+    EXPECT_EQ(t.restarter.restarts, 0);
+}
+
+TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
+    TestApp t;
+    StartUp(t.app);
+    t.app.s.port_paths[5] = "/dev/null";
+    t.app.s.com = 5;
+    t.app.s.rx_count = 1532;
+    t.app.s.tx_count = 48;
+    DispatchTimer(t.app, 3);
+    EXPECT_EQ(t.app.w->status->text(), "14:03:07  COM5 CLOSED  RX:1532  TX:48  ");
+    // The fallback entry COM1 is gone; the first port that exists is selected.
+    EXPECT_EQ(t.app.w->port_list->count(), 1);
+    EXPECT_EQ(t.app.w->port_list->currentText(), "COM5 null");
+    ShutDown(t.app);
+}
+
+}  // namespace
+}  // namespace velko
