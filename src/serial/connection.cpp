@@ -125,6 +125,8 @@ void RefreshPortList(App& app) {
     if (shown != entries) {
         list->clear();
         list->addItems(entries);
+        // The field stays 100 pixels wide; the open list shows whole descriptions.
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
     }
     list->setCurrentIndex(selected);
 }
