@@ -46,17 +46,17 @@ void SendLine(App& app, const QString& text) {
     const WriteAllResult r =
         WriteAll(app, app.s.open_port, span, WireTimeoutMs(bytes.size(), app.s.termbaud));
     app.s.tx_count += r.written;
-    if (r.status != WriteAllStatus::ok) {
-        SystemMessage(app, ShortfallText(r, bytes.size()));
-        ErrorBeep(app);
-        return;
-    }
+    // Echo and log keep the line as typed; a shortfall is reported right after it.
     if (app.s.echo != 0) {
         AppendTerminal(app, text + QChar(10));
         // The traffic view shows wire bytes, one character per byte.
         AppendTraffic(app, QString::fromLatin1(bytes));
     }
     WriteLog(app, text + QChar(10), kLogSent);
+    if (r.status != WriteAllStatus::ok) {
+        SystemMessage(app, ShortfallText(r, bytes.size()));
+        ErrorBeep(app);
+    }
 }
 
 QString EchoButtonCaption(const AppState& s) {

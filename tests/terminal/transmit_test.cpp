@@ -91,15 +91,15 @@ TEST_F(SendLineTest, NoOpenPortIsAnErrorAndSendsNothing) {
     EXPECT_EQ(tone.calls[0].hz, 100);
 }
 
-TEST_F(SendLineTest, FailingWriteIsReportedNotCountedNorEchoed) {
+TEST_F(SendLineTest, FailingWriteIsReportedAndNotCounted) {
     port.fail_writes_errno = EIO;
     SendLine(app, "AT");
     EXPECT_EQ(app.s.tx_count, 0);
-    EXPECT_TRUE(app.s.TerminalText.startsWith("[SYS] ERROR: Send incomplete: 0 of 3 bytes written"))
+    // The echo shows what was typed; the report that follows says it did not go out.
+    EXPECT_TRUE(app.s.TerminalText.startsWith(
+        "AT\n[SYS] ERROR: Send incomplete: 0 of 3 bytes written"))
         << app.s.TerminalText.toStdString();
     EXPECT_TRUE(app.s.TerminalText.contains("Input/output error"));
-    EXPECT_FALSE(app.s.TerminalText.contains("AT\n"));
-    EXPECT_TRUE(app.s.TrafficText.isEmpty());
     EXPECT_EQ(tone.count(100), 1);
 }
 
@@ -128,8 +128,8 @@ TEST_F(SendLineTest, PortThatStopsTakingBytesGivesUpAtTheDeadline) {
     SendLine(app, "HELLO WORLD");  // 12 bytes with CR
     EXPECT_EQ(Written(), "HELL");
     EXPECT_EQ(app.s.tx_count, 4);
-    EXPECT_TRUE(
-        app.s.TerminalText.startsWith("[SYS] ERROR: Send incomplete: 4 of 12 bytes written"))
+    EXPECT_TRUE(app.s.TerminalText.startsWith(
+        "HELLO WORLD\n[SYS] ERROR: Send incomplete: 4 of 12 bytes written"))
         << app.s.TerminalText.toStdString();
     EXPECT_EQ(tone.count(100), 1);
     // It waited for the driver, on the clock, until the deadline and no longer.
