@@ -6,12 +6,17 @@
 
 #include "app/messages.h"
 #include "log/log_file.h"
+#include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "terminal/history.h"
 #include "terminal/receive.h"
 #include "terminal/transmit.h"
+#include "ui/baud_dialogs.h"
 #include "ui/controls.h"
+#include "ui/donation.h"
+#include "ui/help_window.h"
+#include "ui/input_dialog.h"
 #include "ui/main_window.h"
 #include "ui/title_bar.h"
 
@@ -101,6 +106,7 @@ void DispatchMenuEvent(App& app, int event) {
             else if (Focused(w->input)) w->input->copy();
             break;
         case kPopupCopyStatus: QGuiApplication::clipboard()->setText(w->status->text()); break;
+        case kHelp: ShowHelpWindow(app); break;
         default: break;
     }
 }
@@ -114,6 +120,29 @@ void DispatchControlEvent(App& app, int control) {
             break;
         case kPortList: PortListChosen(app); break;
         case kComButton: ToggleConnection(app); break;
+        case kBlBaudButton:
+            if (const int64_t rate =
+                    BootloaderBaudDialog(app, "Bootloader Baud Rate", app.s.blbaud);
+                rate > 0) {
+                app.s.blbaud = rate;
+                SystemMessage(app, "BL baud: " + QString::number(rate));
+                UpdateTitle(app);
+            }
+            FocusInput(app);
+            break;
+        case kTBaudButton:
+            TerminalBaudDialog(app, app.s.termbaud);
+            FocusInput(app);
+            break;
+        case kResetButton:
+            ResetButtonPressed(app);
+            FocusInput(app);
+            break;
+        case kLogButton: LogButtonPressed(app); break;
+        case kDonateButton:
+            ShowDonationWindow(app);
+            FocusInput(app);
+            break;
         case kEchoButton:
             app.s.echo = 1 - app.s.echo;
             app.w->Button(kEchoButton)->setText(EchoButtonCaption(app.s));

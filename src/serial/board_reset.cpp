@@ -2,6 +2,8 @@
 
 #include "app/messages.h"
 #include "serial/serial_ops.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
 
 namespace velko {
 
@@ -58,9 +60,15 @@ void ResetBoard(App& app, int pulse_ms) {
 
 void SetResetButtonRed(App& app, bool red) {
     if (!app.w) return;
-    // The main window paints control 16 in kResetButtonActiveRgb or
-    // kResetButtonIdleRgb here once it offers a way to colour a button.
-    (void)red;
+    QPushButton* button = app.w->Button(kResetButton);
+    if (!button) return;
+    const QColor colour = QColor::fromRgb(red ? kResetButtonActiveRgb : kResetButtonIdleRgb);
+    QPalette pal = button->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Button, colour);
+    button->setPalette(pal);
+    // No events run during the pulse sequence, so paint now or never.
+    button->repaint();
 }
 
 }  // namespace velko

@@ -1,0 +1,46 @@
+#include "serial/baud_switch.h"
+
+#include "app/messages.h"
+#include "serial/connection.h"
+#include "serial/os_error.h"
+#include "serial/serial_ops.h"
+#include "terminal/receive.h"
+#include "ui/title_bar.h"
+
+namespace velko {
+
+namespace {
+constexpr int kReopenAttempts = 5;
+constexpr int kReopenWaitMs = 150;  // an adapter's driver needs a moment after a close
+}  // namespace
+
+int SwitchBaud(App& app, int64_t rate) {
+    if (app.s.open_port == 0) return 0;
+    const int64_t n = app.s.open_port;
+    // Closing discards the driver's input queue; bytes that arrived at the old
+    // rate are taken into the terminal first.
+    PollReceive(app);
+    CloseSerialPort(app, n);
+    app.s.open_port = 0;
+
+    bool ok = false;
+    for (int attempt = 0; attempt < kReopenAttempts && !ok; ++attempt) {
+        ok = OpenSerialPort(app, n, rate);
+        if (!ok && app.p.clock) app.p.clock->sleep_ms(kReopenWaitMs);
+    }
+    const QString r = QString::number(rate);
+    if (ok) {
+        app.s.open_port = n;
+        SystemMessage(app, "Baud switched to " + r);
+    } else {
+        SystemMessage(app, "ERROR: Baud switch to " + r + " failed!");
+        const QString hint = OsErrorHint(LastSerialError(app));
+        if (!hint.isEmpty()) SystemMessage(app, hint);
+        ErrorBeep(app);
+    }
+    UpdateComButton(app);
+    UpdateTitle(app);
+    return ok ? 1 : 0;
+}
+
+}  // namespace velko

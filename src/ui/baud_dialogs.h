@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+#include "app/app.h"
+#include "ui/modal.h"
+
+namespace velko {
+
+// Rates a typed or chosen rate must lie in; the top is what fast USB adapters reach.
+constexpr int64_t kMinBaud = 300;
+constexpr int64_t kMaxBaud = 4000000;
+// The rate buttons of both dialogs, in button order (two rows of four).
+constexpr std::array<int64_t, 8> kStandardRates = {9600,   19200,  38400,  57600,
+                                                   115200, 230400, 460800, 921600};
+
+// A rate field's text as a rate: ParseNumber, and 0 outside kMinBaud..kMaxBaud.
+int64_t TypedRate(const QString& text);
+
+// Puts a terminal rate into force: termbaud, a live switch of an open port,
+// "Term baud (live): " and the title. A rate out of range changes nothing.
+void ApplyTerminalBaud(App& app, int64_t rate);
+
+// A push button captioned with 'rate' in decimal.
+QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, int h, int64_t rate);
+
+// The T-Baud dialog: every pick acts live; Save makes the rate in force the
+// default the settings file stores.
+void TerminalBaudDialog(App& app, int64_t rate);
+// The BL-Baud dialog: the chosen rate, or 0 when cancelled or out of range.
+int64_t BootloaderBaudDialog(App& app, const QString& title, int64_t rate);
+
+// The windows behind the two dialogs; the functions above build and run them.
+class TerminalBaudWindow : public ModalWindow {
+    Q_OBJECT
+public:
+    TerminalBaudWindow(App& app, int64_t rate);
+    std::array<QPushButton*, 8> rates{};
+    QLineEdit* field = nullptr;   // control 90
+    QLabel* live = nullptr;       // control 91
+    QPushButton* ok = nullptr;    // control 92
+    QPushButton* save = nullptr;  // control 93
+    QPushButton* sys = nullptr;   // control 94
+
+private:
+    void ShowLiveRate();
+    void ShowSysState();
+};
+
+class BootloaderBaudWindow : public ModalWindow {
+    Q_OBJECT
+public:
+    BootloaderBaudWindow(App& app, const QString& title, int64_t rate);
+    std::array<QPushButton*, 8> rates{};
+    QLineEdit* field = nullptr;     // control 40
+    QPushButton* ok = nullptr;      // control 41
+    QPushButton* cancel = nullptr;  // control 42
+    int64_t chosen = 0;
+
+private:
+    void Choose(int64_t rate);
+};
+
+}  // namespace velko

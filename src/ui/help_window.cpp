@@ -1,0 +1,84 @@
+#include "ui/help_window.h"
+
+#include <QCursor>
+
+#include "ui/controls.h"
+#include "ui/help_texts.h"
+
+namespace velko {
+
+namespace {
+constexpr QSize kHelpSize(640, 480);
+constexpr int kScreenMargin = 6;  // keeps the window's edge off the screen's edge
+}  // namespace
+
+HelpWindow::HelpWindow(App& app)
+    : ModalWindow(app, "Velko - Help", kHelpSize, "#000000", kHelpEscape, kScreenMargin) {
+    QFont text_font("Consolas", 9);
+    text_font.setStyleHint(QFont::Monospace);
+    text_font.setStyleStrategy(QFont::PreferQuality);
+    QFont button_font("Verdana", 9, QFont::Bold);
+    button_font.setStyleStrategy(QFont::PreferQuality);
+
+    text = new QPlainTextEdit(this);
+    text->setObjectName("control70");
+    text->setGeometry(8, 8, 624, 434);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text->setFont(text_font);
+    SetWidgetColours(text, "#FFEE00", "#000000");
+    text->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(text, &QWidget::customContextMenuRequested, this, &HelpWindow::ShowPopup);
+
+    menu = new QMenu(this);
+    const std::pair<int, const char*> items[] = {{kPopupCopy, "Kopieren\tStrg+C"},
+                                                 {kPopupSelectAll, "Alles markieren\tStrg+A"}};
+    for (const auto& [event, caption] : items) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        connect(a, &QAction::triggered, this, [this, event = event] { emit menuEvent(event); });
+    }
+    connect(this, &ModalWindow::menuEvent, this, &HelpWindow::OnMenuEvent);
+
+    language = new QPushButton(this);
+    language->setObjectName("control71");
+    language->setGeometry(8, 446, 100, 26);
+    close_button = new QPushButton("Close", this);
+    close_button->setObjectName("control72");
+    close_button->setGeometry(548, 446, 84, 26);
+    for (QPushButton* b : {language, close_button}) {
+        b->setFont(button_font);
+        b->setAutoDefault(false);
+        SetWidgetColours(b, "#FFEE00", "#000000");
+    }
+    connect(language, &QPushButton::clicked, this, [this] {
+        app_.s.help_language = 1 - app_.s.help_language;
+        ShowLanguage();
+    });
+    connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
+    ShowLanguage();
+}
+
+void HelpWindow::ShowLanguage() {
+    text->setPlainText(HelpText(app_.s.help_language));
+    // The button names the language it switches to.
+    language->setText(app_.s.help_language == 0 ? "Deutsch" : "English");
+}
+
+void HelpWindow::ShowPopup() {
+    text->setFocus();
+    menu->popup(QCursor::pos() - QPoint(1, 1));
+}
+
+void HelpWindow::OnMenuEvent(int event) {
+    if (event == kPopupCopy)
+        text->copy();
+    else if (event == kPopupSelectAll)
+        text->selectAll();
+}
+
+void ShowHelpWindow(App& app) {
+    HelpWindow window(app);
+    window.Run();
+}
+
+}  // namespace velko

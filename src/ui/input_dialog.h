@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include "app/app.h"
+#include "ui/modal.h"
+
+namespace velko {
+
+// A modal one-line question: the entered text after OK or Return, an empty
+// text after Cancel or the close box. Sets dialog_result to 1 or 0.
+QString InputDialog(App& app, const QString& title, const QString& prompt, const QString& text);
+
+// The window behind InputDialog.
+class InputWindow : public ModalWindow {
+    Q_OBJECT
+public:
+    InputWindow(App& app, const QString& title, const QString& prompt, const QString& text);
+    QLabel* prompt = nullptr;
+    QLineEdit* field = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+// The Log button: stops an active log, or starts one asking the mode with
+// InputDialog; then its caption, the title and the focus on InputLine.
+void LogButtonPressed(App& app);
+
+}  // namespace velko
