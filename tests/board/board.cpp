@@ -56,6 +56,7 @@ std::string Board::start() {
     hooks.after_reset = &Board::AfterReset;
     hooks.page_write = &Board::PageWrite;
     const bool with_boot = !options_.bootloader_hex.empty();
+    velko_mcu_log_warnings(options_.verbose);
     mcu_ = velko_mcu_create(kClockHz, with_boot ? kHighFuseBoot : kHighFuseNoBoot, &hooks);
     if (!mcu_) return "simavr cannot make an ATmega328P";
     std::span<uint8_t> flash(velko_mcu_flash(mcu_), VELKO_FLASH_SIZE);

@@ -133,8 +133,16 @@ static void no_sleep(avr_t* avr, avr_cycle_count_t how_long) {
     (void)how_long;
 }
 
+/* simavr warns about peripheral modes it lacks even when firmware never uses
+ * them; only errors are worth a line unless asked for more. */
+static int log_level = LOG_ERROR;
+
+void velko_mcu_log_warnings(int on) {
+    log_level = on ? LOG_WARNING : LOG_ERROR;
+}
+
 static void quiet_logger(avr_t* avr, const int level, const char* format, va_list ap) {
-    if (avr && level > LOG_WARNING) return;
+    if (avr && level > log_level) return;
     fputs("velko-board: simavr: ", stderr);
     vfprintf(stderr, format, ap);
 }

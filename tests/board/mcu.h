@@ -38,6 +38,8 @@ enum velko_usart_vector { VELKO_USART_RX, VELKO_USART_UDRE, VELKO_USART_TX };
  * choose where reset starts). NULL if simavr cannot make the part. */
 velko_mcu* velko_mcu_create(uint32_t clock_hz, uint8_t high_fuse, const velko_mcu_hooks* hooks);
 void velko_mcu_destroy(velko_mcu* m);
+/* simavr's warnings on stderr too, not only its errors. */
+void velko_mcu_log_warnings(int on);
 
 uint8_t* velko_mcu_flash(velko_mcu* m);
 /* Byte address at which reset starts the CPU. */
