@@ -5,10 +5,14 @@
 #include <QGuiApplication>
 
 #include "app/messages.h"
+#include "flash/show_hex.h"
 #include "log/log_file.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
+#include "terminal/buffer_file.h"
+#include "terminal/export.h"
+#include "terminal/hex_views.h"
 #include "terminal/history.h"
 #include "terminal/receive.h"
 #include "terminal/transmit.h"
@@ -62,7 +66,8 @@ void DispatchMenuEvent(App& app, int event) {
     switch (event) {
         case kSelectAll:
         case kPopupSelectAll:
-            if (Focused(w->terminal)) w->terminal->selectAll();
+            if (Focused(w->canvas) && HexModeActive(app.s)) SelectAllLines(app);
+            else if (Focused(w->terminal)) w->terminal->selectAll();
             else if (Focused(w->input)) w->input->selectAll();
             break;
         case kClearView: w->terminal->ClearView(); break;
@@ -83,17 +88,23 @@ void DispatchMenuEvent(App& app, int event) {
                 w->PassKey(to_terminal, Qt::Key_Down);
             }
             break;
+        case kExport: ExportTerminalText(app); break;
+        case kEscapeKey: LeaveHexModes(app); break;
         case kPageUpKey:
             if (!HexModeOn(app.s)) w->PassKey(to_terminal, Qt::Key_PageUp);
+            else HexPageKey(app, event);
             break;
         case kPageDownKey:
             if (!HexModeOn(app.s)) w->PassKey(to_terminal, Qt::Key_PageDown);
+            else HexPageKey(app, event);
             break;
         case kHomeKey:
             if (!HexModeOn(app.s)) w->PassKey(to_text, Qt::Key_Home);
+            else HexPageKey(app, event);
             break;
         case kEndKey:
             if (!HexModeOn(app.s)) w->PassKey(to_text, Qt::Key_End);
+            else HexPageKey(app, event);
             break;
         case kQuit: EndLoop(app); break;
         case kRestart:
@@ -101,10 +112,8 @@ void DispatchMenuEvent(App& app, int event) {
             EndLoop(app);
             break;
         case kCopy:
-        case kPopupCopy:
-            if (Focused(w->terminal)) w->terminal->copy();
-            else if (Focused(w->input)) w->input->copy();
-            break;
+        case kPopupCopy: CopySelection(app); break;
+        case kPopupClear: ClearBuffers(app); break;
         case kPopupCopyStatus: QGuiApplication::clipboard()->setText(w->status->text()); break;
         case kHelp: ShowHelpWindow(app); break;
         default: break;
@@ -120,6 +129,15 @@ void DispatchControlEvent(App& app, int control) {
             break;
         case kPortList: PortListChosen(app); break;
         case kComButton: ToggleConnection(app); break;
+        case kHexScrollBar: HexScrollBarMoved(app); break;
+        case kHexAsciiButton: ToggleHexAscii(app); break;
+        case kHexFileButton: ChooseHexFile(app); break;
+        case kHexViewButton: ToggleHexView(app); break;
+        case kClearButton:
+            ClearBuffers(app);
+            FocusInput(app);
+            break;
+        case kShowHexButton: ShowHexButton(app); break;
         case kBlBaudButton:
             if (const int64_t rate =
                     BootloaderBaudDialog(app, "Bootloader Baud Rate", app.s.blbaud);
@@ -163,6 +181,7 @@ void DispatchTimer(App& app, int timer) {
             PollReceive(app);
             FlushLogIfDue(app);
             break;
+        case 2: FlushRxBacklog(app); break;
         case 3:
             UpdateStatusLine(app);
             RefreshPortList(app);
@@ -171,6 +190,8 @@ void DispatchTimer(App& app, int timer) {
     }
 }
 
-void LayoutChanged(App&) {}
+void LayoutChanged(App& app) {
+    if (app.w && HexModeActive(app.s)) RedrawActiveView(app);
+}
 
 }  // namespace velko

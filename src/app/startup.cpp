@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/posix_serial_port.h"
 #include "serial/connection.h"
+#include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
 #include "terminal/transmit.h"
@@ -39,6 +40,7 @@ QString HexAsciiCaption(const AppState& s) {
 void StartUp(App& app) {
     LoadSettings(app);
     app.s.termbaud_default = app.s.termbaud;
+    LoadBufferFile(app);
     LoadCommandHistory(app);
     BuildMainWindow(app);
     MainWindow* w = app.w;
@@ -81,6 +83,7 @@ void ShutDown(App& app) {
         app.s.win_h = w->height();
     }
     SaveSettings(app);
+    SaveBufferFile(app);
     SaveCommandHistory(app);
     CloseLogFile(app);
     DisconnectPort(app);

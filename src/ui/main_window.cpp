@@ -12,6 +12,7 @@
 
 #include "app/dispatch.h"
 #include "serial/connection.h"
+#include "terminal/hex_views.h"
 #include "ui/controls.h"
 
 namespace velko {
@@ -253,6 +254,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void BuildMainWindow(App& app) {
     app.w = new MainWindow(app);
+    ConnectHexViews(app);
     RefreshPortList(app);
 }
 

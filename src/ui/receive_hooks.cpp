@@ -1,5 +1,6 @@
 #include "terminal/receive_hooks.h"
 
+#include "terminal/hex_views.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -9,8 +10,6 @@ void RefreshTerminalView(App& app) {
     app.w->terminal->ShowText(app.s.TerminalText, app.terminal_appended - app.s.TerminalText.size());
 }
 
-void ReceivedInHexView(App& app) {
-    if (app.w) app.w->canvas->update();
-}
+void ReceivedInHexView(App& app) { FollowReceivedEnd(app); }
 
 }  // namespace velko
