@@ -41,7 +41,6 @@ void BeginModal(App& app, QWidget* window) {
 void EndModal(App& app) {
     if (!app.w) return;
     app.w->setEnabled(true);
-    app.w->raise();
     app.w->activateWindow();
 }
 
