@@ -1,0 +1,141 @@
+#include "ui/input_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "app/dispatch.h"
+#include "drive_modal.h"
+#include "ui/controls.h"
+
+namespace velko {
+namespace {
+
+const char kPrompt[] = "0 = All   1 = RX only   2 = TX only";
+
+TEST(InputDialog, WindowAndControls) {
+    WindowApp t;
+    t.app.w->move(100, 100);
+    WhenOpen<InputWindow>([&](InputWindow* w) {
+        EXPECT_EQ(w->windowTitle(), "Log Mode");
+        EXPECT_EQ(w->size(), QSize(380, 115));
+        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 115));
+        EXPECT_FALSE(t.app.w->isEnabled());
+        EXPECT_EQ(w->prompt->text(), kPrompt);
+        EXPECT_EQ(w->prompt->geometry(), QRect(4, 8, 372, 20));
+        EXPECT_EQ(w->field->geometry(), QRect(4, 32, 372, 22));
+        EXPECT_EQ(w->field->selectedText(), "2");
+        EXPECT_EQ(w->ok->geometry(), QRect(216, 68, 76, 22));
+        EXPECT_EQ(w->cancel->text(), "Cancel");
+        EXPECT_EQ(w->cancel->geometry(), QRect(298, 68, 76, 22));
+        w->reject();
+    });
+    InputDialog(t.app, "Log Mode", kPrompt, "2");
+    EXPECT_TRUE(t.app.w->isEnabled());
+}
+
+TEST(InputDialog, AnswerOnlyWhenConfirmed) {
+    using Act = std::function<void(InputWindow*)>;
+    struct Case {
+        const char* name;
+        Act act;
+        const char* answer;
+        int64_t result;
+    };
+    const Case cases[] = {
+        {"OK",
+         [](InputWindow* w) {
+             w->field->setText("1");
+             w->ok->click();
+         },
+         "1", 1},
+        {"Return",
+         [](InputWindow* w) {
+             QTest::keyClicks(w->field, "2x");
+             QTest::keyClick(w->field, Qt::Key_Return);
+         },
+         "2x", 1},
+        {"confirmed empty",
+         [](InputWindow* w) {
+             w->field->clear();
+             w->ok->click();
+         },
+         "", 1},
+        {"Cancel",
+         [](InputWindow* w) {
+             w->field->setText("1");
+             w->cancel->click();
+         },
+         "", 0},
+        {"close box", [](InputWindow* w) { w->close(); }, "", 0},
+        {"Escape does nothing, then Cancel",
+         [](InputWindow* w) {
+             QTest::keyClick(w->field, Qt::Key_Escape);
+             EXPECT_TRUE(w->isVisible());
+             w->cancel->click();
+         },
+         "", 0},
+    };
+    for (const Case& c : cases) {
+        WindowApp t;
+        t.app.s.dialog_result = 1 - c.result;
+        WhenOpen<InputWindow>(c.act);
+        EXPECT_EQ(InputDialog(t.app, "Log Mode", kPrompt, "0"), c.answer) << c.name;
+        EXPECT_EQ(t.app.s.dialog_result, c.result) << c.name;
+    }
+}
+
+TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
+    WindowApp t;
+    t.files.answers << t.dir.filePath("rx.tpx");
+    WhenOpen<InputWindow>([](InputWindow* w) {
+        EXPECT_EQ(w->field->text(), "0");
+        w->field->setText("1");
+        w->ok->click();
+    });
+    DispatchControlEvent(t.app, kLogButton);
+    EXPECT_EQ(t.app.s.log_active, 1);
+    EXPECT_EQ(t.app.s.log_mode, 1);
+    EXPECT_EQ(t.files.asked.size(), 1);
+    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is ON");
+    EXPECT_TRUE(t.app.w->windowTitle().contains("[LOG ON]"));
+    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    EXPECT_TRUE(QFile::exists(t.dir.filePath("rx.tpx")));
+
+    t.app.w->Button(kLogButton)->setFocus();
+    DispatchControlEvent(t.app, kLogButton);  // no dialog while a log is on
+    EXPECT_EQ(t.app.s.log_active, 0);
+    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_FALSE(t.app.w->windowTitle().contains("[LOG ON]"));
+    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Log stopped.\n"));
+}
+
+TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
+    WindowApp t;
+    WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
+    DispatchControlEvent(t.app, kLogButton);
+    EXPECT_TRUE(t.files.asked.isEmpty());  // no file requester after a cancelled mode
+
+    // A mode answered, then the file requester cancelled: the mode is offered next time.
+    WhenOpen<InputWindow>([](InputWindow* w) {
+        w->field->setText("2");
+        w->ok->click();
+    });
+    DispatchControlEvent(t.app, kLogButton);
+    EXPECT_EQ(t.files.asked.size(), 1);
+    QString offered;
+    WhenOpen<InputWindow>([&](InputWindow* w) {
+        offered = w->field->text();
+        w->cancel->click();
+    });
+    DispatchControlEvent(t.app, kLogButton);
+    EXPECT_EQ(offered, "2");
+    EXPECT_EQ(t.app.s.log_active, 0);
+    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_EQ(t.app.s.TerminalText, "");
+}
+
+}  // namespace
+}  // namespace velko
