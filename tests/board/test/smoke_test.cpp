@@ -103,9 +103,11 @@ TEST_F(BoardSmoke, PageWriteLandsInTheDumpedFlash) {
     for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 7 + 3);
     constexpr uint16_t kWord = 0x0100;  // byte address 0x200, inside the sketch
     EXPECT_EQ(Exchange({0x55, kWord & 0xFF, kWord >> 8, 0x20}, 2, 1000), kInsyncOk);
-    std::vector<uint8_t> prog = {0x64, 0x00, 0x80, 0x46};
-    prog.insert(prog.end(), page.begin(), page.end());
-    prog.push_back(0x20);
+    std::vector<uint8_t> prog(4 + page.size() + 1);
+    const uint8_t head[] = {0x64, 0x00, 0x80, 0x46};  // PROG_PAGE, 128 bytes, flash
+    std::copy(std::begin(head), std::end(head), prog.begin());
+    std::copy(page.begin(), page.end(), prog.begin() + 4);
+    prog.back() = 0x20;
     EXPECT_EQ(Exchange(prog, 2, 2000), kInsyncOk);
 
     std::vector<uint8_t> expected(32768, 0xFF);
