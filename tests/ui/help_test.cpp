@@ -1,0 +1,141 @@
+#include "ui/help_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QTest>
+
+#include "app/dispatch.h"
+#include "drive_modal.h"
+#include "ui/controls.h"
+#include "ui/help_texts.h"
+
+namespace velko {
+namespace {
+
+QAction* MenuItem(HelpWindow* w, int index) {
+    return w->menu->actions().at(index);
+}
+
+TEST(HelpText, BothLanguagesDescribeTheControls) {
+    const QString english = HelpText(0), german = HelpText(1);
+    EXPECT_NE(english, german);
+    EXPECT_GT(english.size(), 1500);
+    EXPECT_GT(german.size(), 1500);
+    for (const char* control : {"COM", "T-Baud", "BL-Baud", "Flash", "Reset", "Log", "HEX View",
+                                "HEX/ASCII", "Show HEX", "Clear", "ECHO", "F1", "Alt+X"}) {
+        EXPECT_TRUE(english.contains(control)) << control;
+        EXPECT_TRUE(german.contains(control)) << control;
+    }
+    EXPECT_TRUE(german.contains("Baudrate"));
+    EXPECT_TRUE(english.contains("baud rate"));
+}
+
+TEST(HelpWindow, WindowAndControls) {
+    WindowApp t;
+    t.app.w->move(100, 100);
+    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+        EXPECT_EQ(w->windowTitle(), "Velko - Help");
+        EXPECT_EQ(w->size(), QSize(640, 480));
+        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 640, 480, 6));
+        EXPECT_FALSE(t.app.w->isEnabled());
+        EXPECT_EQ(w->text->geometry(), QRect(8, 8, 624, 434));
+        EXPECT_TRUE(w->text->isReadOnly());
+        EXPECT_EQ(w->text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        EXPECT_EQ(w->text->toPlainText(), HelpText(0));
+        EXPECT_EQ(w->language->geometry(), QRect(8, 446, 100, 26));
+        EXPECT_EQ(w->language->text(), "Deutsch");
+        EXPECT_EQ(w->close_button->geometry(), QRect(548, 446, 84, 26));
+        EXPECT_EQ(w->close_button->text(), "Close");
+        ASSERT_EQ(w->menu->actions().size(), 2);
+        EXPECT_EQ(MenuItem(w, 0)->text(), "Kopieren\tStrg+C");
+        EXPECT_EQ(MenuItem(w, 1)->text(), "Alles markieren\tStrg+A");
+        w->close_button->click();
+    });
+    DispatchMenuEvent(t.app, kHelp);
+    EXPECT_TRUE(t.app.w->isEnabled());
+}
+
+TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
+    WindowApp t;
+    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+        w->language->click();
+        EXPECT_EQ(t.app.s.help_language, 1);
+        EXPECT_EQ(w->text->toPlainText(), HelpText(1));
+        EXPECT_EQ(w->language->text(), "English");
+        w->language->click();
+        EXPECT_EQ(w->text->toPlainText(), HelpText(0));
+        EXPECT_EQ(w->language->text(), "Deutsch");
+        w->language->click();
+        w->close_button->click();
+    });
+    ShowHelpWindow(t.app);
+    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+        EXPECT_EQ(w->text->toPlainText(), HelpText(1));
+        EXPECT_EQ(w->language->text(), "English");
+        w->close();
+    });
+    ShowHelpWindow(t.app);
+    EXPECT_EQ(t.app.s.help_language, 1);
+}
+
+TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
+    const std::pair<const char*, std::function<void(HelpWindow*)>> ends[] = {
+        {"escape", [](HelpWindow* w) { QTest::keyClick(w->text, Qt::Key_Escape); }},
+        {"close box", [](HelpWindow* w) { w->close(); }},
+        {"Close", [](HelpWindow* w) { w->close_button->click(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        WindowApp t;
+        WhenOpen<HelpWindow>(end);
+        ShowHelpWindow(t.app);
+        EXPECT_TRUE(t.app.w->isEnabled()) << name;
+    }
+}
+
+TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
+    WindowApp t;
+    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+        QGuiApplication::clipboard()->setText("before");
+        MenuItem(w, 1)->trigger();  // select all
+        EXPECT_EQ(w->text->textCursor().selectedText().size(), HelpText(0).size());
+        MenuItem(w, 0)->trigger();  // copy
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), HelpText(0));
+        // The main window's copy path is not touched by the help text's menu.
+        EXPECT_TRUE(t.app.w->input->text().isEmpty());
+        w->close();
+    });
+    ShowHelpWindow(t.app);
+}
+
+TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
+    WindowApp t;
+    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+        w->close_button->setFocus();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                w->text->viewport()->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::sendEvent(w->text->viewport(), &right);
+        EXPECT_TRUE(w->menu->isVisible());
+        EXPECT_EQ(w->focusWidget(), w->text);
+        EXPECT_FALSE(t.app.w->menus[2]->isVisible());
+        w->menu->hide();
+        w->close();
+    });
+    ShowHelpWindow(t.app);
+}
+
+TEST(HelpWindow, CopyWithoutSelectionLeavesTheClipboard) {
+    WindowApp t;
+    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+        QGuiApplication::clipboard()->setText("kept");
+        MenuItem(w, 0)->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+        w->close();
+    });
+    ShowHelpWindow(t.app);
+}
+
+}  // namespace
+}  // namespace velko
