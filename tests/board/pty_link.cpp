@@ -30,7 +30,11 @@ bool PtyLink::open(std::string& error) {
     }
     slave_path_ = name;
     SetHostLineDefaults(master_, 115200);
-    // Opens and closes of the device node are counted exactly by inotify; the
+    // The master reports hang-up only once a slave has been closed; open and
+    // close it once, so "no host" reads the same before the first open as after.
+    int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave >= 0) ::close(slave);
+    // inotify reports the opens and closes of the device node in order; the
     // master's hang-up state alone misses a close and reopen between two looks.
     watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch_ >= 0 && inotify_add_watch(watch_, slave_path_.c_str(),
@@ -69,38 +73,35 @@ void PtyLink::remove_link() {
 }
 
 PtyLink::Change PtyLink::poll_slave() {
-    if (watch_ < 0) return poll_hangup();
-    bool fresh_open = false;
     const bool was_open = slave_open_;
-    alignas(inotify_event) char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(watch_, buf, sizeof buf);
-        if (n <= 0) break;
-        for (ssize_t off = 0; off < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
-            if (e->mask & IN_OPEN) {
-                if (++open_count_ == 1) fresh_open = true;
-            } else if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
-                if (open_count_ > 0) --open_count_;
+    bool fresh_open = false;
+    if (watch_ >= 0) {
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            ssize_t n = ::read(watch_, buf, sizeof buf);
+            if (n <= 0) break;
+            for (ssize_t off = 0; off < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+                if (e->mask & IN_OPEN) {
+                    if (open_count_++ == 0) fresh_open = true;
+                } else if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+                    if (open_count_ > 0) --open_count_;
+                }
+                off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             }
-            off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
     }
-    slave_open_ = open_count_ > 0;
+    // Whether a slave descriptor is open now, the master's hang-up state says
+    // exactly; inotify merges identical events in a row, so its count can only
+    // be trusted to spot an open from nothing.
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return Change::kNone;
+    slave_open_ = (p.revents & POLLHUP) == 0;
+    if (!slave_open_) open_count_ = 0;
+    if (watch_ < 0) fresh_open = slave_open_ && !was_open;
     if (fresh_open) return Change::kOpened;
     if (was_open && !slave_open_) return Change::kClosed;
     return Change::kNone;
-}
-
-// Without inotify: the master reports hang-up exactly while no slave descriptor
-// is open.
-PtyLink::Change PtyLink::poll_hangup() {
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0) return Change::kNone;
-    const bool open_now = (p.revents & POLLHUP) == 0;
-    if (open_now == slave_open_) return Change::kNone;
-    slave_open_ = open_now;
-    return open_now ? Change::kOpened : Change::kClosed;
 }
 
 size_t PtyLink::read(std::span<uint8_t> into) {

@@ -54,11 +54,9 @@ public:
     HostLine host_line() const;
 
 private:
-    Change poll_hangup();
-
     int master_ = -1;
     int watch_ = -1;      // inotify on the slave's device node, -1 when unavailable
-    int open_count_ = 0;  // descriptors the host holds on the slave
+    int open_count_ = 0;  // opens seen minus closes seen, 0 whenever none is open
     std::string slave_path_;
     std::string link_;
     bool slave_open_ = false;

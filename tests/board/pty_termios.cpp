@@ -26,6 +26,8 @@ bool ReadHostLine(int master_fd, HostLine& line) {
             line.format.data_bits = 8;
             break;
     }
+    // A pty forces CS8 without parity whatever the host asks; only the stop
+    // bits come through.
     line.format.parity = (t.c_cflag & PARENB) != 0;
     line.format.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
     line.ignore_errors = (t.c_iflag & IGNPAR) != 0;
