@@ -294,10 +294,10 @@ void Board::run(const volatile std::sig_atomic_t& stop, volatile std::sig_atomic
             case PtyLink::Change::kNone:
                 break;
         }
-        if (pty_.slave_open()) {
-            host_line_ = pty_.host_line();
-            take_host_input(std::max(now, target));
-        }
+        // Read even after the host closed its side: what it wrote before the
+        // close was already on its way down the wire.
+        host_line_ = pty_.host_line();
+        take_host_input(std::max(now, target));
         simulate(target);
         flush_output();
         wait_for_work(target);
