@@ -21,10 +21,11 @@ namespace velko {
 
 // Plays the user inside a modal window: once the window's own loop runs, 'act'
 // gets the window of type W. A window that 'act' leaves open is a failure and
-// is closed, so a broken dialog cannot hang the test program.
+// is closed, so a broken dialog cannot hang the test program; an 'act' that
+// starts work for the window's own loop passes act_ends_it = false.
 template <class W>
-void WhenOpen(std::function<void(W*)> act) {
-    QTimer::singleShot(0, [act] {
+void WhenOpen(std::function<void(W*)> act, bool act_ends_it = true) {
+    QTimer::singleShot(0, [act, act_ends_it] {
         QWidget* modal = QApplication::activeModalWidget();
         W* window = qobject_cast<W*>(modal);
         if (!window) {
@@ -33,7 +34,7 @@ void WhenOpen(std::function<void(W*)> act) {
             return;
         }
         act(window);
-        if (window->isVisible()) {
+        if (act_ends_it && window->isVisible()) {
             ADD_FAILURE() << "the window is still open";
             window->reject();
         }

@@ -6,6 +6,10 @@
 #include <QTest>
 
 #include "drive_modal.h"
+#include "platform/posix_serial_port.h"
+#include "serial/serial_ops.h"
+#include "support/pty_pair.h"
+#include "ui/baud_dialogs.h"
 #include "ui/controls.h"
 
 namespace velko {
@@ -143,6 +147,55 @@ TEST(ModalWindow, CloseBoxEndsTheLoop) {
     WhenOpen<ModalWindow>([](ModalWindow* w) { w->close(); });
     EXPECT_EQ(window.Run(), QDialog::Rejected);
     EXPECT_TRUE(t.app.w->isEnabled());
+}
+
+// A board that keeps printing while the terminal baud dialog is open: its loop
+// runs the main window's receive timer, so every byte arrives meanwhile.
+TEST(ModalWindow, ReceptionGoesOnWhileADialogIsOpen) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    WindowApp t;
+    PosixSerialPort real;
+    t.app.p.port = &real;
+    t.app.s.port_paths[9] = pty.slave_path;
+    t.app.s.com = 9;
+    ASSERT_TRUE(OpenSerialPort(t.app, 9, 921600));
+    t.app.s.open_port = 9;
+
+    // Far more than the kernel holds for an unread tty.
+    QByteArray payload;
+    for (int i = 0; payload.size() < 512 * 1024; ++i)
+        payload += "line " + QByteArray::number(i) + "\r\n";
+    qsizetype sent = 0;
+    bool ended_by_data = false;
+    WhenOpen<TerminalBaudWindow>(
+        [&](TerminalBaudWindow* w) {
+            // The board: writes whenever the pseudo-terminal takes more, from the dialog's own
+            // loop.
+            auto* board = new QTimer(w);
+            board->setInterval(0);
+            QObject::connect(board, &QTimer::timeout, [&, w] {
+                if (sent < payload.size()) {
+                    const ssize_t n = ::write(pty.master, payload.constData() + sent,
+                                              size_t(payload.size() - sent));
+                    if (n > 0) sent += n;
+                }
+                if (t.app.s.rx_count == payload.size()) {
+                    ended_by_data = true;
+                    w->reject();
+                }
+            });
+            board->start();
+            // Upper bound only; a stalled reception fails here instead of hanging.
+            QTimer::singleShot(30000, w, [w] { w->reject(); });
+        },
+        false);
+    TerminalBaudDialog(t.app, 921600);
+    real.close();
+    EXPECT_TRUE(ended_by_data);
+    EXPECT_EQ(t.app.s.rx_count, payload.size());
+    EXPECT_EQ(t.app.s.RxText, QString::fromLatin1(payload));
 }
 
 }  // namespace
