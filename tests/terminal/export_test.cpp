@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "support/test_app.h"
+#include "terminal/hex_dump.h"
+#include "terminal/receive.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+QByteArray ReadAll(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct Started : TestApp {
+    Started() {
+        StartUp(app);
+        app.w->activateWindow();
+        QApplication::setActiveWindow(app.w);
+        app.s.TerminalText.clear();
+        AppendTerminal(app, QString::fromUtf8("line one\r\nzwei € [1B]\n"));
+        tone.calls.clear();
+    }
+    ~Started() override {
+        delete app.w;
+        app.w = nullptr;
+    }
+    QString Messages() const { return app.s.TerminalText; }
+};
+
+TEST(ExportTerminalText, WritesTheViewTextAndReplacesAnOldFile) {
+    Started t;
+    {
+        QFile old("out.txt");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(10000, '#'));
+    }
+    t.files.answers << t.dir.filePath("out.txt");
+    DispatchMenuEvent(t.app, kExport);
+    EXPECT_EQ(t.files.asked,
+              QStringList{"save|Save log display|velko_export.txt|Text (*.txt)|*.txt|All|*.*"});
+    EXPECT_EQ(ReadAll("out.txt"), "line one\nzwei \xE2\x82\xAC [1B]\n");
+    EXPECT_TRUE(t.Messages().endsWith("[SYS] Log saved: " + t.dir.filePath("out.txt") + "\n"));
+    EXPECT_TRUE(t.tone.calls.empty());
+
+    const QString before = t.Messages();
+    DispatchMenuEvent(t.app, kExport);  // cancelled: nothing happens
+    EXPECT_EQ(t.Messages(), before);
+}
+
+TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
+    const char* refused[] = {"a;b.txt",    "a\nb.txt",  "a\rb.txt",      " lead.txt",
+                             "trail.txt ", "velko.tpx", "velkobuff.tpx", "velko_fifo.tpx"};
+    for (const char* name : refused) {
+        Started t;
+        t.files.answers << QString::fromUtf8(name);
+        DispatchMenuEvent(t.app, kExport);
+        EXPECT_TRUE(
+            t.Messages().contains("[SYS] ERROR: Could not write " + QString::fromUtf8(name)))
+            << name;
+        EXPECT_FALSE(t.Messages().contains("Log saved")) << name;
+        EXPECT_EQ(t.tone.count(100), 1) << name;
+        EXPECT_FALSE(QFile::exists(QString::fromUtf8(name))) << name;
+    }
+
+    Started t;
+    t.files.answers << t.dir.filePath("no/such/folder/out.txt");
+    DispatchMenuEvent(t.app, kExport);
+    EXPECT_TRUE(t.Messages().contains("[SYS] ERROR: Could not write " +
+                                      t.dir.filePath("no/such/folder/out.txt")));
+    EXPECT_EQ(t.tone.count(100), 1);
+
+    // A disk that fills up during the write: a short file is a failure, and the
+    // earlier export is kept.
+    {
+        QFile old("big.txt");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier export");
+    }
+    AppendTerminal(t.app, QString(20000, 'y'));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit full = old;
+    full.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &full);
+    t.files.answers << "big.txt";
+    DispatchMenuEvent(t.app, kExport);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(t.Messages().contains("[SYS] ERROR: Could not write big.txt"));
+    EXPECT_FALSE(t.Messages().contains("Log saved"));
+    EXPECT_EQ(t.tone.count(100), 2);
+    EXPECT_EQ(ReadAll("big.txt"), "earlier export");
+}
+
+TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
+    Started t;
+    t.app.s.FlashViewText = QString(16 * 5, QChar(0xFF));
+    t.app.s.FlashViewBase = 0x7F00;
+    t.app.s.TrafficText = "traffic";
+    t.app.s.showhex_mode = 1;
+    t.app.s.hexascii_mode = 1;
+    t.app.w->canvas->show();
+    t.app.w->canvas->setFocus();
+    t.app.s.sel_start = 9;
+    t.app.s.sel_end = 3;  // dragged upwards, past the last line
+    DispatchMenuEvent(t.app, kPopupCopy);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied, HexDumpText(t.app.s.FlashViewText, 3, 4, 0x7F00));
+    EXPECT_TRUE(copied.startsWith("007F30    FF FF"));
+    EXPECT_EQ(copied.count("\r\n"), 2);
+
+    t.app.s.showhex_mode = 0;  // the traffic view is active now, with base 0
+    t.app.s.sel_start = t.app.s.sel_end = 0;
+    DispatchMenuEvent(t.app, kCopy);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("000000    74 72 61"));
+
+    t.app.w->terminal->setFocus();  // Ctrl+C in the terminal copies its own selection
+    t.app.w->terminal->selectAll();
+    DispatchMenuEvent(t.app, kCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), t.app.w->terminal->selectedText());
+}
+
+}  // namespace
+}  // namespace velko
