@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "app/messages.h"
+#include "flash/flash_procedure.h"
 #include "flash/show_hex.h"
 #include "log/log_file.h"
 #include "serial/board_reset.h"
@@ -138,6 +139,11 @@ void DispatchControlEvent(App& app, int control) {
             FocusInput(app);
             break;
         case kShowHexButton: ShowHexButton(app); break;
+        case kFlashButton:
+            FlashFirmware(app);
+            UpdateTitle(app);
+            FocusInput(app);
+            break;
         case kBlBaudButton:
             if (const int64_t rate =
                     BootloaderBaudDialog(app, "Bootloader Baud Rate", app.s.blbaud);

@@ -1,0 +1,220 @@
+#include "flash/flash_procedure.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <span>
+
+#include "app/messages.h"
+#include "flash/hex_image.h"
+#include "flash/stk500.h"
+#include "flash/stk500_device.h"
+#include "serial/baud_switch.h"
+#include "serial/board_reset.h"
+#include "serial/connection.h"
+#include "serial/serial_ops.h"
+#include "terminal/receive.h"
+#include "ui/main_window.h"
+#include "ui/title_bar.h"
+
+namespace velko {
+
+namespace {
+
+constexpr int kStartBeepHz = 2535;
+constexpr int kStartBeepMs = 50;
+constexpr int kResetPulseMs = 100;
+// optiboot needs a moment after reset before it listens on the line.
+constexpr int kBootloaderStartMs = 250;
+constexpr int64_t kProgressEveryPages = 8;
+
+QString N(int64_t v) {
+    return QString::number(v);
+}
+
+int64_t Now(App& app) {
+    return app.p.clock ? app.p.clock->now_ms() : 0;
+}
+
+// The procedure holds the event loop; this lets the window paint what was
+// written so far without taking any input or running the held timers.
+void Repaint(App& app) {
+    if (app.w) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Say(App& app, const QString& text) {
+    SystemMessage(app, text);
+    Repaint(app);
+}
+
+void Fail(App& app, const QString& text, int beeps = 1) {
+    SystemMessage(app, text);
+    for (int i = 0; i < beeps; ++i) ErrorBeep(app);
+    Repaint(app);
+}
+
+void StopTimers(App& app) {
+    if (!app.w) return;
+    for (QTimer& t : app.w->timers) t.stop();
+}
+
+// Every way out after the timers were stopped comes through here, so the
+// terminal resumes and the window shows the port as it really is.
+FlashReport Finish(App& app, FlashReport r, FlashExit exit) {
+    r.exit = exit;
+    if (r.finished_ms < 0) r.finished_ms = Now(app);
+    if (app.w)
+        for (QTimer& t : app.w->timers) t.start();
+    UpdateComButton(app);
+    UpdateTitle(app);
+    return r;
+}
+
+bool PortOpen(App& app) {
+    return app.s.open_port != 0 && IsSerialPortOpen(app, app.s.open_port);
+}
+
+// Writes every page in order; false at the first one the bootloader refuses.
+bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
+    const int64_t pagesize = app.s.pagesize;
+    const std::span<const uint8_t> bytes(image);
+    for (int64_t p = 0; p < r.pages; ++p) {
+        if (!STK_LoadAddress(app, p * pagesize / 2)) {
+            Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
+            return false;
+        }
+        const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
+        if (!STK_ProgPage(app, page, int(pagesize))) {
+            Fail(app, "ERROR: PROG_PAGE page " + N(p));
+            return false;
+        }
+        ++r.pages_written;
+        if (p % kProgressEveryPages == 0)
+            Say(app, "Flash: Page " + N(p) + " / " + N(r.pages));
+        else
+            Repaint(app);
+    }
+    return true;
+}
+
+}  // namespace
+
+FlashReport RunFlashProcedure(App& app) {
+    FlashReport r;
+    r.started_ms = Now(app);
+    SystemMessage(app, QStringLiteral("=== Flash: Start ==="));
+    if (!PortOpen(app)) {
+        Fail(app, QStringLiteral("ERROR: Port not open!"));
+        r.exit = FlashExit::no_port;
+        return r;
+    }
+    Beep(app, kStartBeepHz, kStartBeepMs);
+    SystemMessage(app, "Flash: Port OK = COM" + N(app.s.com));
+    const QString path = app.s.hexfile;
+    if (path.isEmpty()) {
+        Fail(app, QStringLiteral("ERROR: No HEX file selected!"), 2);
+        r.exit = FlashExit::no_hex_file;
+        return r;
+    }
+    SystemMessage(app, "Flash: HEX = " + path);
+    if (!QFileInfo(path).isFile()) {
+        Fail(app, QStringLiteral("ERROR: HEX file not found!"));
+        r.exit = FlashExit::hex_missing;
+        return r;
+    }
+
+    StopTimers(app);
+    // What the sketch already sent belongs to the terminal; the sync's flush
+    // would otherwise throw it away.
+    PollReceive(app);
+    Say(app, QStringLiteral("Flash: Timers stopped"));
+
+    const FlashImage image = LoadHexImage(app, path);
+    Repaint(app);
+    if (image.empty()) {
+        Fail(app, QStringLiteral("ERROR: HEX parse failed!"));
+        return Finish(app, r, FlashExit::parse_failed);
+    }
+    const int64_t pagesize = app.s.pagesize;
+    const int64_t length = int64_t(image.size());
+    r.pages = length / pagesize;
+    Say(app,
+        "Flash: " + N(length) + " bytes, " + N(r.pages) + " pages (PageSize=" + N(pagesize) + ")");
+
+    const bool switched = app.s.blbaud != app.s.termbaud;
+    if (switched) {
+        Say(app, "Flash: Switching to BL baud " + N(app.s.blbaud));
+        if (SwitchBaud(app, app.s.blbaud) != 1) {
+            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
+            return Finish(app, r, FlashExit::baud_switch_failed);
+        }
+    }
+    const auto back_silently = [&] {
+        if (switched) SwitchBaud(app, app.s.termbaud);
+    };
+
+    Say(app, QStringLiteral("Flash: DTR reset..."));
+    ResetBoard(app, kResetPulseMs);
+    Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
+    if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
+
+    Say(app, QStringLiteral("Flash: Sync..."));
+    if (!STK_GetSync(app)) {
+        Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
+        back_silently();
+        return Finish(app, r, FlashExit::no_sync);
+    }
+    r.sync_ok_ms = Now(app);
+    Say(app, QStringLiteral("Flash: Sync OK"));
+    if (!STK_SetDevice(app)) {
+        Fail(app, QStringLiteral("ERROR: SET_DEVICE failed!"));
+        STK_LeaveProgMode(app);
+        back_silently();
+        return Finish(app, r, FlashExit::set_device_failed);
+    }
+    Say(app, QStringLiteral("Flash: SetDevice OK"));
+    if (!STK_EnterProgMode(app)) {
+        Fail(app, QStringLiteral("ERROR: ENTER_PROGMODE failed!"));
+        STK_LeaveProgMode(app);
+        back_silently();
+        return Finish(app, r, FlashExit::enter_progmode_failed);
+    }
+    Say(app, QStringLiteral("Flash: Programming mode active"));
+
+    StkSignature sig;
+    QString refusal;
+    if (STK_ReadSign(app, &sig))
+        refusal = CheckImageForDevice(sig, app.s.extended_mode, length, pagesize);
+    else
+        Say(app,
+            QStringLiteral("WARNING: Signature not read, image not checked against the device!"));
+    if (app.s.extended_mode == 1)
+        Say(app, "Flash: Seitengroesse aus Einstellung: " + N(pagesize) + " Bytes");
+    else
+        Say(app, "Flash: Standard Bootloader, Seitengroesse: " + N(pagesize) + " Bytes");
+
+    bool all_ok = false;
+    if (!refusal.isEmpty())
+        Fail(app, refusal);
+    else
+        all_ok = WritePages(app, image, r);
+
+    STK_LeaveProgMode(app);
+    if (switched) {
+        Say(app, "Flash: Back to terminal baud " + N(app.s.termbaud));
+        SwitchBaud(app, app.s.termbaud);
+    }
+    r.finished_ms = Now(app);
+    if (all_ok)
+        Say(app, "=== Flash: ALL " + N(r.pages) + " PAGES OK ===");
+    else
+        Say(app, QStringLiteral("=== Flash: FAILED ==="));
+    if (!refusal.isEmpty()) return Finish(app, r, FlashExit::device_refused);
+    return Finish(app, r, all_ok ? FlashExit::all_ok : FlashExit::page_failed);
+}
+
+void FlashFirmware(App& app) {
+    RunFlashProcedure(app);
+}
+
+}  // namespace velko

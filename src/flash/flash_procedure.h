@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/app.h"
+
+namespace velko {
+
+// How an upload ended; one value per way out of the procedure.
+enum class FlashExit {
+    no_port,
+    no_hex_file,
+    hex_missing,
+    parse_failed,        // the loader refused the file (its own message says why)
+    baud_switch_failed,  // the port is closed now
+    no_sync,
+    set_device_failed,
+    enter_progmode_failed,
+    device_refused,  // the image or page size does not fit the chip that answered
+    page_failed,
+    all_ok,
+};
+
+// What one upload did, with times on app.p.clock (-1 for a step not reached),
+// so tests and the benchmark can tell the exits and phases apart.
+struct FlashReport {
+    FlashExit exit = FlashExit::no_port;
+    int64_t pages = 0;          // pages in the image
+    int64_t pages_written = 0;  // pages the bootloader confirmed
+    int64_t started_ms = -1;
+    int64_t sync_ok_ms = -1;
+    int64_t finished_ms = -1;  // when the result message was written
+};
+
+// The Flash button: uploads app.s.hexfile through the bootloader on the open
+// port and comes back to the terminal rate. Blocks until done; the window
+// repaints meanwhile but takes no input, and the timers are held.
+FlashReport RunFlashProcedure(App& app);
+void FlashFirmware(App& app);
+
+}  // namespace velko
