@@ -1,0 +1,615 @@
+#include "flash/flash_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "fake_bootloader.h"
+#include "flash/stk500.h"
+#include "hex_text.h"
+#include "serial/connection.h"
+#include "support/test_app.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+#include "ui/title_bar.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace velko {
+namespace {
+
+const Bytes kTpx{'T', 'P', 'X'};
+const Bytes kMega2560{0x1E, 0x98, 0x01};
+const Bytes kBadReply{0x14, 0x11};
+const QString kNothing = QStringLiteral("FFFFFFFFFFFFFFFF");
+
+// Intel HEX text of 'image' placed at 'base', 16 bytes a record, with an
+// extended linear address record wherever a 64 KiB block begins.
+std::string HexOf(const Bytes& image, int64_t base = 0) {
+    std::string text;
+    int64_t block = -1;
+    for (size_t i = 0; i < image.size(); i += 16) {
+        const int64_t a = base + int64_t(i);
+        if (a >> 16 != block) {
+            block = a >> 16;
+            text += Linear(int(block)) + "\n";
+        }
+        const size_t n = std::min<size_t>(16, image.size() - i);
+        text += Data(int(a & 0xFFFF), Bytes(image.begin() + i, image.begin() + i + n)) + "\n";
+    }
+    return text + kEnd + "\n";
+}
+
+Bytes Noise(size_t n, unsigned seed = 7) {
+    std::mt19937 gen(seed);
+    Bytes b(n);
+    for (uint8_t& v : b) v = uint8_t(gen());
+    return b;
+}
+
+// The main window on fakes with COM 5 open and a bootloader on the line.
+struct FlashRig : TestApp {
+    FakeBootloader board{port};
+    bool timers_ran_during_io = false;
+    std::vector<int64_t> write_times;
+
+    FlashRig() {
+        StartUp(app);
+        OpenPort(5);
+        ShowPortState();
+        app.s.TerminalText.clear();
+        auto inner = port.on_write;
+        port.on_write = [this, inner](FakeSerialPort& p, std::span<const uint8_t> b) {
+            for (const QTimer& t : app.w->timers) timers_ran_during_io |= t.isActive();
+            write_times.push_back(clock.now_ms());
+            inner(p, b);
+        };
+    }
+    ~FlashRig() override {
+        delete app.w;
+        app.w = nullptr;
+    }
+
+    void ShowPortState() {
+        UpdateComButton(app);
+        UpdateTitle(app);
+    }
+    void UseHex(const std::string& text, const QString& name = "fw.hex") {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+        app.s.hexfile = f.fileName();
+    }
+    void UseImage(const Bytes& image, int64_t base = 0) { UseHex(HexOf(image, base)); }
+
+    // The (index + 1)th command 'cmd' gets 'reply' instead of its answer.
+    void AnswerNth(uint8_t cmd, int index, const Bytes& reply) {
+        auto inner = port.on_write;
+        port.on_write = [this, inner, cmd, index, reply, armed = false](
+                            FakeSerialPort& p, std::span<const uint8_t> b) mutable {
+            if (!armed && Count(cmd) == index) {
+                board.scripted[cmd].push_back(reply);
+                armed = true;
+            }
+            inner(p, b);
+        };
+    }
+
+    int Count(uint8_t cmd) const {
+        int n = 0;
+        for (const Bytes& c : board.commands) n += !c.empty() && c[0] == cmd;
+        return n;
+    }
+    QStringList Messages() const {
+        QStringList out;
+        for (const QString& line : app.s.TerminalText.split('\n', Qt::SkipEmptyParts))
+            out << (line.startsWith("[SYS] ") ? line.mid(6) : "?" + line);
+        return out;
+    }
+    QStringList MessagesStartingWith(const QString& prefix) const {
+        QStringList out;
+        for (const QString& m : Messages())
+            if (m.startsWith(prefix)) out << m;
+        return out;
+    }
+    int ErrorBeeps() const { return tone.count(100); }
+    bool TimersRunning() const {
+        const int periods[3] = {50, 2000, 1000};
+        for (int i = 0; i < 3; ++i)
+            if (!app.w->timers[i].isActive() || app.w->timers[i].interval() != periods[i])
+                return false;
+        return true;
+    }
+    // COM button and title agree with the port's real state.
+    bool ShowsOpen() const {
+        QPushButton* com = app.w->Button(kComButton);
+        const bool button = com->isChecked() && com->text().endsWith(": Close");
+        const bool title = app.w->windowTitle().contains("[OPEN]");
+        EXPECT_EQ(button, title) << "COM button and title disagree";
+        return button && title;
+    }
+};
+
+struct ExitCase {
+    const char* name;
+    std::function<void(FlashRig&)> setup;
+    FlashExit exit;
+    QString message;  // this exit's own message
+    int error_beeps;  // all of them, the client's and the baud switch's included
+    bool leave;       // LEAVE_PROGMODE sent
+    bool reaches_board;
+    bool port_open_after;
+    QString last;  // the last message of the run
+};
+
+TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
+    const Bytes five_pages = Noise(5 * 128 - 3);
+    const auto image = [five_pages](FlashRig& r) { r.UseImage(five_pages); };
+    const auto switched = [image](FlashRig& r) {
+        image(r);
+        r.app.s.blbaud = 57600;
+    };
+    const QString failed = "=== Flash: FAILED ===";
+    const QString no_sync = "ERROR: No sync! DTR wired? BL baud=115200 correct?";
+    const ExitCase cases[] = {
+        {"no open port",
+         [image](FlashRig& r) {
+             image(r);
+             r.port.close();
+             r.app.serial_n = r.app.s.open_port = 0;
+             r.ShowPortState();
+         },
+         FlashExit::no_port, "ERROR: Port not open!", 1, false, false, false,
+         "ERROR: Port not open!"},
+        {"no HEX file selected", [](FlashRig&) {}, FlashExit::no_hex_file,
+         "ERROR: No HEX file selected!", 2, false, false, true, "ERROR: No HEX file selected!"},
+        {"HEX file missing", [](FlashRig& r) { r.app.s.hexfile = r.dir.filePath("gone.hex"); },
+         FlashExit::hex_missing, "ERROR: HEX file not found!", 1, false, false, true,
+         "ERROR: HEX file not found!"},
+        {"HEX path is a folder", [](FlashRig& r) { r.app.s.hexfile = r.dir.path(); },
+         FlashExit::hex_missing, "ERROR: HEX file not found!", 1, false, false, true,
+         "ERROR: HEX file not found!"},
+        {"file without data (loader and procedure beep)",
+         [](FlashRig& r) { r.UseHex("; nothing here\n" + kEnd + "\n"); }, FlashExit::parse_failed,
+         "ERROR: HEX parse failed!", 2, false, false, true, "ERROR: HEX parse failed!"},
+        {"baud switch failed (switch and procedure beep)",
+         [switched](FlashRig& r) {
+             switched(r);
+             r.port.fail_opens = 5;
+         },
+         FlashExit::baud_switch_failed, "ERROR: Baud switch failed!", 2, false, false, false,
+         "ERROR: Baud switch failed!"},
+        {"no sync: six reply errors and three beeps of its own",
+         [image](FlashRig& r) {
+             image(r);
+             r.board.silent = true;
+         },
+         FlashExit::no_sync, no_sync, 9, false, true, true, no_sync},
+        {"no sync after a switch goes back silently",
+         [switched](FlashRig& r) {
+             switched(r);
+             r.board.silent = true;
+         },
+         FlashExit::no_sync, "ERROR: No sync! DTR wired? BL baud=57600 correct?", 9, false, true,
+         true, "Baud switched to 115200"},
+        {"SET_DEVICE failed",
+         [image](FlashRig& r) {
+             image(r);
+             r.board.scripted[stk::kSetDevice] = {kBadReply};
+         },
+         FlashExit::set_device_failed, "ERROR: SET_DEVICE failed!", 2, true, true, true,
+         "STK: LeaveProgMode..."},
+        {"ENTER_PROGMODE failed",
+         [image](FlashRig& r) {
+             image(r);
+             r.board.scripted[stk::kEnterProgMode] = {kBadReply};
+         },
+         FlashExit::enter_progmode_failed, "ERROR: ENTER_PROGMODE failed!", 2, true, true, true,
+         "STK: LeaveProgMode..."},
+        {"LOAD_ADDRESS of page 3 failed",
+         [image](FlashRig& r) {
+             image(r);
+             r.AnswerNth(stk::kLoadAddress, 3, kBadReply);
+         },
+         FlashExit::page_failed, "ERROR: LOAD_ADDRESS page 3", 2, true, true, true, failed},
+        {"PROG_PAGE of page 2 failed",
+         [image](FlashRig& r) {
+             image(r);
+             r.AnswerNth(stk::kProgPage, 2, kBadReply);
+         },
+         FlashExit::page_failed, "ERROR: PROG_PAGE page 2", 2, true, true, true, failed},
+        {"page failed after a switch goes back with a message",
+         [switched](FlashRig& r) {
+             switched(r);
+             r.AnswerNth(stk::kProgPage, 0, {});
+         },
+         FlashExit::page_failed, "Flash: Back to terminal baud 115200", 2, true, true, true,
+         failed},
+        {"all pages written", image, FlashExit::all_ok, "=== Flash: ALL 5 PAGES OK ===", 0, true,
+         true, true, "=== Flash: ALL 5 PAGES OK ==="},
+        {"all pages written after a switch", switched, FlashExit::all_ok,
+         "Flash: Back to terminal baud 115200", 0, true, true, true,
+         "=== Flash: ALL 5 PAGES OK ==="},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashRig r;
+        c.setup(r);
+        const FlashReport report = RunFlashProcedure(r.app);
+        EXPECT_EQ(report.exit, c.exit);
+        const QStringList messages = r.Messages();
+        EXPECT_EQ(messages.value(0), "=== Flash: Start ===");
+        EXPECT_TRUE(messages.contains(c.message)) << messages.join('\n').toStdString();
+        EXPECT_EQ(messages.value(messages.size() - 1), c.last);
+        EXPECT_EQ(r.ErrorBeeps(), c.error_beeps);
+        EXPECT_EQ(r.tone.count(2535), c.exit == FlashExit::no_port ? 0 : 1);
+        EXPECT_EQ(r.Count(stk::kLeaveProgMode) == 1, c.leave);
+        EXPECT_EQ(!r.board.writes.empty(), c.reaches_board);
+        EXPECT_FALSE(r.timers_ran_during_io);
+        EXPECT_TRUE(r.TimersRunning());
+        EXPECT_EQ(r.app.s.open_port != 0, c.port_open_after);
+        EXPECT_EQ(r.ShowsOpen(), c.port_open_after);
+        if (c.port_open_after) {
+            EXPECT_EQ(r.port.baud, 115200);
+        }
+    }
+}
+
+TEST(FlashUpload, WritesEveryMessageOfASmallUploadInOrder) {
+    FlashRig r;
+    const Bytes image = Noise(300);  // three pages, the last one padded with 0xFF
+    r.UseImage(image);
+    const FlashReport report = RunFlashProcedure(r.app);
+    EXPECT_EQ(report.exit, FlashExit::all_ok);
+    const QString path = r.app.s.hexfile;
+    const QStringList expected{
+        "=== Flash: Start ===",
+        "Flash: Port OK = COM5",
+        "Flash: HEX = " + path,
+        "Flash: Timers stopped",
+        "HEX: Init flash buffer...",
+        "HEX: Opening: " + path,
+        "HEX: Parsing...",
+        "HEX: Parse OK, maxAddr=299",
+        "HEX: 384 bytes, 3 pages",
+        "Flash: 384 bytes, 3 pages (PageSize=128)",
+        "Flash: DTR reset...",
+        "Reset Arduino!",
+        "Flash: Waiting 250ms for bootloader...",
+        "Flash: Sync...",
+        "STK: FlushRX...",
+        "STK: GetSync attempt 1",
+        "Flash: Sync OK",
+        "STK: SetDevice...",
+        "Flash: SetDevice OK",
+        "STK: EnterProgMode...",
+        "Flash: Programming mode active",
+        "STK: ReadSign...",
+        "STK: Sig = $1E $95 $F",
+        "STK: Standard-Bootloader (Original Optiboot oder kompatibel)",
+        "Flash: Standard Bootloader, Seitengroesse: 128 Bytes",
+        "Flash: Page 0 / 3",
+        "STK: LeaveProgMode...",
+        "=== Flash: ALL 3 PAGES OK ===",
+    };
+    EXPECT_EQ(r.Messages(), expected);
+    Bytes padded = image;
+    padded.resize(384, 0xFF);
+    ASSERT_EQ(r.board.pages.size(), 3u);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(r.board.pages[p * 64],
+                  Bytes(padded.begin() + p * 128, padded.begin() + p * 128 + 128));
+    EXPECT_EQ(r.tone.calls.front().hz, 2535);
+    EXPECT_EQ(r.tone.calls.front().ms, 50);
+}
+
+TEST(FlashUpload, FullNanoImageGoesOutPageByPageAtItsWordAddresses) {
+    FlashRig r;
+    const Bytes image = Noise(30720, 11);
+    r.UseImage(image);
+    const FlashReport report = RunFlashProcedure(r.app);
+    EXPECT_EQ(report.exit, FlashExit::all_ok);
+    EXPECT_EQ(report.pages, 240);
+    EXPECT_EQ(report.pages_written, 240);
+    EXPECT_TRUE(r.Messages().contains("Flash: 30720 bytes, 240 pages (PageSize=128)"));
+    QStringList progress;
+    for (int p = 0; p < 240; p += 8) progress << "Flash: Page " + QString::number(p) + " / 240";
+    EXPECT_EQ(r.MessagesStartingWith("Flash: Page "), progress);
+    EXPECT_EQ(r.Messages().last(), "=== Flash: ALL 240 PAGES OK ===");
+    ASSERT_EQ(r.board.pages.size(), 240u);
+    EXPECT_TRUE(r.board.pages.count(64));     // page 1
+    EXPECT_TRUE(r.board.pages.count(15296));  // page 239
+    Bytes flashed;
+    for (const auto& [word, page] : r.board.pages)
+        flashed.insert(flashed.end(), page.begin(), page.end());
+    EXPECT_EQ(flashed, image);
+    // Pages follow one another with no pause of the host's own.
+    EXPECT_EQ(report.finished_ms - report.sync_ok_ms, 0);
+}
+
+TEST(FlashUpload, ResetsTheBoardThenWaits250MsBeforeTheFirstSync) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    RunFlashProcedure(r.app);
+    ASSERT_EQ(r.port.dtr.size(), 4u);
+    const int64_t reset_at = r.port.dtr.front().at_ms;
+    EXPECT_EQ(r.port.dtr.back().at_ms - reset_at, 250);  // 100 on, 50 off, 100 on
+    EXPECT_FALSE(r.port.dtr.back().on);
+    ASSERT_FALSE(r.write_times.empty());
+    EXPECT_EQ(r.write_times.front() - r.port.dtr.back().at_ms, 250);
+    EXPECT_EQ(r.board.commands.front(), (Bytes{stk::kGetSync, stk::kCrcEop}));
+}
+
+TEST(FlashUpload, SwitchesToTheBootloaderRateAndBack) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    r.app.s.blbaud = 57600;
+    const size_t opens = r.port.opens.size();
+    int64_t baud_at_sync = 0;
+    auto inner = r.port.on_write;
+    r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
+        if (baud_at_sync == 0) baud_at_sync = p.baud;
+        inner(p, b);
+    };
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
+    EXPECT_EQ(baud_at_sync, 57600);
+    ASSERT_EQ(r.port.opens.size(), opens + 2);
+    EXPECT_EQ(r.port.opens.back().baud, 115200);
+    const QStringList m = r.Messages();
+    const auto at = [&](const QString& s) { return m.indexOf(s); };
+    EXPECT_LT(at("Flash: Switching to BL baud 57600"), at("Baud switched to 57600"));
+    EXPECT_LT(at("Baud switched to 57600"), at("Flash: DTR reset..."));
+    EXPECT_LT(at("STK: LeaveProgMode..."), at("Flash: Back to terminal baud 115200"));
+    EXPECT_LT(at("Flash: Back to terminal baud 115200"), at("Baud switched to 115200"));
+    EXPECT_EQ(m.last(), "=== Flash: ALL 1 PAGES OK ===");
+}
+
+TEST(FlashUpload, WhatTheSketchSentBeforeTheUploadReachesTheTerminal) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    r.port.feed(std::string("count 41\r\n"));
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
+    const QStringList m = r.Messages();
+    EXPECT_LT(m.indexOf("?count 41\r"), m.indexOf("Flash: Timers stopped"));
+    EXPECT_GT(m.indexOf("?count 41\r"), 0);
+}
+
+TEST(FlashUpload, EqualRatesWriteNeitherSwitchMessage) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    const size_t opens = r.port.opens.size();
+    RunFlashProcedure(r.app);
+    EXPECT_EQ(r.port.opens.size(), opens);
+    EXPECT_TRUE(r.MessagesStartingWith("Flash: Switching").isEmpty());
+    EXPECT_TRUE(r.MessagesStartingWith("Flash: Back").isEmpty());
+    EXPECT_TRUE(r.MessagesStartingWith("Baud switched").isEmpty());
+}
+
+TEST(FlashUpload, FailedReturnToTheTerminalRateStillGivesTheResultAndAClosedPort) {
+    FlashRig r;
+    r.UseImage(Noise(256));
+    r.app.s.blbaud = 57600;
+    auto inner = r.port.on_write;
+    r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
+        inner(p, b);
+        if (!r.board.commands.empty() && r.board.commands.back()[0] == stk::kLeaveProgMode)
+            p.fail_opens = 5;
+    };
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
+    const QStringList m = r.Messages();
+    EXPECT_TRUE(m.contains("ERROR: Baud switch to 115200 failed!"));
+    EXPECT_EQ(m.last(), "=== Flash: ALL 2 PAGES OK ===");
+    EXPECT_EQ(r.app.s.open_port, 0);
+    EXPECT_FALSE(r.ShowsOpen());
+    EXPECT_TRUE(r.TimersRunning());
+}
+
+TEST(FlashUpload, WithSystemMessagesOffOnlyTheBeepsRemain) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    r.app.s.sysmsg = 0;
+    r.board.silent = true;
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::no_sync);
+    EXPECT_TRUE(r.app.s.TerminalText.isEmpty());
+    EXPECT_EQ(r.tone.count(2535), 1);
+    EXPECT_EQ(r.ErrorBeeps(), 9);
+}
+
+struct RefusalCase {
+    const char* name;
+    int64_t pagesize;
+    Bytes signature;
+    Bytes image;
+    int64_t base;
+    FlashExit exit;
+    QString message;
+};
+
+TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
+    const RefusalCase cases[] = {
+        {"image beyond the 128 KiB a word address reaches",
+         128,
+         {},
+         Noise(16),
+         0x20000,
+         FlashExit::parse_failed,
+         "ERROR: Image of 131200 bytes too large (max 131072)!"},
+        {"page size not a power of two",
+         96,
+         {},
+         Noise(16),
+         0,
+         FlashExit::parse_failed,
+         "ERROR: PageSize=96 refused: must be 64, 128, 256 or 512!"},
+        {"image longer than the ATmega328P's flash",
+         128,
+         {},
+         Noise(16),
+         0x8000,
+         FlashExit::device_refused,
+         "ERROR: Image of 32896 bytes exceeds the flash of 32768 bytes!"},
+        {"256-byte pages on the ATmega328P",
+         256,
+         {},
+         Noise(16),
+         0,
+         FlashExit::device_refused,
+         "ERROR: PageSize=256 does not match the device's page size 128!"},
+        {"64-byte pages on the ATmega328P",
+         64,
+         {},
+         Noise(16),
+         0,
+         FlashExit::device_refused,
+         "ERROR: PageSize=64 does not match the device's page size 128!"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashRig r;
+        r.app.s.pagesize = c.pagesize;
+        if (!c.signature.empty()) r.board.signature = c.signature;
+        r.UseImage(c.image, c.base);
+        const FlashReport report = RunFlashProcedure(r.app);
+        EXPECT_EQ(report.exit, c.exit);
+        EXPECT_TRUE(r.Messages().contains(c.message)) << r.Messages().join('\n').toStdString();
+        EXPECT_EQ(r.Count(stk::kLoadAddress), 0);
+        EXPECT_EQ(r.Count(stk::kProgPage), 0);
+        EXPECT_TRUE(r.board.pages.empty());
+        EXPECT_EQ(r.ErrorBeeps(), c.exit == FlashExit::parse_failed ? 2 : 1);
+        if (c.exit == FlashExit::device_refused) {
+            EXPECT_EQ(r.Count(stk::kLeaveProgMode), 1);
+            EXPECT_EQ(r.Messages().last(), "=== Flash: FAILED ===");
+        } else {
+            EXPECT_TRUE(r.board.writes.empty());
+        }
+        EXPECT_TRUE(r.TimersRunning());
+        EXPECT_TRUE(r.ShowsOpen());
+    }
+}
+
+TEST(FlashRefusals, RefusedAfterASwitchGoesBackToTheTerminalRate) {
+    FlashRig r;
+    r.app.s.blbaud = 57600;
+    r.UseImage(Noise(16), 0x8000);
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::device_refused);
+    EXPECT_TRUE(r.Messages().contains("Flash: Back to terminal baud 115200"));
+    EXPECT_EQ(r.port.baud, 115200);
+    EXPECT_TRUE(r.ShowsOpen());
+}
+
+struct AcceptCase {
+    const char* name;
+    int64_t pagesize;
+    Bytes signature;
+    size_t image_bytes;
+    QString page_message;
+};
+
+TEST(FlashRefusals, PageSizeFromTheSettingsHoldsWhereTheDeviceIsNotKnown) {
+    const AcceptCase cases[] = {
+        {"extended bootloader, 256-byte pages", 256, kTpx, 1024,
+         "Flash: Seitengroesse aus Einstellung: 256 Bytes"},
+        {"another chip, larger than a Nano's flash", 256, kMega2560, 40960,
+         "Flash: Standard Bootloader, Seitengroesse: 256 Bytes"},
+    };
+    for (const AcceptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashRig r;
+        r.app.s.pagesize = c.pagesize;
+        r.board.signature = c.signature;
+        const Bytes image = Noise(c.image_bytes);
+        r.UseImage(image);
+        const FlashReport report = RunFlashProcedure(r.app);
+        EXPECT_EQ(report.exit, FlashExit::all_ok);
+        EXPECT_TRUE(r.Messages().contains(c.page_message));
+        const int64_t pages = int64_t(c.image_bytes) / c.pagesize;
+        ASSERT_EQ(int64_t(r.board.pages.size()), pages);
+        EXPECT_TRUE(r.board.pages.count((pages - 1) * c.pagesize / 2));
+        EXPECT_EQ(r.ErrorBeeps(), 0);
+    }
+}
+
+TEST(FlashRefusals, AFailedSignatureReadWarnsAndTheUploadGoesOn) {
+    FlashRig r;
+    // Larger than the ATmega328P's flash: with no signature nothing can tell.
+    const Bytes image = Noise(32768 + 128);
+    r.UseImage(image);
+    r.board.scripted[stk::kReadSign] = {{0x15}};
+    const FlashReport report = RunFlashProcedure(r.app);
+    EXPECT_EQ(report.exit, FlashExit::all_ok);
+    const QStringList m = r.Messages();
+    const int warned =
+        m.indexOf("WARNING: Signature not read, image not checked against the device!");
+    EXPECT_GT(warned, m.indexOf("STK_ReadSign: no INSYNC, got $15"));
+    EXPECT_LT(warned, m.indexOf("Flash: Page 0 / 257"));
+    EXPECT_EQ(m.last(), "=== Flash: ALL 257 PAGES OK ===");
+    EXPECT_EQ(r.ErrorBeeps(), 1);  // the client's
+    EXPECT_EQ(r.board.pages.size(), 257u);
+}
+
+TEST(FlashPageFailure, ASilentBoardEndsTheLoopAtThatPage) {
+    FlashRig r;
+    r.UseImage(Noise(10 * 128));
+    r.AnswerNth(stk::kProgPage, 6, {stk::kInSync});
+    const FlashReport report = RunFlashProcedure(r.app);
+    EXPECT_EQ(report.exit, FlashExit::page_failed);
+    EXPECT_EQ(report.pages_written, 6);
+    const QStringList m = r.Messages();
+    EXPECT_TRUE(m.contains("STK sync error: $14 $" + kNothing));
+    EXPECT_TRUE(m.contains("ERROR: PROG_PAGE page 6"));
+    EXPECT_EQ(r.Count(stk::kLoadAddress), 7);  // nothing after the failed page
+    EXPECT_EQ(r.board.pages.size(), 6u);
+    EXPECT_EQ(m.last(), "=== Flash: FAILED ===");
+}
+
+// Counts paints of the terminal while the board is being talked to.
+struct PaintCounter : QObject {
+    bool counting = false;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (counting && e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(FlashWindow, TheTerminalRepaintsDuringTheUpload) {
+    FlashRig r;
+    r.UseImage(Noise(64 * 128));
+    PaintCounter counter;
+    r.app.w->terminal->viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+    auto inner = r.port.on_write;
+    r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
+        counter.counting = true;  // from the first sync request on
+        inner(p, b);
+    };
+    RunFlashProcedure(r.app);
+    counter.counting = false;
+    EXPECT_GE(counter.paints, 8);  // one at least per progress line
+}
+
+TEST(FlashWindow, FlashButtonRunsTheUploadAndGivesTheFocusBack) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    r.app.w->activateWindow();
+    QApplication::setActiveWindow(r.app.w);
+    r.app.w->terminal->setFocus();
+    DispatchControlEvent(r.app, kFlashButton);
+    EXPECT_EQ(r.Messages().last(), "=== Flash: ALL 1 PAGES OK ===");
+    EXPECT_EQ(QApplication::focusWidget(), r.app.w->input);
+    EXPECT_TRUE(r.ShowsOpen());
+    EXPECT_TRUE(r.TimersRunning());
+}
+
+}  // namespace
+}  // namespace velko
