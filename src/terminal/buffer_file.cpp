@@ -28,23 +28,6 @@ QString ErrnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool WriteAll(int fd, const char* p, qsizetype left) {
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 ssize_t ReadSome(int fd, char* into, size_t n) {
     for (;;) {
         const ssize_t got = ::read(fd, into, n);
@@ -135,8 +118,8 @@ FileResult AppendBufferFile(App& app, const QString& text) {
     if (text.isEmpty()) return {true, {}};
     const QByteArray bytes = text.toUtf8();
     const QByteArray name = QFile::encodeName(kBufferFileName);
-    auto fail = [&](int err) {
-        const FileResult r{false, ErrnoText(err)};
+    auto fail = [&](const QString& error) {
+        const FileResult r{false, error};
         SystemMessage(app, "ERROR: Could not append to " + kBufferFileName + ": " + r.error);
         ErrorBeep(app);
         return r;
@@ -144,20 +127,25 @@ FileResult AppendBufferFile(App& app, const QString& text) {
     // One open that appends and creates: an existing buffer is never truncated.
     const int fd =
         ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return fail(errno);
+    if (fd < 0) return fail(ErrnoText(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(EINVAL);
+        return fail(QStringLiteral("not a regular file"));
     }
-    if (!WriteAll(fd, bytes.constData(), bytes.size())) {
-        const int err = errno;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::DontCloseHandle) ||
+        file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.close();
         // A half-written append would join the next run's text mid-line; take it back.
         [[maybe_unused]] const int undone = ftruncate(fd, st.st_size);
         ::close(fd);
-        return fail(err);
+        return fail(error);
     }
-    if (::close(fd) != 0) return fail(errno);
+    file.close();
+    if (::close(fd) != 0) return fail(ErrnoText(errno));
     return {true, {}};
 }
 
