@@ -1,9 +1,21 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <benchmark/benchmark.h>
 
 #include "platform/fonts.h"
+
+// Notes the first paint of the widget it watches.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
 
 // Benchmarks of widgets run on the offscreen platform, like the tests.
 #define VELKO_BENCH_MAIN()                                 \

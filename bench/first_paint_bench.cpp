@@ -14,15 +14,6 @@
 namespace velko {
 namespace {
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
 QString ReceivedText(int kind) {
     if (kind == 0) return {};
     std::mt19937 rng(3);

@@ -24,15 +24,6 @@ namespace {
 const char* const kKinds[] = {"no buffer file", "8 MiB, many lines",
                               "8 MiB, one line, no line end"};
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
 // 8 MiB of display text: 0 none, 1 lines of every length up to 300 with CR LF,
 // 2 one line without a line end.
 QByteArray BufferFile(int kind) {
