@@ -1,0 +1,99 @@
+#include "board_rig.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/startup.h"
+#include "flash/hex_records.h"
+#include "serial/connection.h"
+#include "ui/main_window.h"
+#include "ui/title_bar.h"
+#include "velko_board_paths.h"
+
+namespace velko::e2e {
+
+namespace {
+constexpr int kDumpWaitMs = 5000;
+constexpr int kLoopSliceMs = 20;
+}  // namespace
+
+VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
+    app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    QDir::setCurrent(dir_.path());
+    app.device_root = dir_.path();  // only the board in the port list
+    dump_ = dir_.filePath("flash.bin").toStdString();
+}
+
+VelkoOnBoard::~VelkoOnBoard() {
+    if (app.w) {
+        for (QTimer& t : app.w->timers) t.stop();
+        DisconnectPort(app);
+        delete app.w;
+        app.w = nullptr;
+    }
+    board_.stop();
+    QDir::setCurrent(old_cwd_);
+}
+
+bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& error) {
+    std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX, "--dump", dump_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!board_.start(args, error)) return false;
+    StartUp(app);
+    app.s.port_paths[kBoardCom] = QString::fromStdString(board_.pty());
+    app.s.com = kBoardCom;
+    if (ConnectPort(app, kBoardCom, app.s.termbaud) != 1) {
+        error = "COM9 did not open on " + board_.pty();
+        return false;
+    }
+    UpdateComButton(app);
+    UpdateTitle(app);
+    return true;
+}
+
+bool VelkoOnBoard::WaitForReceived(const QString& text, int timeout_ms, qsizetype from) {
+    const int64_t end = clock.now_ms() + timeout_ms;
+    while (!app.s.RxText.mid(from).contains(text)) {
+        if (clock.now_ms() >= end) return false;
+        QEventLoop loop;
+        QTimer::singleShot(kLoopSliceMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+std::vector<uint8_t> VelkoOnBoard::Flash() {
+    if (!board_.dump(kDumpWaitMs)) return {};
+    std::ifstream in(dump_, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+QStringList VelkoOnBoard::Messages() const {
+    QStringList out;
+    for (const QString& line : app.s.TerminalText.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("[SYS] ")) out << line.mid(6);
+    return out;
+}
+
+bool VelkoOnBoard::TimersRunning() const {
+    if (!app.w) return false;
+    for (const QTimer& t : app.w->timers)
+        if (!t.isActive()) return false;
+    return true;
+}
+
+std::vector<uint8_t> ImageOfHexFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = f.readAll();
+    const auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                size_t(text.size()));
+    return BuildFlashImage(bytes, 128).image;
+}
+
+}  // namespace velko::e2e

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "board_process.h"
+#include "platform/clock.h"
+#include "platform/fake_seams.h"
+#include "platform/posix_serial_port.h"
+
+namespace velko::e2e {
+
+// The COM number the board's pseudo-terminal is put on.
+constexpr int64_t kBoardCom = 9;
+
+// Velko as the user runs it (real serial port and clock, the window and its
+// timers) in a fresh directory, with the virtual Nano on COM 9. Tones are
+// recorded, not played.
+class VelkoOnBoard {
+public:
+    VelkoOnBoard();
+    ~VelkoOnBoard();
+    VelkoOnBoard(const VelkoOnBoard&) = delete;
+    VelkoOnBoard& operator=(const VelkoOnBoard&) = delete;
+
+    // Starts the board with the demo sketch (plus 'extra' options), then
+    // opens COM 9 at the terminal rate the way the COM button does.
+    bool Start(const std::vector<std::string>& extra, std::string& error);
+    // Runs Velko's event loop until the received text from character 'from'
+    // on holds 'text', at most 'timeout_ms' (an upper bound for a real-time
+    // board, not a measurement).
+    bool WaitForReceived(const QString& text, int timeout_ms, qsizetype from = 0);
+    // The board's 32 KiB of flash, from its dump.
+    std::vector<uint8_t> Flash();
+    // The system messages written so far, without "[SYS] ".
+    QStringList Messages() const;
+    bool TimersRunning() const;
+
+    SystemClock clock;
+    PosixSerialPort port;
+    FakeTone tone;
+    FakeFileRequester files;
+    FakeBrowser browser;
+    FakeRestarter restarter;
+    App app;
+
+private:
+    QTemporaryDir dir_;
+    QString old_cwd_;
+    std::string dump_;
+    board::test::BoardProcess board_;
+};
+
+// The flash image a HEX file makes with 128-byte pages; empty if refused.
+std::vector<uint8_t> ImageOfHexFile(const QString& path);
+
+}  // namespace velko::e2e
