@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "log/log_file.h"
 #include "bench_main.h"
 #include "support/test_app.h"
 #include "terminal/receive.h"
@@ -39,6 +40,7 @@ double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 void BM_ReceiveIntoTerminalView(benchmark::State& state) {
     const bool paint = state.range(0) == 1;
+    const bool log = state.range(1) == 1;
     const std::string data = MixedData();
     double cpu = 0;
     for (auto _ : state) {
@@ -46,12 +48,19 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
         StartUp(t.app);
         for (QTimer& timer : t.app.w->timers) timer.stop();  // the benchmark drives the ticks
         t.OpenPort();
+        if (log) {  // a log of both directions, as the Log button leaves it
+            t.app.s.logfile = t.dir.filePath("bench_log.tpx");
+            t.app.s.log_mode = 0;
+            if (!OpenLogFile(t.app).ok) state.SkipWithError("log file did not open");
+            t.app.s.log_active = 1;
+        }
         const double cpu0 = CpuSeconds();
         for (size_t off = 0; off < data.size(); off += kPerTick) {
             t.port.feed(data.substr(off, kPerTick));
             PollReceive(t.app);
             if (paint) QApplication::processEvents();  // paint what the tick changed
         }
+        CloseLogFile(t.app);  // the last write-out belongs to the run
         cpu += CpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
         delete t.app.w;
@@ -60,10 +69,17 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
     const double mb = double(kTotal) * double(state.iterations()) / 1e6;
     state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
     state.counters["cpu_s_per_MB"] = cpu / mb;
-    state.SetLabel(paint ? "8 MiB mixed text+binary, 64 KiB a tick, view refreshed and painted each tick"
-                         : "8 MiB mixed text+binary, 64 KiB a tick, view refreshed each tick, no paint");
+    state.SetLabel(std::string("8 MiB mixed text+binary, 64 KiB a tick, view refreshed each tick") +
+                   (paint ? ", painted" : ", not painted") + (log ? ", log open" : ", no log"));
 }
-BENCHMARK(BM_ReceiveIntoTerminalView)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReceiveIntoTerminalView)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // The display-form conversion alone, to show what the view costs on top.
 void BM_ReceiveWithoutWindow(benchmark::State& state) {
