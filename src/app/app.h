@@ -19,10 +19,9 @@ struct App {
     MainWindow* w = nullptr;
     int64_t serial_n = 0;      // COM number the port seam holds open, 0 = none
     int serial_errno = 0;      // errno of the last failed port operation
-    // Characters ever appended to / cut from the front of TerminalText, so the
-    // view can apply just the difference.
+    // Characters ever appended to TerminalText: its first character is number
+    // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;
-    int64_t terminal_cut = 0;
     // Where the port probe looks for dev/ and sys/; tests point it at an empty tree.
     QString device_root = QStringLiteral("/");
 };

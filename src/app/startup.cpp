@@ -14,6 +14,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
+#include "terminal/receive.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -53,10 +54,10 @@ void StartUp(App& app) {
     w->Button(kLogButton)->setText(LogButtonCaption(app.s));
     UpdateTitle(app);
     if (!app.s.RxText.isEmpty()) {
-        app.s.TerminalText = app.s.RxText;  // whole: the cap applies from the next append on
-        app.terminal_appended = app.s.TerminalText.size();
+        // Whole: the cap applies from the next append on. A "Log resumed" line
+        // written just before stays, after the buffer, instead of being lost.
+        ReplaceTerminalText(app, app.s.RxText + app.s.TerminalText);
         app.s.TrafficText = DecodeHexEscapes(app.s.RxText);
-        w->terminal->ShowText(app.s.TerminalText, 0);
         BuildStamp(app);
         SystemMessage(app, "Buffer loaded: " + QString::number(app.s.RxText.size()) + " bytes");
     } else {

@@ -76,3 +76,32 @@ TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
 
 }  // namespace
 }  // namespace velko
+
+namespace velko {
+namespace {
+
+TEST(StartUp, BufferAndResumedLogAreBothShown) {
+    TestApp t;
+    QFile buffer("velkobuff.tpx");
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    buffer.write("old line\r\n[1B]\r\n");
+    buffer.close();
+    QFile settings("velko.tpx");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("logfile = run_log.tpx\r\n");
+    settings.close();
+    StartUp(t.app);
+    const QString& text = t.app.s.TerminalText;
+    // Loading makes every line end one LF.
+    EXPECT_TRUE(text.startsWith("old line\n[1B]\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[SYS] Log resumed: run_log.tpx\n"));
+    EXPECT_TRUE(text.endsWith("[SYS] Buffer loaded: 14 bytes\n"));
+    EXPECT_EQ(t.app.s.TrafficText, QString("old line\n\x1b\n"));
+    EXPECT_EQ(t.app.w->terminal->shown(), text);
+    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is ON");
+    EXPECT_TRUE(t.app.w->windowTitle().contains("[LOG ON]"));
+    ShutDown(t.app);
+}
+
+}  // namespace
+}  // namespace velko
