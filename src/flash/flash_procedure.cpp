@@ -27,6 +27,10 @@ constexpr int kResetPulseMs = 100;
 // optiboot needs a moment after reset before it listens on the line.
 constexpr int kBootloaderStartMs = 250;
 constexpr int64_t kProgressEveryPages = 8;
+// A paint of the window with a new line costs a few milliseconds that the
+// board does not wait for, so in the page loop the window is brought up to
+// date four times a second, not at every progress line (seven a second).
+constexpr int64_t kProgressPaintMs = 250;
 
 QString N(int64_t v) {
     return QString::number(v);
@@ -40,6 +44,13 @@ int64_t Now(App& app) {
 // written so far without taking any input or running the held timers.
 void Repaint(App& app) {
     if (app.w) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SayProgress(App& app, const QString& text, int64_t& painted_ms) {
+    SystemMessage(app, text);
+    if (Now(app) - painted_ms < kProgressPaintMs) return;
+    painted_ms = Now(app);
+    Repaint(app);
 }
 
 void Say(App& app, const QString& text) {
@@ -78,6 +89,7 @@ bool PortOpen(App& app) {
 bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
     const int64_t pagesize = app.s.pagesize;
     const std::span<const uint8_t> bytes(image);
+    int64_t painted_ms = Now(app);
     for (int64_t p = 0; p < r.pages; ++p) {
         if (!STK_LoadAddress(app, p * pagesize / 2)) {
             Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
@@ -90,9 +102,7 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
         }
         ++r.pages_written;
         if (p % kProgressEveryPages == 0)
-            Say(app, "Flash: Page " + N(p) + " / " + N(r.pages));
-        else
-            Repaint(app);
+            SayProgress(app, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms);
     }
     return true;
 }

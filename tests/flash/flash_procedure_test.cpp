@@ -590,12 +590,17 @@ TEST(FlashWindow, TheTerminalRepaintsDuringTheUpload) {
     QApplication::processEvents();
     auto inner = r.port.on_write;
     r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
-        counter.counting = true;  // from the first sync request on
+        // Count from the first page to leaving programming mode; each page
+        // takes the board a tenth of a second, so every progress line is due.
+        if (b[0] == stk::kLoadAddress) counter.counting = true;
+        if (b[0] == stk::kLeaveProgMode) counter.counting = false;
+        if (b.size() == 4 && b[0] == stk::kProgPage) r.clock.advance(100);
         inner(p, b);
     };
-    RunFlashProcedure(r.app);
-    counter.counting = false;
-    EXPECT_GE(counter.paints, 8);  // one at least per progress line
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
+    // Lines 8 to 56 each come 0.8 s after the one before; line 0 follows the
+    // page-size line, painted just before.
+    EXPECT_GE(counter.paints, 7);
 }
 
 TEST(FlashWindow, FlashButtonRunsTheUploadAndGivesTheFocusBack) {
