@@ -176,19 +176,19 @@ FlashReport RunFlashProcedure(App& app) {
     }
     r.sync_ok_ms = Now(app);
     Say(app, QStringLiteral("Flash: Sync OK"));
-    if (!STK_SetDevice(app)) {
-        Fail(app, QStringLiteral("ERROR: SET_DEVICE failed!"));
+    // The bootloader may be half-way into programming mode: leave it.
+    const auto abandon = [&](const QString& text, FlashExit exit) {
+        Fail(app, text);
         STK_LeaveProgMode(app);
         back_silently();
-        return Finish(app, r, FlashExit::set_device_failed);
-    }
+        return Finish(app, r, exit);
+    };
+    if (!STK_SetDevice(app))
+        return abandon(QStringLiteral("ERROR: SET_DEVICE failed!"), FlashExit::set_device_failed);
     Say(app, QStringLiteral("Flash: SetDevice OK"));
-    if (!STK_EnterProgMode(app)) {
-        Fail(app, QStringLiteral("ERROR: ENTER_PROGMODE failed!"));
-        STK_LeaveProgMode(app);
-        back_silently();
-        return Finish(app, r, FlashExit::enter_progmode_failed);
-    }
+    if (!STK_EnterProgMode(app))
+        return abandon(QStringLiteral("ERROR: ENTER_PROGMODE failed!"),
+                       FlashExit::enter_progmode_failed);
     Say(app, QStringLiteral("Flash: Programming mode active"));
 
     StkSignature sig;

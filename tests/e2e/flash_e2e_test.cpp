@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/dispatch.h"
 #include "board_rig.h"
 #include "terminal/transmit.h"
@@ -23,6 +26,11 @@ constexpr int kGreetingMs = 15000;
 constexpr int kAnswerMs = 5000;
 const QString kDemoGreeting = QStringLiteral("Velko demo board ready");
 
+std::vector<uint8_t> FileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
     return {bytes.begin(), bytes.begin() + std::min(n, bytes.size())};
 }
@@ -33,7 +41,7 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     ASSERT_TRUE(v.Start({}, error)) << error;
     ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
     v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
-    const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
+    const std::vector<uint8_t> image = FileBytes(VELKO_E2E_IMAGE_BIN);
     ASSERT_EQ(image.size(), 30720u);
 
     const qsizetype before = v.app.s.RxText.size();
