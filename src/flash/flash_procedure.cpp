@@ -40,10 +40,12 @@ int64_t Now(App& app) {
     return app.p.clock ? app.p.clock->now_ms() : 0;
 }
 
-// The procedure holds the event loop; this lets the window paint what was
-// written so far without taking any input or running the held timers.
+// While the procedure holds the loop and the timers, this lets the window
+// paint what was written so far without taking any input. Before the timers
+// are stopped it returns to the loop at once, which paints anyway.
 void Repaint(App& app) {
-    if (app.w) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (app.w && !app.w->timers[0].isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void SayProgress(App& app, const QString& text, int64_t& painted_ms) {

@@ -1,0 +1,207 @@
+// Uploads refused before their first page, uploads the settings' page size
+// carries through, a board that goes silent, and what the window shows meanwhile.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+
+#include "app/dispatch.h"
+#include "flash/flash_procedure.h"
+#include "flash_rig.h"
+
+namespace velko {
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    int64_t pagesize;
+    Bytes signature;
+    Bytes image;
+    int64_t base;
+    FlashExit exit;
+    QString message;
+};
+
+TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
+    const RefusalCase cases[] = {
+        {"image beyond the 128 KiB a word address reaches",
+         128,
+         {},
+         Noise(16),
+         0x20000,
+         FlashExit::parse_failed,
+         "ERROR: Image of 131200 bytes too large (max 131072)!"},
+        {"page size not a power of two",
+         96,
+         {},
+         Noise(16),
+         0,
+         FlashExit::parse_failed,
+         "ERROR: PageSize=96 refused: must be 64, 128, 256 or 512!"},
+        {"image longer than the ATmega328P's flash",
+         128,
+         {},
+         Noise(16),
+         0x8000,
+         FlashExit::device_refused,
+         "ERROR: Image of 32896 bytes exceeds the flash of 32768 bytes!"},
+        {"256-byte pages on the ATmega328P",
+         256,
+         {},
+         Noise(16),
+         0,
+         FlashExit::device_refused,
+         "ERROR: PageSize=256 does not match the device's page size 128!"},
+        {"64-byte pages on the ATmega328P",
+         64,
+         {},
+         Noise(16),
+         0,
+         FlashExit::device_refused,
+         "ERROR: PageSize=64 does not match the device's page size 128!"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashRig r;
+        r.app.s.pagesize = c.pagesize;
+        if (!c.signature.empty()) r.board.signature = c.signature;
+        r.UseImage(c.image, c.base);
+        const FlashReport report = RunFlashProcedure(r.app);
+        EXPECT_EQ(report.exit, c.exit);
+        EXPECT_TRUE(r.Messages().contains(c.message)) << r.Messages().join('\n').toStdString();
+        EXPECT_EQ(r.Count(stk::kLoadAddress), 0);
+        EXPECT_EQ(r.Count(stk::kProgPage), 0);
+        EXPECT_TRUE(r.board.pages.empty());
+        EXPECT_EQ(r.ErrorBeeps(), c.exit == FlashExit::parse_failed ? 2 : 1);
+        if (c.exit == FlashExit::device_refused) {
+            EXPECT_EQ(r.Count(stk::kLeaveProgMode), 1);
+            EXPECT_EQ(r.Messages().last(), "=== Flash: FAILED ===");
+        } else {
+            EXPECT_TRUE(r.board.writes.empty());
+        }
+        EXPECT_TRUE(r.TimersRunning());
+        EXPECT_TRUE(r.ShowsOpen());
+    }
+}
+
+TEST(FlashRefusals, RefusedAfterASwitchGoesBackToTheTerminalRate) {
+    FlashRig r;
+    r.app.s.blbaud = 57600;
+    r.UseImage(Noise(16), 0x8000);
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::device_refused);
+    EXPECT_TRUE(r.Messages().contains("Flash: Back to terminal baud 115200"));
+    EXPECT_EQ(r.port.baud, 115200);
+    EXPECT_TRUE(r.ShowsOpen());
+}
+
+struct AcceptCase {
+    const char* name;
+    int64_t pagesize;
+    Bytes signature;
+    size_t image_bytes;
+    QString page_message;
+};
+
+TEST(FlashRefusals, PageSizeFromTheSettingsHoldsWhereTheDeviceIsNotKnown) {
+    const AcceptCase cases[] = {
+        {"extended bootloader, 256-byte pages", 256, kTpx, 1024,
+         "Flash: Seitengroesse aus Einstellung: 256 Bytes"},
+        {"another chip, larger than a Nano's flash", 256, kMega2560, 40960,
+         "Flash: Standard Bootloader, Seitengroesse: 256 Bytes"},
+    };
+    for (const AcceptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashRig r;
+        r.app.s.pagesize = c.pagesize;
+        r.board.signature = c.signature;
+        const Bytes image = Noise(c.image_bytes);
+        r.UseImage(image);
+        const FlashReport report = RunFlashProcedure(r.app);
+        EXPECT_EQ(report.exit, FlashExit::all_ok);
+        EXPECT_TRUE(r.Messages().contains(c.page_message));
+        const int64_t pages = int64_t(c.image_bytes) / c.pagesize;
+        ASSERT_EQ(int64_t(r.board.pages.size()), pages);
+        EXPECT_TRUE(r.board.pages.count((pages - 1) * c.pagesize / 2));
+        EXPECT_EQ(r.ErrorBeeps(), 0);
+    }
+}
+
+TEST(FlashRefusals, AFailedSignatureReadWarnsAndTheUploadGoesOn) {
+    FlashRig r;
+    // Larger than the ATmega328P's flash: with no signature nothing can tell.
+    const Bytes image = Noise(32768 + 128);
+    r.UseImage(image);
+    r.board.scripted[stk::kReadSign] = {{0x15}};
+    const FlashReport report = RunFlashProcedure(r.app);
+    EXPECT_EQ(report.exit, FlashExit::all_ok);
+    const QStringList m = r.Messages();
+    const int warned =
+        m.indexOf("WARNING: Signature not read, image not checked against the device!");
+    EXPECT_GT(warned, m.indexOf("STK_ReadSign: no INSYNC, got $15"));
+    EXPECT_LT(warned, m.indexOf("Flash: Page 0 / 257"));
+    EXPECT_EQ(m.last(), "=== Flash: ALL 257 PAGES OK ===");
+    EXPECT_EQ(r.ErrorBeeps(), 1);  // the client's
+    EXPECT_EQ(r.board.pages.size(), 257u);
+}
+
+TEST(FlashPageFailure, ASilentBoardEndsTheLoopAtThatPage) {
+    FlashRig r;
+    r.UseImage(Noise(10 * 128));
+    r.AnswerNth(stk::kProgPage, 6, {stk::kInSync});
+    const FlashReport report = RunFlashProcedure(r.app);
+    EXPECT_EQ(report.exit, FlashExit::page_failed);
+    EXPECT_EQ(report.pages_written, 6);
+    const QStringList m = r.Messages();
+    EXPECT_TRUE(m.contains("STK sync error: $14 $" + kNothing));
+    EXPECT_TRUE(m.contains("ERROR: PROG_PAGE page 6"));
+    EXPECT_EQ(r.Count(stk::kLoadAddress), 7);  // nothing after the failed page
+    EXPECT_EQ(r.board.pages.size(), 6u);
+    EXPECT_EQ(m.last(), "=== Flash: FAILED ===");
+}
+
+// Counts paints of the terminal while the board is being talked to.
+struct PaintCounter : QObject {
+    bool counting = false;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (counting && e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(FlashWindow, TheTerminalRepaintsDuringTheUpload) {
+    FlashRig r;
+    r.UseImage(Noise(64 * 128));
+    PaintCounter counter;
+    r.app.w->terminal->viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+    auto inner = r.port.on_write;
+    r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
+        // Count from the first page to leaving programming mode; each page
+        // takes the board a tenth of a second, so every progress line is due.
+        if (b[0] == stk::kLoadAddress) counter.counting = true;
+        if (b[0] == stk::kLeaveProgMode) counter.counting = false;
+        if (b.size() == 4 && b[0] == stk::kProgPage) r.clock.advance(100);
+        inner(p, b);
+    };
+    EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
+    // Lines 8 to 56 each come 0.8 s after the one before; line 0 follows the
+    // page-size line, painted just before.
+    EXPECT_GE(counter.paints, 7);
+}
+
+TEST(FlashWindow, FlashButtonRunsTheUploadAndGivesTheFocusBack) {
+    FlashRig r;
+    r.UseImage(Noise(128));
+    r.app.w->activateWindow();
+    QApplication::setActiveWindow(r.app.w);
+    r.app.w->terminal->setFocus();
+    DispatchControlEvent(r.app, kFlashButton);
+    EXPECT_EQ(r.Messages().last(), "=== Flash: ALL 1 PAGES OK ===");
+    EXPECT_EQ(QApplication::focusWidget(), r.app.w->input);
+    EXPECT_TRUE(r.ShowsOpen());
+    EXPECT_TRUE(r.TimersRunning());
+}
+
+}  // namespace
+}  // namespace velko

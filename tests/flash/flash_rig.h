@@ -1,0 +1,143 @@
+#pragma once
+
+// The flash procedure's test bench: the main window on fakes with a scripted
+// bootloader on the line, and HEX files made from byte images.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "app/startup.h"
+#include "fake_bootloader.h"
+#include "flash/flash_procedure.h"
+#include "flash/stk500.h"
+#include "hex_text.h"
+#include "serial/connection.h"
+#include "support/test_app.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+#include "ui/title_bar.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace velko {
+
+inline const Bytes kTpx{'T', 'P', 'X'};
+inline const Bytes kMega2560{0x1E, 0x98, 0x01};
+inline const Bytes kBadReply{0x14, 0x11};
+inline const QString kNothing = QStringLiteral("FFFFFFFFFFFFFFFF");
+
+// Intel HEX text of 'image' placed at 'base', 16 bytes a record, with an
+// extended linear address record wherever a 64 KiB block begins.
+inline std::string HexOf(const Bytes& image, int64_t base = 0) {
+    std::string text;
+    int64_t block = -1;
+    for (size_t i = 0; i < image.size(); i += 16) {
+        const int64_t a = base + int64_t(i);
+        if (a >> 16 != block) {
+            block = a >> 16;
+            text += Linear(int(block)) + "\n";
+        }
+        const size_t n = std::min<size_t>(16, image.size() - i);
+        text += Data(int(a & 0xFFFF), Bytes(image.begin() + i, image.begin() + i + n)) + "\n";
+    }
+    return text + kEnd + "\n";
+}
+
+inline Bytes Noise(size_t n, unsigned seed = 7) {
+    std::mt19937 gen(seed);
+    Bytes b(n);
+    for (uint8_t& v : b) v = uint8_t(gen());
+    return b;
+}
+
+// The main window on fakes with COM 5 open and a bootloader on the line.
+struct FlashRig : TestApp {
+    FakeBootloader board{port};
+    bool timers_ran_during_io = false;
+    std::vector<int64_t> write_times;
+
+    FlashRig() {
+        StartUp(app);
+        OpenPort(5);
+        ShowPortState();
+        app.s.TerminalText.clear();
+        auto inner = port.on_write;
+        port.on_write = [this, inner](FakeSerialPort& p, std::span<const uint8_t> b) {
+            for (const QTimer& t : app.w->timers) timers_ran_during_io |= t.isActive();
+            write_times.push_back(clock.now_ms());
+            inner(p, b);
+        };
+    }
+    ~FlashRig() override {
+        delete app.w;
+        app.w = nullptr;
+    }
+
+    void ShowPortState() {
+        UpdateComButton(app);
+        UpdateTitle(app);
+    }
+    void UseHex(const std::string& text, const QString& name = "fw.hex") {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+        app.s.hexfile = f.fileName();
+    }
+    void UseImage(const Bytes& image, int64_t base = 0) { UseHex(HexOf(image, base)); }
+
+    // The (index + 1)th command 'cmd' gets 'reply' instead of its answer.
+    void AnswerNth(uint8_t cmd, int index, const Bytes& reply) {
+        auto inner = port.on_write;
+        port.on_write = [this, inner, cmd, index, reply, armed = false](
+                            FakeSerialPort& p, std::span<const uint8_t> b) mutable {
+            if (!armed && Count(cmd) == index) {
+                board.scripted[cmd].push_back(reply);
+                armed = true;
+            }
+            inner(p, b);
+        };
+    }
+
+    int Count(uint8_t cmd) const {
+        int n = 0;
+        for (const Bytes& c : board.commands) n += !c.empty() && c[0] == cmd;
+        return n;
+    }
+    QStringList Messages() const {
+        QStringList out;
+        for (const QString& line : app.s.TerminalText.split('\n', Qt::SkipEmptyParts))
+            out << (line.startsWith("[SYS] ") ? line.mid(6) : "?" + line);
+        return out;
+    }
+    QStringList MessagesStartingWith(const QString& prefix) const {
+        QStringList out;
+        for (const QString& m : Messages())
+            if (m.startsWith(prefix)) out << m;
+        return out;
+    }
+    int ErrorBeeps() const { return tone.count(100); }
+    bool TimersRunning() const {
+        const int periods[3] = {50, 2000, 1000};
+        for (int i = 0; i < 3; ++i)
+            if (!app.w->timers[i].isActive() || app.w->timers[i].interval() != periods[i])
+                return false;
+        return true;
+    }
+    // COM button and title agree with the port's real state.
+    bool ShowsOpen() const {
+        QPushButton* com = app.w->Button(kComButton);
+        const bool button = com->isChecked() && com->text().endsWith(": Close");
+        const bool title = app.w->windowTitle().contains("[OPEN]");
+        EXPECT_EQ(button, title) << "COM button and title disagree";
+        return button && title;
+    }
+};
+
+}  // namespace velko
