@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "app/app_state.h"
 #include "platform/platform.h"
@@ -22,6 +23,9 @@ struct App {
     // Characters ever appended to TerminalText: its first character is number
     // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;
+    // Work that may wait until the board is busy: the next read of a reply byte
+    // runs it once first (the upload paints the window there, behind a page write).
+    std::function<void()> while_waiting;
     // Where the port probe looks for dev/ and sys/; tests point it at an empty tree.
     QString device_root = QStringLiteral("/");
 };

@@ -1,5 +1,7 @@
 #include "flash/flash_procedure.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -48,11 +50,12 @@ void Repaint(App& app) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void SayProgress(App& app, const QString& text, int64_t& painted_ms) {
+// A progress line; the window shows it with the next page, see WritePages.
+void SayProgress(App& app, const QString& text, int64_t& painted_ms, bool& paint_due) {
     SystemMessage(app, text);
     if (Now(app) - painted_ms < kProgressPaintMs) return;
     painted_ms = Now(app);
-    Repaint(app);
+    paint_due = true;
 }
 
 void Say(App& app, const QString& text) {
@@ -76,6 +79,7 @@ void StopTimers(App& app) {
 FlashReport Finish(App& app, FlashReport r, FlashExit exit) {
     r.exit = exit;
     if (r.finished_ms < 0) r.finished_ms = Now(app);
+    app.while_waiting = nullptr;
     if (app.w)
         for (QTimer& t : app.w->timers) t.start();
     UpdateComButton(app);
@@ -92,19 +96,23 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
     const int64_t pagesize = app.s.pagesize;
     const std::span<const uint8_t> bytes(image);
     int64_t painted_ms = Now(app);
+    bool paint_due = false;
     for (int64_t p = 0; p < r.pages; ++p) {
         if (!STK_LoadAddress(app, p * pagesize / 2)) {
             Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
             return false;
         }
         const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
+        // The board needs the page's wire time plus a page write before it
+        // answers: a paint in that wait costs the upload nothing.
+        if (std::exchange(paint_due, false)) app.while_waiting = [&app] { Repaint(app); };
         if (!STK_ProgPage(app, page, int(pagesize))) {
             Fail(app, "ERROR: PROG_PAGE page " + N(p));
             return false;
         }
         ++r.pages_written;
         if (p % kProgressEveryPages == 0)
-            SayProgress(app, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms);
+            SayProgress(app, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms, paint_due);
     }
     return true;
 }

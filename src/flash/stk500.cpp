@@ -1,6 +1,7 @@
 #include "flash/stk500.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/messages.h"
@@ -63,6 +64,7 @@ int STK_ReadByte(App& app, int timeout_ms) {
     Clock* clock = app.p.clock;
     if (!clock) return -1;
     const int64_t n = app.s.open_port;
+    if (app.while_waiting) std::exchange(app.while_waiting, nullptr)();
     const int64_t start = clock->now_ms();
     for (;;) {
         if (clock->now_ms() - start >= timeout_ms) return -1;
