@@ -29,10 +29,6 @@ namespace velko {
 
 namespace {
 
-bool HexModeOn(const AppState& s) {
-    return s.hexview_mode == 1 || s.showhex_mode == 1 || s.hexascii_mode == 1;
-}
-
 bool Focused(QWidget* w) { return w && w->hasFocus(); }
 
 void FocusInput(App& app) { app.w->input->setFocus(); }
@@ -92,19 +88,19 @@ void DispatchMenuEvent(App& app, int event) {
         case kExport: ExportTerminalText(app); break;
         case kEscapeKey: LeaveHexModes(app); break;
         case kPageUpKey:
-            if (!HexModeOn(app.s)) w->PassKey(to_terminal, Qt::Key_PageUp);
+            if (!HexModeActive(app.s)) w->PassKey(to_terminal, Qt::Key_PageUp);
             else HexPageKey(app, event);
             break;
         case kPageDownKey:
-            if (!HexModeOn(app.s)) w->PassKey(to_terminal, Qt::Key_PageDown);
+            if (!HexModeActive(app.s)) w->PassKey(to_terminal, Qt::Key_PageDown);
             else HexPageKey(app, event);
             break;
         case kHomeKey:
-            if (!HexModeOn(app.s)) w->PassKey(to_text, Qt::Key_Home);
+            if (!HexModeActive(app.s)) w->PassKey(to_text, Qt::Key_Home);
             else HexPageKey(app, event);
             break;
         case kEndKey:
-            if (!HexModeOn(app.s)) w->PassKey(to_text, Qt::Key_End);
+            if (!HexModeActive(app.s)) w->PassKey(to_text, Qt::Key_End);
             else HexPageKey(app, event);
             break;
         case kQuit: EndLoop(app); break;
