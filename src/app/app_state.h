@@ -39,6 +39,11 @@ struct AppState {
     ButtonLayoutTable ButtonLayout;
     // "portN = /path" lines: COM N opens that device instead of the fixed map.
     std::map<int64_t, QString> port_paths;
+    // Extras; each at 0 leaves the program as it always behaved.
+    int64_t reconnect = 0;   // reopen a lost port when its device comes back
+    int64_t timestamps = 0;  // arrival time in front of each received line
+    int64_t verify = 0;      // read the flash back after an upload
+    int64_t blfallback = 0;  // a second bootloader rate to try when sync fails
 
     // Connection and counters.
     int64_t open_port = 0;

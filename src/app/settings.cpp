@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 #include "app/parse_number.h"
 #include "platform/atomic_file.h"
 
@@ -113,6 +115,15 @@ void ApplyLine(AppState& s, QStringView raw) {
         s.win_w = std::max(kMinWinW, ParseNumber(value));
     } else if (key == u"win_h") {
         s.win_h = std::max(kMinWinH, ParseNumber(value));
+    } else if (key == u"reconnect") {
+        s.reconnect = ParseNumber(value) != 0;
+    } else if (key == u"timestamps") {
+        s.timestamps = ParseNumber(value) != 0;
+    } else if (key == u"verify") {
+        s.verify = ParseNumber(value) != 0;
+    } else if (key == u"blfallback") {
+        const int64_t v = ParseNumber(value);
+        s.blfallback = InRange(v, kMinBaud, kMaxBaud) ? v : 0;
     } else if (key.startsWith(u"but")) {
         ApplyButton(s, key, value);
     } else if (key.startsWith(u"port")) {
@@ -195,6 +206,22 @@ QByteArray SettingsFileText(const AppState& s) {
         l << QStringLiteral("but") + num(kFirstButton + static_cast<int64_t>(i)) +
                  QStringLiteral(" = ") + num(b.x[i]) + u',' + num(b.y[i]) + u',' + num(b.width[i]) +
                  u',' + num(b.height[i]);
+    }
+    // The extras are written only when set, so a file with none of them is
+    // exactly the classic one.
+    const std::pair<const char*, int64_t> extras[] = {
+        {"reconnect  = %1  ; reopen a lost port when it comes back within 60 s, 1=on 0=off",
+         s.reconnect},
+        {"timestamps = %1  ; arrival time before each received line, 1=on 0=off", s.timestamps},
+        {"verify     = %1  ; read the flash back after an upload, 1=on 0=off", s.verify},
+        {"blfallback = %1  ; second bootloader rate to try when sync fails, 0=off", s.blfallback},
+    };
+    bool extras_header = false;
+    for (const auto& [line, value] : extras) {
+        if (value == 0) continue;
+        if (!std::exchange(extras_header, true))
+            l << QString() << QStringLiteral("; Extras (0 = off)");
+        l << QString::fromLatin1(line).arg(value);
     }
     if (!s.port_paths.empty()) {
         l << QString() << QStringLiteral("; Device paths for COM numbers: portN = /dev/...");
