@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "platform/platform.h"
+#include "terminal/timestamps.h"
 
 namespace velko {
 
@@ -28,6 +29,14 @@ struct App {
     std::function<void()> while_waiting;
     // Where the port probe looks for dev/ and sys/; tests point it at an empty tree.
     QString device_root = QStringLiteral("/");
+    // Line state of the arrival stamps in TerminalText (the timestamps key).
+    LineStamps rx_stamps;
+    // A port closed because its device vanished, watched for its return (the
+    // reconnect key); com 0 = nothing to watch.
+    struct LostPort {
+        int64_t com = 0;
+        int64_t at_ms = 0;
+    } lost_port;
 };
 
 }  // namespace velko

@@ -6,6 +6,7 @@
 #include "serial/serial_ops.h"
 #include "terminal/display_form.h"
 #include "terminal/receive_hooks.h"
+#include "terminal/timestamps.h"
 #include "terminal/traffic.h"
 
 namespace velko {
@@ -15,6 +16,21 @@ constexpr qsizetype kTerminalCap = 200000;
 constexpr qsizetype kTerminalKeep = 150000;
 constexpr qsizetype kRxTextCap = 8388608;
 constexpr int kRefillWaitMs = 1;
+
+// The chunk as TerminalText shows it with arrival stamps. Text that entered
+// TerminalText since the last chunk sits between the halves of a received
+// line, so the rest of that line starts afresh with its own stamp.
+QString Stamped(App& app, const QString& text) {
+    LineStamps& st = app.rx_stamps;
+    if (st.appended_mark != app.terminal_appended || st.size_mark != app.s.TerminalText.size())
+        st.line_open = false;
+    return StampLines(text, st, app.p.clock->local_now());
+}
+
+void MarkStamped(App& app) {
+    app.rx_stamps.appended_mark = app.terminal_appended;
+    app.rx_stamps.size_mark = app.s.TerminalText.size();
+}
 }  // namespace
 
 void PollReceive(App& app) {
@@ -59,7 +75,12 @@ void PollReceive(App& app) {
         ReceivedInHexView(app);
         return;
     }
-    AppendTerminal(app, text);
+    if (app.s.timestamps != 0) {
+        AppendTerminal(app, Stamped(app, text));
+        MarkStamped(app);
+    } else {
+        AppendTerminal(app, text);
+    }
     AppendTraffic(app, QString::fromLatin1(raw));
 }
 
