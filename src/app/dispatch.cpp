@@ -10,6 +10,7 @@
 #include "log/log_file.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
+#include "serial/reconnect.h"
 #include "serial/serial_ops.h"
 #include "terminal/buffer_file.h"
 #include "terminal/export.h"
@@ -187,6 +188,7 @@ void DispatchTimer(App& app, int timer) {
         case 3:
             UpdateStatusLine(app);
             RefreshPortList(app);
+            ReconnectIfBack(app);
             break;
         default: break;
     }

@@ -9,6 +9,7 @@
 #include "serial/com_map.h"
 #include "serial/os_error.h"
 #include "serial/port_probe.h"
+#include "serial/reconnect.h"
 #include "serial/serial_ops.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -36,27 +37,32 @@ QString PortListEntry(int64_t n, const QString& description) {
 }
 
 void ToggleConnection(App& app) {
+    ForgetLostPort(app);
     if (app.s.open_port != 0) {
         DisconnectPort(app);
         Beep(app, kCloseBeepHz, kConnectBeepMs);
     } else {
         app.s.com = ComFromEntry(SelectedEntry(app));
-        if (app.s.com > 0) {
-            if (app.w) {
-                QPushButton* button = app.w->Button(kComButton);
-                button->setText("Connecting...");
-                button->repaint();
-            }
-            ConnectPort(app, app.s.com, app.s.termbaud);
-            if (app.s.open_port != 0) Beep(app, kOpenBeepHz, kConnectBeepMs);
-        }
+        if (app.s.com > 0) OpenAtTermBaud(app, app.s.com);
     }
     UpdateComButton(app);
     UpdateTitle(app);
     FocusInput(app);
 }
 
+int OpenAtTermBaud(App& app, int64_t n) {
+    if (app.w) {
+        QPushButton* button = app.w->Button(kComButton);
+        button->setText("Connecting...");
+        button->repaint();
+    }
+    if (ConnectPort(app, n, app.s.termbaud) == 0) return 0;
+    Beep(app, kOpenBeepHz, kConnectBeepMs);
+    return 1;
+}
+
 int ConnectPort(App& app, int64_t n, int64_t baud) {
+    ForgetLostPort(app);
     if (app.s.open_port != 0) {
         CloseSerialPort(app, app.s.open_port);
         app.s.open_port = 0;
@@ -97,8 +103,10 @@ void CheckLostPort(App& app) {
     if (app.s.open_port == 0 || !SerialPortGone(app, app.s.open_port)) return;
     SystemMessage(app, "WARNING: COM" + QString::number(app.s.com) +
                            " lost (USB disconnected) - port closed.");
-    CloseSerialPort(app, app.s.open_port);
+    const int64_t lost = app.s.open_port;
+    CloseSerialPort(app, lost);
     app.s.open_port = 0;
+    NoteLostPort(app, lost);
     UpdateComButton(app);
     UpdateTitle(app);
 }

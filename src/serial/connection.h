@@ -12,6 +12,9 @@ constexpr int kMaxComNumber = 255;
 
 // The COM button: open the chosen port at termbaud, or close the open one.
 void ToggleConnection(App& app);
+// Opens COM n at termbaud as the COM button does: "Connecting..." caption and
+// the open beep; the caller updates button and title. 1 when open.
+int OpenAtTermBaud(App& app, int64_t n);
 // Opens COM n at 'baud' (five attempts, 150 ms apart); 1 when open.
 int ConnectPort(App& app, int64_t n, int64_t baud);
 // Closes the open port with "Port closed."; the caller updates button and title.

@@ -1,0 +1,38 @@
+#include "serial/reconnect.h"
+
+#include "app/messages.h"
+#include "serial/connection.h"
+#include "serial/port_probe.h"
+#include "ui/title_bar.h"
+
+namespace velko {
+
+void NoteLostPort(App& app, int64_t n) {
+    if (app.s.reconnect == 0) return;
+    app.lost_port.com = n;
+    app.lost_port.at_ms = app.p.clock->now_ms();
+}
+
+void ForgetLostPort(App& app) {
+    app.lost_port = {};
+}
+
+void ReconnectIfBack(App& app) {
+    const int64_t n = app.lost_port.com;
+    if (n == 0) return;
+    if (app.s.reconnect == 0 || app.s.open_port != 0 ||
+        app.p.clock->now_ms() - app.lost_port.at_ms > kReconnectWindowMs) {
+        ForgetLostPort(app);
+        return;
+    }
+    if (!PortExists(n, app.s.port_paths, app.device_root)) return;
+    ForgetLostPort(app);  // one try: a board that cannot be opened now is the user's to retry
+    app.s.com = n;
+    SelectPortInList(app, n);
+    if (OpenAtTermBaud(app, n))
+        SystemMessage(app, "COM" + QString::number(n) + " back - reconnected");
+    UpdateComButton(app);
+    UpdateTitle(app);
+}
+
+}  // namespace velko

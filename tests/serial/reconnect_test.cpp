@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "platform/posix_serial_port.h"
+#include "serial/connection.h"
+#include "serial/reconnect.h"
+#include "support/pty_pair.h"
+#include "support/test_app.h"
+#include "terminal/receive.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+constexpr int64_t kCom = 5;
+
+// The program's real port layer on a pseudo-terminal reached through a link
+// that COM5 names; unplugging closes the board's side, plugging back in
+// points the link at a fresh pseudo-terminal. Time is the fake clock's.
+struct Replug : TestApp {
+    PosixSerialPort real_port;
+    std::unique_ptr<PtyPair> board = std::make_unique<PtyPair>();
+    QString link;
+
+    explicit Replug(int64_t reconnect = 1) {
+        app.p.port = &real_port;
+        link = dir.filePath("board");
+        QFile::link(board->slave_path, link);
+        QFile settings("velko.tpx");
+        settings.open(QIODevice::WriteOnly);
+        settings.write("com = 5\r\nport5 = " + link.toUtf8() + "\r\n");
+        settings.close();
+        StartUp(app);
+        app.s.reconnect = reconnect;
+    }
+    ~Replug() override {
+        delete app.w;
+        app.w = nullptr;
+    }
+    void Unplug() {
+        board.reset();
+        QFile::remove(link);
+    }
+    void PlugIn() {
+        board = std::make_unique<PtyPair>();
+        QFile::link(board->slave_path, link);
+    }
+    void Tick(int timer) { DispatchTimer(app, timer); }
+    // The board says something; true when it reached the terminal text.
+    bool Hears(const char* text) {
+        if (::write(board->master, text, strlen(text)) < 0) return false;
+        app.s.TerminalText.clear();
+        app.p.port->wait_readable(1000);
+        PollReceive(app);
+        return app.s.TerminalText.contains(QString::fromLatin1(text));
+    }
+};
+
+TEST(Reconnect, ALostPortIsReopenedWhenItsDeviceComesBack) {
+    Replug t;
+    ASSERT_TRUE(t.board->ok());
+    ToggleConnection(t.app);
+    ASSERT_EQ(t.app.s.open_port, kCom) << t.app.s.TerminalText.toStdString();
+    t.Unplug();
+    t.Tick(1);
+    ASSERT_EQ(t.app.s.open_port, 0);
+    t.Tick(3);  // still away: nothing to open
+    EXPECT_EQ(t.app.s.open_port, 0);
+
+    t.clock.advance(kReconnectWindowMs - 1000);
+    t.PlugIn();
+    t.app.s.TerminalText.clear();
+    const size_t beeps = t.tone.calls.size();
+    t.Tick(3);
+    EXPECT_EQ(t.app.s.open_port, kCom);
+    EXPECT_EQ(t.app.s.TerminalText,
+              "[SYS] COM5 @ 115200 baud open OK\n[SYS] COM5 back - reconnected\n");
+    EXPECT_EQ(t.tone.calls.size(), beeps + 1);
+    EXPECT_EQ(t.tone.count(4444), 2);  // the user's open and this one
+    EXPECT_EQ(t.app.w->Button(kComButton)->text(), "COM5: Close");
+    EXPECT_TRUE(t.app.w->windowTitle().endsWith(" [OPEN]   "));
+    EXPECT_TRUE(t.app.w->port_list->currentText().startsWith("COM5"));
+    EXPECT_TRUE(t.Hears("hello"));  // the new device, not a stale descriptor
+
+    t.Unplug();  // a second loss is watched afresh
+    t.Tick(1);
+    t.PlugIn();
+    t.Tick(3);
+    EXPECT_EQ(t.app.s.open_port, kCom);
+}
+
+TEST(Reconnect, AfterTheWindowTheChanceIsGone) {
+    Replug t;
+    ToggleConnection(t.app);
+    ASSERT_EQ(t.app.s.open_port, kCom);
+    t.Unplug();
+    t.Tick(1);
+    t.clock.advance(kReconnectWindowMs + 1);
+    t.Tick(3);  // still away when the time runs out
+    t.PlugIn();
+    t.Tick(3);
+    EXPECT_EQ(t.app.s.open_port, 0);
+    EXPECT_FALSE(t.app.s.TerminalText.contains("reconnected"));
+}
+
+TEST(Reconnect, PortsNotLostByUnpluggingStayClosed) {
+    {
+        SCOPED_TRACE("closed with the COM button");
+        Replug t;
+        ToggleConnection(t.app);
+        ToggleConnection(t.app);
+        ASSERT_EQ(t.app.s.open_port, 0);
+        t.Tick(3);  // the device is there all along
+        EXPECT_EQ(t.app.s.open_port, 0);
+    }
+    {
+        SCOPED_TRACE("lost, then the user pressed COM while it was away");
+        Replug t;
+        ToggleConnection(t.app);
+        t.Unplug();
+        t.Tick(1);
+        ToggleConnection(t.app);  // fails: nothing there
+        ASSERT_EQ(t.app.s.open_port, 0);
+        t.PlugIn();
+        t.Tick(3);
+        EXPECT_EQ(t.app.s.open_port, 0);
+    }
+    {
+        SCOPED_TRACE("reconnect key off");
+        Replug t(0);
+        ToggleConnection(t.app);
+        t.Unplug();
+        t.Tick(1);
+        t.PlugIn();
+        t.app.s.TerminalText.clear();
+        t.Tick(3);
+        EXPECT_EQ(t.app.s.open_port, 0);
+        EXPECT_EQ(t.app.s.TerminalText, "");
+    }
+}
+
+}  // namespace
+}  // namespace velko
