@@ -1,6 +1,8 @@
 #include "flash/flash_procedure.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,9 +35,16 @@ constexpr int64_t kProgressEveryPages = 8;
 // board does not wait for, so in the page loop the window is brought up to
 // date four times a second, not at every progress line (seven a second).
 constexpr int64_t kProgressPaintMs = 250;
+// The two rates Nano bootloaders ship with: older boards 57600, newer 115200.
+constexpr int64_t kOldNanoBaud = 57600;
+constexpr int64_t kNewNanoBaud = 115200;
 
 QString N(int64_t v) {
     return QString::number(v);
+}
+
+QString Hex(int64_t v) {
+    return QString::number(quint64(v), 16).toUpper();
 }
 
 int64_t Now(App& app) {
@@ -97,6 +106,7 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
     const std::span<const uint8_t> bytes(image);
     int64_t painted_ms = Now(app);
     bool paint_due = false;
+    r.pages_start_ms = Now(app);
     for (int64_t p = 0; p < r.pages; ++p) {
         if (!STK_LoadAddress(app, p * pagesize / 2)) {
             Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
@@ -111,10 +121,87 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
             return false;
         }
         ++r.pages_written;
+        r.pages_end_ms = Now(app);
         if (p % kProgressEveryPages == 0)
             SayProgress(app, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms, paint_due);
     }
     return true;
+}
+
+// Reads every page back and compares it with the image; false at the first
+// byte that differs or at a page the bootloader does not send.
+bool VerifyPages(App& app, const FlashImage& image, FlashReport& r) {
+    Say(app, QStringLiteral("Flash: Verify..."));
+    const int64_t pagesize = app.s.pagesize;
+    const std::span<const uint8_t> bytes(image);
+    std::vector<uint8_t> back(static_cast<size_t>(pagesize));
+    int64_t painted_ms = Now(app);
+    for (int64_t p = 0; p < r.pages; ++p) {
+        if (!STK_LoadAddress(app, p * pagesize / 2)) {
+            Fail(app, "ERROR: LOAD_ADDRESS page " + N(p) + " (verify)");
+            return false;
+        }
+        // Nothing else is written while the page comes back: paint in that wait.
+        if (Now(app) - painted_ms >= kProgressPaintMs) {
+            painted_ms = Now(app);
+            app.while_waiting = [&app] { Repaint(app); };
+        }
+        if (!STK_ReadPage(app, back)) {
+            Fail(app, "ERROR: READ_PAGE page " + N(p));
+            return false;
+        }
+        const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
+        const auto [wrong, _] = std::mismatch(page.begin(), page.end(), back.begin());
+        if (wrong != page.end()) {
+            r.verify_mismatch = p * pagesize + (wrong - page.begin());
+            Fail(app, "ERROR: Verify failed at $" + Hex(r.verify_mismatch));
+            return false;
+        }
+    }
+    Say(app, QStringLiteral("Flash: Verify OK"));
+    return true;
+}
+
+// "Flash: 30720 bytes in 4.2 s, 7315 bytes/s", over the page loop alone: from
+// the first LOAD_ADDRESS to the last page's reply.
+QString UploadSummary(const FlashReport& r, int64_t pagesize) {
+    const int64_t bytes = r.pages_written * pagesize;
+    const int64_t ms = std::max<int64_t>(0, r.pages_end_ms - r.pages_start_ms);
+    QString text =
+        "Flash: " + N(bytes) + " bytes in " + QString::number(double(ms) / 1000, 'f', 1) + " s";
+    // A clock that did not move gives no rate.
+    if (ms > 0) text += ", " + N(bytes * 1000 / ms) + " bytes/s";
+    return text;
+}
+
+// Resets the board into its bootloader at the port's present rate and syncs.
+bool ResetAndSync(App& app) {
+    Say(app, QStringLiteral("Flash: DTR reset..."));
+    ResetBoard(app, kResetPulseMs);
+    Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
+    if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
+    Say(app, QStringLiteral("Flash: Sync..."));
+    return STK_GetSync(app);
+}
+
+// The blfallback rate when it is set and not the rate just tried; 0 otherwise.
+int64_t FallbackRate(const App& app) {
+    const int64_t rate = app.s.blfallback;
+    return rate > 0 && rate != app.s.blbaud ? rate : 0;
+}
+
+// A board that does not answer at blbaud most often runs the other of the two
+// bootloaders Nano boards ship with.
+int64_t OtherNanoRate(const App& app) {
+    return app.s.blbaud == kOldNanoBaud ? kNewNanoBaud : kOldNanoBaud;
+}
+
+QString RateHint(const App& app) {
+    const int64_t other = OtherNanoRate(app);
+    return QString(
+               "Flash: Hint: %1 Nano boards run their bootloader at %2 baud: set BL-Baud to "
+               "%2, or blbaud = %2 in velko.tpx (blfallback = %2 tries both)")
+        .arg(other == kOldNanoBaud ? "older" : "newer", N(other));
 }
 
 }  // namespace
@@ -161,7 +248,8 @@ FlashReport RunFlashProcedure(App& app) {
     Say(app,
         "Flash: " + N(length) + " bytes, " + N(r.pages) + " pages (PageSize=" + N(pagesize) + ")");
 
-    const bool switched = app.s.blbaud != app.s.termbaud;
+    // True while the port is away from the terminal rate.
+    bool switched = app.s.blbaud != app.s.termbaud;
     if (switched) {
         Say(app, "Flash: Switching to BL baud " + N(app.s.blbaud));
         if (SwitchBaud(app, app.s.blbaud) != 1) {
@@ -173,19 +261,35 @@ FlashReport RunFlashProcedure(App& app) {
         if (switched) SwitchBaud(app, app.s.termbaud);
     };
 
-    Say(app, QStringLiteral("Flash: DTR reset..."));
-    ResetBoard(app, kResetPulseMs);
-    Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
-    if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
-
-    Say(app, QStringLiteral("Flash: Sync..."));
-    if (!STK_GetSync(app)) {
-        Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
-        back_silently();
-        return Finish(app, r, FlashExit::no_sync);
+    if (ResetAndSync(app)) {
+        r.synced_baud = app.s.blbaud;
+        r.sync_ok_ms = Now(app);
+        Say(app, QStringLiteral("Flash: Sync OK"));
+    } else {
+        const int64_t fallback = FallbackRate(app);
+        bool synced = false;
+        if (fallback != 0) {
+            Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
+                         N(fallback) + " baud");
+            if (SwitchBaud(app, fallback) != 1) {
+                Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
+                return Finish(app, r, FlashExit::baud_switch_failed);
+            }
+            switched = fallback != app.s.termbaud;
+            synced = ResetAndSync(app);
+        }
+        if (!synced) {
+            if (fallback != OtherNanoRate(app)) Say(app, RateHint(app));
+            Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
+            back_silently();
+            return Finish(app, r, FlashExit::no_sync);
+        }
+        r.synced_baud = fallback;
+        r.sync_ok_ms = Now(app);
+        Say(app, "Flash: Sync OK at " + N(fallback) + " baud (fallback)");
+        Say(app, "Flash: Hint: BL-Baud " + N(fallback) + " (blbaud = " + N(fallback) +
+                     " in velko.tpx) syncs at the first try");
     }
-    r.sync_ok_ms = Now(app);
-    Say(app, QStringLiteral("Flash: Sync OK"));
     // The bootloader may be half-way into programming mode: leave it.
     const auto abandon = [&](const QString& text, FlashExit exit) {
         Fail(app, text);
@@ -214,10 +318,13 @@ FlashReport RunFlashProcedure(App& app) {
         Say(app, "Flash: Standard Bootloader, Seitengroesse: " + N(pagesize) + " Bytes");
 
     bool all_ok = false;
+    bool verified = true;
     if (!refusal.isEmpty())
         Fail(app, refusal);
     else
         all_ok = WritePages(app, image, r);
+    if (all_ok && app.s.verify != 0) verified = VerifyPages(app, image, r);
+    app.while_waiting = nullptr;
 
     STK_LeaveProgMode(app);
     if (switched) {
@@ -225,12 +332,15 @@ FlashReport RunFlashProcedure(App& app) {
         SwitchBaud(app, app.s.termbaud);
     }
     r.finished_ms = Now(app);
-    if (all_ok)
+    if (all_ok && verified) {
         Say(app, "=== Flash: ALL " + N(r.pages) + " PAGES OK ===");
-    else
+        Say(app, UploadSummary(r, pagesize));
+    } else {
         Say(app, QStringLiteral("=== Flash: FAILED ==="));
+    }
     if (!refusal.isEmpty()) return Finish(app, r, FlashExit::device_refused);
-    return Finish(app, r, all_ok ? FlashExit::all_ok : FlashExit::page_failed);
+    if (!all_ok) return Finish(app, r, FlashExit::page_failed);
+    return Finish(app, r, verified ? FlashExit::all_ok : FlashExit::verify_failed);
 }
 
 void FlashFirmware(App& app) {

@@ -18,6 +18,7 @@ enum class FlashExit {
     enter_progmode_failed,
     device_refused,  // the image or page size does not fit the chip that answered
     page_failed,
+    verify_failed,  // a page read back differs, or the bootloader did not send it
     all_ok,
 };
 
@@ -29,7 +30,11 @@ struct FlashReport {
     int64_t pages_written = 0;  // pages the bootloader confirmed
     int64_t started_ms = -1;
     int64_t sync_ok_ms = -1;
-    int64_t finished_ms = -1;  // when the result message was written
+    int64_t synced_baud = 0;       // the rate the bootloader answered at, 0 = none
+    int64_t pages_start_ms = -1;   // the first LOAD_ADDRESS of the page loop
+    int64_t pages_end_ms = -1;     // the last page's reply
+    int64_t verify_mismatch = -1;  // byte address of the first byte read back wrong
+    int64_t finished_ms = -1;      // when the result message was written
 };
 
 // The Flash button: uploads app.s.hexfile through the bootloader on the open

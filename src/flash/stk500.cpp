@@ -23,6 +23,13 @@ constexpr int kSyncPauseMs = 50;
 constexpr int64_t kFlushMaxMs = 100;
 constexpr int64_t kFlushMaxBytes = 65536;
 
+// The slower of the two bootloader rates bounds every write, so a board found
+// at the fallback rate gets the time its wire needs.
+int64_t SlowestBootRate(const App& app) {
+    const int64_t fallback = app.s.blfallback;
+    return fallback > 0 ? std::min(app.s.blbaud, fallback) : app.s.blbaud;
+}
+
 QString Hex(int64_t v) {
     return QString::number(quint64(v), 16).toUpper();
 }
@@ -31,13 +38,45 @@ QString Hex(int64_t v) {
 // twice the wire time at the bootloader rate; a stuck port ends the wait and
 // the reply check reports it.
 void Send(App& app, std::span<const uint8_t> bytes) {
-    WriteAll(app, app.s.open_port, bytes, WireTimeoutMs(int64_t(bytes.size()), app.s.blbaud));
+    WriteAll(app, app.s.open_port, bytes,
+             WireTimeoutMs(int64_t(bytes.size()), SlowestBootRate(app)));
 }
 
 bool Fail(App& app, const QString& text) {
     SystemMessage(app, text);
     ErrorBeep(app);
     return false;
+}
+
+// Sleeps the millisecond unless a byte is on its way: never spins on a closed
+// port, or on one that reports readable without a byte (hang-up).
+void AwaitInput(App& app, int64_t n) {
+    Clock* clock = app.p.clock;
+    const int64_t before = clock->now_ms();
+    const bool ready = IsSerialPortOpen(app, n) && app.p.port->wait_readable(1);
+    if (clock->now_ms() == before && !(ready && BytesWaiting(app, n) > 0)) clock->sleep_ms(1);
+}
+
+// Fills 'into' from the port until it is full or timeout_ms have passed;
+// the count of bytes that came.
+size_t ReadBlock(App& app, std::span<uint8_t> into, int timeout_ms) {
+    Clock* clock = app.p.clock;
+    if (!clock) return 0;
+    const int64_t n = app.s.open_port;
+    const int64_t start = clock->now_ms();
+    size_t got = 0;
+    while (got < into.size()) {
+        if (BytesWaiting(app, n) > 0) {
+            const int r = ReadSerial(app, n, into.subspan(got));
+            if (r > 0) {
+                got += size_t(r);
+                continue;
+            }
+        }
+        if (clock->now_ms() - start >= timeout_ms) break;
+        AwaitInput(app, n);
+    }
+    return got;
 }
 
 }  // namespace
@@ -72,11 +111,7 @@ int STK_ReadByte(App& app, int timeout_ms) {
             uint8_t b = 0;
             if (ReadSerial(app, n, std::span<uint8_t>(&b, 1)) == 1) return b;
         }
-        // Wake as soon as a byte comes, but never spin: a closed port, or one
-        // that reports readable without a byte (hang-up), sleeps the millisecond.
-        const int64_t before = clock->now_ms();
-        const bool ready = IsSerialPortOpen(app, n) && app.p.port->wait_readable(1);
-        if (clock->now_ms() == before && !(ready && BytesWaiting(app, n) > 0)) clock->sleep_ms(1);
+        AwaitInput(app, n);
     }
 }
 
@@ -173,6 +208,26 @@ bool STK_ProgPage(App& app, std::span<const uint8_t> data, int n) {
     Send(app, block);
     STK_SendByte(app, stk::kCrcEop);
     return STK_CheckReply(app, kPageReplyMs);
+}
+
+bool STK_ReadPage(App& app, std::span<uint8_t> out) {
+    const int n = int(out.size());
+    if (n < 1 || n > stk::kMaxPageBytes)
+        return Fail(app, "ERROR: READ_PAGE length " + QString::number(n) + " not in 1..512!");
+    const uint8_t frame[5] = {stk::kReadPage, uint8_t((n >> 8) & 0xFF), uint8_t(n & 0xFF),
+                              stk::kMemoryFlash, stk::kCrcEop};
+    Send(app, frame);
+    // The page follows INSYNC without a pause; the whole of it gets the time
+    // a page write gets.
+    const int b = STK_ReadByte(app, kPageReplyMs);
+    if (b != stk::kInSync) return Fail(app, "STK_ReadPage: no INSYNC, got $" + Hex(b));
+    const size_t got = ReadBlock(app, out, kPageReplyMs);
+    if (got < out.size())
+        return Fail(
+            app, "STK_ReadPage: " + QString::number(got) + " of " + QString::number(n) + " bytes");
+    const int e = STK_ReadByte(app, kReplyMs);
+    if (e != stk::kOk) return Fail(app, "STK_ReadPage: no OK, got $" + Hex(e));
+    return true;
 }
 
 }  // namespace velko

@@ -19,6 +19,7 @@ constexpr uint8_t kEnterProgMode = 0x50;
 constexpr uint8_t kLeaveProgMode = 0x51;
 constexpr uint8_t kLoadAddress = 0x55;
 constexpr uint8_t kProgPage = 0x64;
+constexpr uint8_t kReadPage = 0x74;
 constexpr uint8_t kReadSign = 0x75;
 constexpr uint8_t kCrcEop = 0x20;
 constexpr uint8_t kInSync = 0x14;
@@ -57,5 +58,7 @@ bool STK_ReadSign(App& app, StkSignature* out = nullptr);
 bool STK_LoadAddress(App& app, int64_t word_address);
 // Writes one page of n bytes (1 to 512); bytes past the end of data go out as 0xFF.
 bool STK_ProgPage(App& app, std::span<const uint8_t> data, int n);
+// Reads out.size() bytes (1 to 512) of flash from the loaded address into 'out'.
+bool STK_ReadPage(App& app, std::span<uint8_t> out);
 
 }  // namespace velko

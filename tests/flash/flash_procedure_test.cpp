@@ -103,10 +103,9 @@ TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
          FlashExit::page_failed, "Flash: Back to terminal baud 115200", 2, true, true, true,
          failed},
         {"all pages written", image, FlashExit::all_ok, "=== Flash: ALL 5 PAGES OK ===", 0, true,
-         true, true, "=== Flash: ALL 5 PAGES OK ==="},
+         true, true, "Flash: 640 bytes in 0.0 s"},
         {"all pages written after a switch", switched, FlashExit::all_ok,
-         "Flash: Back to terminal baud 115200", 0, true, true, true,
-         "=== Flash: ALL 5 PAGES OK ==="},
+         "Flash: Back to terminal baud 115200", 0, true, true, true, "Flash: 640 bytes in 0.0 s"},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +167,7 @@ TEST(FlashUpload, WritesEveryMessageOfASmallUploadInOrder) {
         "Flash: Page 0 / 3",
         "STK: LeaveProgMode...",
         "=== Flash: ALL 3 PAGES OK ===",
+        "Flash: 384 bytes in 0.0 s",  // the fake board answers at once
     };
     EXPECT_EQ(r.Messages(), expected);
     Bytes padded = image;
@@ -192,7 +192,7 @@ TEST(FlashUpload, FullNanoImageGoesOutPageByPageAtItsWordAddresses) {
     QStringList progress;
     for (int p = 0; p < 240; p += 8) progress << "Flash: Page " + QString::number(p) + " / 240";
     EXPECT_EQ(r.MessagesStartingWith("Flash: Page "), progress);
-    EXPECT_EQ(r.Messages().last(), "=== Flash: ALL 240 PAGES OK ===");
+    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 240 PAGES OK ===");
     ASSERT_EQ(r.board.pages.size(), 240u);
     EXPECT_TRUE(r.board.pages.count(64));     // page 1
     EXPECT_TRUE(r.board.pages.count(15296));  // page 239
@@ -238,7 +238,7 @@ TEST(FlashUpload, SwitchesToTheBootloaderRateAndBack) {
     EXPECT_LT(at("Baud switched to 57600"), at("Flash: DTR reset..."));
     EXPECT_LT(at("STK: LeaveProgMode..."), at("Flash: Back to terminal baud 115200"));
     EXPECT_LT(at("Flash: Back to terminal baud 115200"), at("Baud switched to 115200"));
-    EXPECT_EQ(m.last(), "=== Flash: ALL 1 PAGES OK ===");
+    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 1 PAGES OK ===");
 }
 
 TEST(FlashUpload, WhatTheSketchSentBeforeTheUploadReachesTheTerminal) {
@@ -275,7 +275,7 @@ TEST(FlashUpload, FailedReturnToTheTerminalRateStillGivesTheResultAndAClosedPort
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
     const QStringList m = r.Messages();
     EXPECT_TRUE(m.contains("ERROR: Baud switch to 115200 failed!"));
-    EXPECT_EQ(m.last(), "=== Flash: ALL 2 PAGES OK ===");
+    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 2 PAGES OK ===");
     EXPECT_EQ(r.app.s.open_port, 0);
     EXPECT_FALSE(r.ShowsOpen());
     EXPECT_TRUE(r.TimersRunning());

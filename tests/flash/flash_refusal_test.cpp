@@ -139,7 +139,7 @@ TEST(FlashRefusals, AFailedSignatureReadWarnsAndTheUploadGoesOn) {
         m.indexOf("WARNING: Signature not read, image not checked against the device!");
     EXPECT_GT(warned, m.indexOf("STK_ReadSign: no INSYNC, got $15"));
     EXPECT_LT(warned, m.indexOf("Flash: Page 0 / 257"));
-    EXPECT_EQ(m.last(), "=== Flash: ALL 257 PAGES OK ===");
+    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 257 PAGES OK ===");
     EXPECT_EQ(r.ErrorBeeps(), 1);  // the client's
     EXPECT_EQ(r.board.pages.size(), 257u);
 }
@@ -197,7 +197,7 @@ TEST(FlashWindow, FlashButtonRunsTheUploadAndGivesTheFocusBack) {
     QApplication::setActiveWindow(r.app.w);
     r.app.w->terminal->setFocus();
     DispatchControlEvent(r.app, kFlashButton);
-    EXPECT_EQ(r.Messages().last(), "=== Flash: ALL 1 PAGES OK ===");
+    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 1 PAGES OK ===");
     EXPECT_EQ(QApplication::focusWidget(), r.app.w->input);
     EXPECT_TRUE(r.ShowsOpen());
     EXPECT_TRUE(r.TimersRunning());

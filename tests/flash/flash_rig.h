@@ -122,6 +122,12 @@ struct FlashRig : TestApp {
             if (m.startsWith(prefix)) out << m;
         return out;
     }
+    // A good upload ends with its result line and then the summary line.
+    QString OkResult() const {
+        const QStringList m = Messages();
+        EXPECT_TRUE(m.value(m.size() - 1).contains(" bytes in ")) << "no summary at the end";
+        return m.value(m.size() - 2);
+    }
     int ErrorBeeps() const { return tone.count(100); }
     bool TimersRunning() const {
         const int periods[3] = {50, 2000, 1000};
