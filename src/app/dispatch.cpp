@@ -21,6 +21,7 @@
 #include "ui/baud_dialogs.h"
 #include "ui/controls.h"
 #include "ui/donation.h"
+#include "ui/find_bar.h"
 #include "ui/help_window.h"
 #include "ui/input_dialog.h"
 #include "ui/main_window.h"
@@ -114,6 +115,7 @@ void DispatchMenuEvent(App& app, int event) {
         case kPopupClear: ClearBuffers(app); break;
         case kPopupCopyStatus: QGuiApplication::clipboard()->setText(w->status->text()); break;
         case kHelp: ShowHelpWindow(app); break;
+        case kFindKey: OpenFindBar(app); break;
         default: break;
     }
 }

@@ -37,6 +37,7 @@ const KeyBinding kKeys[] = {
     {Qt::Key_PageDown, Qt::NoModifier, kPageDownKey}, {Qt::Key_Home, Qt::NoModifier, kHomeKey},
     {Qt::Key_End, Qt::NoModifier, kEndKey},         {Qt::Key_X, Qt::AltModifier, kQuit},
     {Qt::Key_R, Qt::AltModifier, kRestart},         {Qt::Key_F1, Qt::NoModifier, kHelp},
+    {Qt::Key_F, Qt::ControlModifier, kFindKey},
 };
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
@@ -141,6 +142,14 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
         QMetaObject::invokeMethod(this, [this] { DispatchControlEvent(app_, kHexScrollBar); },
                                   Qt::QueuedConnection);
     });
+
+    find_bar = new FindBar(this);
+    find_bar->hide();
+    SetColours(find_bar->edit, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
+    SetColours(find_bar->status, "#FFCC88", "#000000", QPalette::WindowText, QPalette::Window);
+    connect(find_bar, &FindBar::findNext, this, [this] { FindInTerminal(app_, false); });
+    connect(find_bar, &FindBar::findPrevious, this, [this] { FindInTerminal(app_, true); });
+    connect(find_bar, &FindBar::closeRequested, this, [this] { CloseFindBar(app_); });
 
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
@@ -248,6 +257,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
     if (event == 0) return false;
+    if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(app_, event);
     return true;
 }
@@ -264,6 +274,7 @@ void LayoutMainWindow(App& app) {
     const int W = w->width(), H = w->height();
     const QRect com = Entry(app.s, kComButton);
     w->terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    PlaceFindBar(app);
     w->canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
     w->scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
     w->input->setGeometry(2, H - 50, NonNegative(W - 80), 22);

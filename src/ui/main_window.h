@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/app.h"
+#include "ui/find_bar.h"
 #include "ui/hex_canvas.h"
 #include "ui/terminal_view.h"
 
@@ -45,6 +46,7 @@ public:
     QLineEdit* input = nullptr;
     QPushButton* send = nullptr;
     StatusLabel* status = nullptr;
+    FindBar* find_bar = nullptr;  // hidden until Ctrl+F
     QMenu* menus[4] = {};
     QTimer timers[3];
 

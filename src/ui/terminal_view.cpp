@@ -87,6 +87,7 @@ void TerminalView::ShowText(const QString& text, int64_t first) {
     const int64_t end = first + text.size();
     const int64_t shown_end = first_ + text_.size();
     const bool follows = valid_ && first >= first_ && first < shown_end && end >= shown_end;
+    const int64_t old_first = first_;
     if (!follows) {
         text_ = text;
         first_ = first;
@@ -112,9 +113,17 @@ void TerminalView::ShowText(const QString& text, int64_t first) {
             Index(old);
         }
     }
-    anchor_ = caret_ = text_.size();
-    UpdateScrollBars();
-    ScrollToCaret();
+    if (keep_place_ && follows) {
+        // Same characters, fewer of them in front after a cut.
+        const qsizetype cut = qsizetype(first - old_first);
+        anchor_ = std::max<qsizetype>(0, anchor_ - cut);
+        caret_ = std::max<qsizetype>(0, caret_ - cut);
+        UpdateScrollBars();
+    } else {
+        anchor_ = caret_ = text_.size();
+        UpdateScrollBars();
+        ScrollToCaret();
+    }
     viewport()->update();
 }
 
@@ -140,6 +149,13 @@ void TerminalView::selectAll() {
     anchor_ = 0;
     caret_ = text_.size();
     viewport()->update();
+}
+
+void TerminalView::SelectRange(qsizetype start, qsizetype end) {
+    anchor_ = std::clamp<qsizetype>(start, 0, text_.size());
+    caret_ = anchor_;
+    ScrollToCaret();  // the match's start first, so a long one shows from its beginning
+    MoveCaret(end, true);
 }
 
 void TerminalView::copy() const {

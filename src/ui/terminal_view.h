@@ -36,6 +36,11 @@ public:
     int firstVisibleLine() const;
 
     void selectAll();
+    // Selects [start, end) of shown() and scrolls it into view.
+    void SelectRange(qsizetype start, qsizetype end);
+    // While on, new text no longer moves the caret and the selection to the end
+    // (a search keeps its match in sight); off returns to following the end.
+    void KeepPlace(bool on) { keep_place_ = on; }
     void copy() const;
     // Sends the view a key press as if the key had reached it.
     void PassKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
@@ -64,6 +69,7 @@ private:
     QString text_;
     int64_t first_ = 0;         // number of text_'s first character
     bool valid_ = false;        // false after ClearView: refill completely
+    bool keep_place_ = false;
     std::vector<qsizetype> starts_{0};  // where each line starts in text_
     qsizetype widest_ = 0;      // longest line, in characters
     qsizetype anchor_ = 0, caret_ = 0;

@@ -1,0 +1,158 @@
+#include "ui/find_bar.h"
+
+#include <QKeyEvent>
+
+#include "app/messages.h"
+#include "terminal/hex_views.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace velko {
+
+namespace {
+constexpr int kStatusWidth = 160;
+
+// 1-based number of the match at 'pos' and the count of all matches.
+std::pair<qsizetype, qsizetype> MatchNumber(QStringView text, QStringView needle, qsizetype pos) {
+    qsizetype number = 0, count = 0;
+    for (qsizetype i = text.indexOf(needle, 0, Qt::CaseInsensitive); i >= 0;
+         i = text.indexOf(needle, i + 1, Qt::CaseInsensitive)) {
+        ++count;
+        if (i <= pos) number = count;
+    }
+    return {number, count};
+}
+}  // namespace
+
+qsizetype FindMatch(QStringView text, QStringView needle, qsizetype from, bool backward) {
+    if (needle.isEmpty() || needle.size() > text.size()) return -1;
+    const qsizetype last = text.size() - needle.size();
+    if (!backward) {
+        const qsizetype start = from < 0 ? 0 : from + 1;
+        qsizetype at = start <= last ? text.indexOf(needle, start, Qt::CaseInsensitive) : -1;
+        if (at < 0) at = text.indexOf(needle, 0, Qt::CaseInsensitive);
+        return at;
+    }
+    const qsizetype start = from < 0 ? last : std::min(from - 1, last);
+    qsizetype at = start >= 0 ? text.lastIndexOf(needle, start, Qt::CaseInsensitive) : -1;
+    if (at < 0) at = text.lastIndexOf(needle, last, Qt::CaseInsensitive);
+    return at;
+}
+
+FindBar::FindBar(QWidget* parent) : QWidget(parent) {
+    edit = new QLineEdit(this);
+    edit->setPlaceholderText("Find");
+    edit->installEventFilter(this);
+    status = new QLabel(this);
+    status->setTextFormat(Qt::PlainText);
+    resizeEvent(nullptr);
+}
+
+void FindBar::resizeEvent(QResizeEvent*) {
+    const int h = kFindBarHeight - 2;
+    edit->setGeometry(0, 2, std::max(0, width() - kStatusWidth - 4), h);
+    status->setGeometry(std::max(0, width() - kStatusWidth), 2, kStatusWidth, h);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != edit || e->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (key->modifiers() & Qt::ShiftModifier)
+                emit findPrevious();
+            else
+                emit findNext();
+            return true;
+        case Qt::Key_Up:
+            emit findPrevious();
+            return true;
+        case Qt::Key_Down:
+            emit findNext();
+            return true;
+        case Qt::Key_Escape:
+            emit closeRequested();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool FindBarKeepsKey(int event) {
+    switch (event) {
+        case kReturnKey:
+        case kUpKey:
+        case kDownKey:
+        case kEscapeKey:
+        case kHomeKey:
+        case kEndKey:
+        case kSelectAll:
+        case kCopy:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void OpenFindBar(App& app) {
+    MainWindow* w = app.w;
+    if (!w) return;
+    if (HexModeActive(app.s)) {  // the terminal view is not shown to find in
+        ErrorBeep(app);
+        return;
+    }
+    w->find_bar->status->clear();
+    w->find_bar->show();
+    w->terminal->KeepPlace(true);
+    LayoutMainWindow(app);
+    w->find_bar->edit->setFocus();
+    w->find_bar->edit->selectAll();
+}
+
+void CloseFindBar(App& app) {
+    MainWindow* w = app.w;
+    if (!w) return;
+    w->find_bar->hide();
+    w->terminal->KeepPlace(false);
+    LayoutMainWindow(app);
+    w->input->setFocus();
+}
+
+void FindInTerminal(App& app, bool backward) {
+    MainWindow* w = app.w;
+    if (!w) return;
+    const QString needle = w->find_bar->edit->text();
+    if (needle.isEmpty()) return;
+    QLabel* status = w->find_bar->status;
+    if (HexModeActive(app.s)) {
+        status->setText("Not in a hex view");
+        ErrorBeep(app);
+        return;
+    }
+    const QString& text = w->terminal->shown();  // TerminalText as the view holds it
+    TerminalView* view = w->terminal;
+    const bool selected = view->selectionEnd() > view->selectionStart();
+    const qsizetype from = selected ? view->selectionStart() : (backward ? -1 : view->caret() - 1);
+    const qsizetype at = FindMatch(text, needle, from, backward);
+    if (at < 0) {
+        status->setText("Not found");
+        ErrorBeep(app);
+        return;
+    }
+    view->SelectRange(at, at + needle.size());
+    const auto [number, count] = MatchNumber(text, needle, at);
+    const bool wrapped = selected && (backward ? at > from : at < from);
+    status->setText(QString("%1 of %2%3").arg(number).arg(count).arg(wrapped ? ", wrapped" : ""));
+}
+
+void PlaceFindBar(App& app) {
+    MainWindow* w = app.w;
+    if (!w || w->find_bar->isHidden()) return;
+    const QRect view = w->terminal->geometry();
+    const int bar = std::min(kFindBarHeight, view.height());
+    w->terminal->setGeometry(view.x(), view.y(), view.width(), view.height() - bar);
+    w->find_bar->setGeometry(view.x(), view.y() + view.height() - bar, view.width(), bar);
+}
+
+}  // namespace velko

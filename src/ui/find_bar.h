@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include "app/app.h"
+
+namespace velko {
+
+// Ctrl+F: numbered after the window's own shortcut events.
+constexpr int kFindKey = 119;
+constexpr int kFindBarHeight = 24;  // one line edit's height plus a small gap
+
+// Where the next match of 'needle' starts in 'text', case-insensitively:
+// forward from just after 'from', backward from just before it, wrapping
+// round the end; -1 when there is none. 'from' -1 searches from the start
+// (forward) or the end (backward).
+qsizetype FindMatch(QStringView text, QStringView needle, qsizetype from, bool backward);
+
+// The find bar under TerminalView: a line edit and a status label. It keeps
+// Return (next), Shift+Return and Up (previous), Down (next) and Escape (close).
+class FindBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FindBar(QWidget* parent = nullptr);
+    QLineEdit* edit = nullptr;
+    QLabel* status = nullptr;
+
+signals:
+    void findNext();
+    void findPrevious();
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+};
+
+// Whether a window shortcut (its menu event) stays with the find bar while the
+// bar has the focus: the keys it acts on and the usual editing keys.
+bool FindBarKeepsKey(int event);
+
+void OpenFindBar(App& app);
+// Hides the bar, gives TerminalView its full height back and InputLine the focus.
+void CloseFindBar(App& app);
+// Selects the next (or previous) match in TerminalView and scrolls it into view.
+void FindInTerminal(App& app, bool backward);
+// While the bar is open: TerminalView gets shorter by the bar, which sits under it.
+void PlaceFindBar(App& app);
+
+}  // namespace velko

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/startup.h"
+#include "support/test_app.h"
+#include "terminal/hex_views.h"
+#include "terminal/receive.h"
+#include "ui/controls.h"
+#include "ui/find_bar.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+TEST(FindMatch, ForwardBackwardAndWrapping) {
+    const QString text = "one Two one TWO one";  // "two" at 4 and 12, "one" at 0, 8, 16
+    struct Case {
+        const char* needle;
+        qsizetype from;
+        bool backward;
+        qsizetype at;
+    } const cases[] = {
+        {"one", -1, false, 0},
+        {"one", 0, false, 8},
+        {"one", 8, false, 16},
+        {"one", 16, false, 0},  // past the last: round to the first
+        {"one", -1, true, 16},
+        {"one", 16, true, 8},
+        {"one", 8, true, 0},
+        {"one", 0, true, 16},   // before the first: round to the last
+        {"two", 18, false, 4},  // case does not matter
+        {"TwO", 5, true, 4},
+        {"x", -1, false, -1},
+        {"x", 3, true, -1},
+        {"", -1, false, -1},
+        {"one Two one TWO one!", -1, false, -1},
+        {"one", 18, false, 0},  // from the end of the text forward: wraps
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindMatch(text, QString::fromLatin1(c.needle), c.from, c.backward), c.at)
+            << c.needle << " from " << c.from << (c.backward ? " backward" : " forward");
+}
+
+struct Searching : TestApp {
+    MainWindow* w = nullptr;
+    Searching() {
+        StartUp(app);
+        w = app.w;
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        ReplaceTerminalText(app, "boot\r\nvalue=1\r\nVALUE=2\r\nend\r\n");
+        w->input->setText("typed");
+        w->input->setFocus();
+    }
+    ~Searching() override {
+        delete app.w;
+        app.w = nullptr;
+    }
+    void Open(const char* needle) {
+        QTest::keyClick(w->input, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w->find_bar->edit, needle);
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(w->find_bar->edit, Qt::Key(key), mods);
+    }
+    QString Selected() const { return w->terminal->selectedText(); }
+    qsizetype At() const { return w->terminal->selectionStart(); }
+};
+
+TEST(FindBar, ReturnAndShiftReturnStepThroughMatchesAndWrap) {
+    Searching t;
+    t.Open("value");
+    ASSERT_FALSE(t.w->find_bar->isHidden());
+    EXPECT_TRUE(t.w->find_bar->edit->hasFocus());
+    t.Key(Qt::Key_Return);
+    EXPECT_EQ(t.At(), 6);
+    EXPECT_EQ(t.Selected(), "value");
+    EXPECT_EQ(t.w->find_bar->status->text(), "1 of 2");
+    t.Key(Qt::Key_Return);
+    EXPECT_EQ(t.At(), 15);
+    EXPECT_EQ(t.Selected(), "VALUE");
+    t.Key(Qt::Key_Return);
+    EXPECT_EQ(t.At(), 6);
+    EXPECT_EQ(t.w->find_bar->status->text(), "1 of 2, wrapped");
+    t.Key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(t.At(), 15);
+    t.Key(Qt::Key_Up);
+    EXPECT_EQ(t.At(), 6);
+    t.Key(Qt::Key_Down);
+    EXPECT_EQ(t.At(), 15);
+    // None of these reached the window: the typed line was neither sent nor replaced.
+    EXPECT_EQ(t.w->input->text(), "typed");
+    EXPECT_TRUE(t.app.s.CommandHistory.isEmpty());
+}
+
+TEST(FindBar, NoMatchSaysSoAndKeepsTheView) {
+    Searching t;
+    t.Open("missing");
+    const qsizetype caret = t.w->terminal->caret();
+    t.Key(Qt::Key_Return);
+    EXPECT_EQ(t.w->find_bar->status->text(), "Not found");
+    EXPECT_EQ(t.tone.count(100), 1);
+    EXPECT_EQ(t.Selected(), "");
+    EXPECT_EQ(t.w->terminal->caret(), caret);
+}
+
+TEST(FindBar, MatchStaysSelectedWhileTextArrives) {
+    Searching t;
+    t.Open("boot");
+    t.Key(Qt::Key_Return);
+    ASSERT_EQ(t.Selected(), "boot");
+    AppendTerminal(t.app, "more\r\n");
+    EXPECT_EQ(t.Selected(), "boot");
+    t.Key(Qt::Key_Escape);
+    AppendTerminal(t.app, "again\r\n");  // closed: the view follows the end as always
+    EXPECT_EQ(t.Selected(), "");
+    EXPECT_EQ(t.w->terminal->caret(), t.app.s.TerminalText.size());
+}
+
+TEST(FindBar, EscapeClosesAndTheLayoutComesBack) {
+    Searching t;
+    const QRect full = t.w->terminal->geometry();
+    ASSERT_EQ(full, QRect(2, 46, 896, 522));
+    t.Open("end");
+    EXPECT_EQ(t.w->terminal->geometry(), QRect(2, 46, 896, 522 - kFindBarHeight));
+    EXPECT_EQ(t.w->find_bar->geometry(), QRect(2, 46 + 522 - kFindBarHeight, 896, kFindBarHeight));
+    t.w->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(t.w->terminal->geometry(), QRect(2, 46, 996, 602 - kFindBarHeight));
+    EXPECT_EQ(t.w->find_bar->geometry().bottom(), 46 + 602 - 1);
+
+    t.Key(Qt::Key_Escape);
+    EXPECT_TRUE(t.w->find_bar->isHidden());
+    EXPECT_TRUE(t.w->input->hasFocus());
+    EXPECT_EQ(t.w->terminal->geometry(), QRect(2, 46, 996, 602));
+    t.w->resize(900, 620);
+    QApplication::processEvents();
+    EXPECT_EQ(t.w->terminal->geometry(), full);
+}
+
+TEST(FindBar, NotOpenedOverAHexView) {
+    Searching t;
+    ToggleHexView(t.app);
+    ASSERT_TRUE(HexModeActive(t.app.s));
+    QTest::keyClick(t.w->input, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(t.w->find_bar->isHidden());
+    EXPECT_EQ(t.tone.count(100), 1);
+}
+
+}  // namespace
+}  // namespace velko
