@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "app/app.h"
@@ -56,6 +57,9 @@ public:
     Bytes signature{0x1E, 0x95, 0x0F};
     int ignore_syncs = 0;  // GET_SYNC requests to leave unanswered first
     bool silent = false;
+    // PROG_PAGE at these word addresses is answered but not written: a board
+    // that loses pages without telling.
+    std::set<int64_t> drop_pages;
     // Replaces the answer to the command with this first byte, once.
     std::map<uint8_t, std::deque<Bytes>> scripted;
 
@@ -70,6 +74,8 @@ private:
                 return 22;
             case 0x55:
                 return 4;
+            case 0x74:
+                return 5;
             case 0x64:
                 return c.size() < 3 ? SIZE_MAX : 5 + size_t(c[1] << 8 | c[2]);
             case 0x30:
@@ -106,9 +112,16 @@ private:
             return;
         }
         if (cmd[0] == 0x55) address_ = cmd[1] | cmd[2] << 8;
-        if (cmd[0] == 0x64) pages[address_] = Bytes(cmd.begin() + 4, cmd.end() - 1);
+        if (cmd[0] == 0x64 && !drop_pages.count(address_))
+            pages[address_] = Bytes(cmd.begin() + 4, cmd.end() - 1);
         Bytes reply{0x14};
         if (cmd[0] == 0x75) reply.insert(reply.end(), signature.begin(), signature.end());
+        if (cmd[0] == 0x74) {
+            // What the page holds, erased (0xFF) where nothing was written.
+            Bytes page = pages.count(address_) ? pages[address_] : Bytes{};
+            page.resize(size_t(cmd[1] << 8 | cmd[2]), 0xFF);
+            reply.insert(reply.end(), page.begin(), page.end());
+        }
         reply.push_back(0x10);
         port.feed(reply);
     }
