@@ -128,10 +128,16 @@ int Board::PageWrite(void* ctx, uint16_t page) {
         char text[96];
         std::snprintf(text, sizeof text, "hanging at the page write to 0x%04X, as asked", page);
         self->log(text);
-        return 0;
+        return VELKO_PAGE_HANG;
     }
     ++self->pages_since_reset_;
-    return 1;
+    if (page / VELKO_PAGE_SIZE == self->options_.drop_page) {
+        char text[96];
+        std::snprintf(text, sizeof text, "dropping the page write to 0x%04X, as asked", page);
+        self->log(text);
+        return VELKO_PAGE_DROP;
+    }
+    return VELKO_PAGE_WRITE;
 }
 
 void Board::sync_interrupts() {

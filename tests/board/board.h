@@ -27,6 +27,7 @@ struct BoardOptions {
     std::string link_path;       // a symlink to the pty, kept while the board runs
     bool mute = false;           // nothing the board sends reaches the host
     int stop_after_pages = -1;   // hang at the page write after this many, per reset
+    int drop_page = -1;          // this page (byte address / 128) is never written
     bool verbose = false;        // resets and overruns on stderr
 };
 

@@ -50,6 +50,7 @@ void Usage(std::FILE* to) {
         "  --link PATH             keep a symlink PATH -> the pty while running\n"
         "  --mute                  no bootloader, and nothing reaches the host\n"
         "  --stop-after-pages N    the bootloader hangs at page write N+1 after a reset\n"
+        "  --drop-page N           page N (byte address N*128) is answered but never written\n"
         "  --verbose               resets and overruns on stderr\n");
 }
 
@@ -95,6 +96,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.stop_after_pages = static_cast<int>(n);
+        } else if (arg == "--drop-page") {
+            if (!TakeValue(argc, argv, i, value)) return 2;
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 0 || n >= 256) {
+                std::fprintf(stderr, "velko-board: --drop-page wants a page 0..255\n");
+                return 2;
+            }
+            options.drop_page = static_cast<int>(n);
         } else if (arg == "--verbose" || arg == "-v") {
             options.verbose = true;
         } else {

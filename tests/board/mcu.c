@@ -105,12 +105,16 @@ static int flash_ioctl(avr_io_t* io, uint32_t ctl, void* param) {
     const uint8_t spmcsr = avr->data[SPMCSR_ADDR];
     const uint16_t z = (uint16_t)(avr->data[30] | (avr->data[31] << 8));
     const uint16_t page = (uint16_t)(z & ~(VELKO_PAGE_SIZE - 1));
-    if ((spmcsr & SPMEN) && (spmcsr & PGWRT) && m->hooks.page_write &&
-        !m->hooks.page_write(m->hooks.ctx, page)) {
+    int verdict = VELKO_PAGE_WRITE;
+    if ((spmcsr & SPMEN) && (spmcsr & PGWRT) && m->hooks.page_write)
+        verdict = m->hooks.page_write(m->hooks.ctx, page);
+    if (verdict == VELKO_PAGE_HANG) {
         velko_mcu_hang(m);
         return 0;
     }
     int res = m->flash_ioctl(io, ctl, param);
+    /* simavr has taken the page buffer in; the erase before left the page 0xFF. */
+    if (verdict == VELKO_PAGE_DROP) memset(avr->flash + page, 0xFF, VELKO_PAGE_SIZE);
     if (!(spmcsr & SPMEN)) return res;
     if (spmcsr & (PGERS | PGWRT)) {
         m->spm_busy = 1;

@@ -18,10 +18,16 @@ typedef struct velko_mcu_hooks {
     void (*usart_write)(void* ctx, uint16_t addr, uint8_t value);
     /* After every reset, whatever its cause, with the registers at their reset values. */
     void (*after_reset)(void* ctx);
-    /* The firmware starts a flash page write at byte address 'page'. Returning 0
-     * refuses it: the part hangs instead, as a broken bootloader would. */
+    /* The firmware starts a flash page write at byte address 'page'; the answer
+     * is one of velko_page_verdict. */
     int (*page_write)(void* ctx, uint16_t page);
 } velko_mcu_hooks;
+
+enum velko_page_verdict {
+    VELKO_PAGE_HANG = 0,  /* the part hangs instead, as a broken bootloader would */
+    VELKO_PAGE_WRITE = 1, /* written as the firmware asked */
+    VELKO_PAGE_DROP = 2,  /* takes its time but the page stays erased, as worn flash might */
+};
 
 enum {
     VELKO_FLASH_SIZE = 32768,

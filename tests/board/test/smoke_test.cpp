@@ -168,6 +168,29 @@ TEST_F(BoardSmoke, StopAfterPagesAnswersThatManyThenOnlyInsync) {
     EXPECT_TRUE(Exchange(kGetSync, 1, 1000).empty());
 }
 
+// The bootloader answers READ_PAGE with INSYNC, the page, OK; a page the
+// board was told to drop is answered like the others yet reads back erased.
+TEST_F(BoardSmoke, ReadPageShowsWrittenPagesAndTheDroppedOneErased) {
+    Start({"--drop-page", "2"});
+    Open();
+    ASSERT_EQ(Exchange(kGetSync, 2, 2000), kInsyncOk);
+    for (uint8_t p = 1; p <= 3; ++p) {
+        std::vector<uint8_t> prog = {0x64, 0x00, 0x80, 0x46};
+        for (int i = 0; i < 128; ++i) prog.push_back(uint8_t(p * 16 + i));
+        prog.push_back(0x20);
+        EXPECT_EQ(Exchange({0x55, uint8_t(p * 64), 0x00, 0x20}, 2, 1000), kInsyncOk);
+        EXPECT_EQ(Exchange(prog, 2, 2000), kInsyncOk) << "page " << int(p);
+    }
+    for (uint8_t p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(int(p));
+        std::vector<uint8_t> want = {0x14};
+        for (int i = 0; i < 128; ++i) want.push_back(p == 2 ? 0xFF : uint8_t(p * 16 + i));
+        want.push_back(0x10);
+        EXPECT_EQ(Exchange({0x55, uint8_t(p * 64), 0x00, 0x20}, 2, 1000), kInsyncOk);
+        EXPECT_EQ(Exchange({0x74, 0x00, 0x80, 0x46, 0x20}, want.size(), 2000), want);
+    }
+}
+
 TEST_F(BoardSmoke, BootloaderBuiltForAnotherRateDoesNotSync) {
     Start({"--bootloader-baud", "57600"});
     Open(115200);
