@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <fstream>
 #include <iterator>
 
@@ -31,6 +33,15 @@ std::vector<uint8_t> FileBytes(const char* path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// A good upload ends with its result and then the summary of the page loop.
+QString OkResult(const QStringList& m, int64_t bytes) {
+    const QRegularExpression summary("^Flash: " + QString::number(bytes) +
+                                     " bytes in \\d+\\.\\d s, \\d+ bytes/s$");
+    EXPECT_TRUE(summary.match(m.value(m.size() - 1)).hasMatch())
+        << m.value(m.size() - 1).toStdString();
+    return m.value(m.size() - 2);
+}
+
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
     return {bytes.begin(), bytes.begin() + std::min(n, bytes.size())};
 }
@@ -49,8 +60,7 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Flash: 30720 bytes, 240 pages (PageSize=128)"));
     EXPECT_TRUE(m.contains("Flash: Page 232 / 240"));
-    EXPECT_EQ(m.value(m.size() - 1), "=== Flash: ALL 240 PAGES OK ===")
-        << m.join('\n').toStdString();
+    EXPECT_EQ(OkResult(m, 30720), "=== Flash: ALL 240 PAGES OK ===") << m.join('\n').toStdString();
     // The running sketch takes the first sync request as its reset; that one
     // attempt may fail, nothing else.
     EXPECT_EQ(v.tone.count(100), m.filter("STK sync error: ").size());
@@ -84,7 +94,7 @@ TEST(FlashOnBoard, BootloaderAtItsOwnRateSwitchesThereAndBack) {
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Baud switched to 57600"));
     EXPECT_TRUE(m.contains("Flash: Back to terminal baud 115200"));
-    EXPECT_EQ(m.value(m.size() - 1),
+    EXPECT_EQ(OkResult(m, int64_t(image.size())),
               "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
         << m.join('\n').toStdString();
     EXPECT_TRUE(Prefix(v.Flash(), image.size()) == image);
@@ -126,6 +136,91 @@ TEST(FlashOnBoard, ABoardThatStopsMidwayFailsAtThatPageAndKeepsTheOnesBefore) {
     EXPECT_TRUE(v.app.w->Button(kComButton)->text().endsWith(": Close"));
     const std::vector<uint8_t> flash = v.Flash();
     EXPECT_TRUE(Prefix(flash, kStopAfter * 128) == Prefix(image, kStopAfter * 128));
+}
+
+TEST(FlashOnBoard, VerifyReadsAGoodUploadBackFromTheBoard) {
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    v.app.s.verify = 1;
+    v.app.s.hexfile = VELKO_BLINK2_HEX;
+    const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
+    ASSERT_FALSE(image.empty());
+
+    const qsizetype before = v.app.s.RxText.size();
+    DispatchControlEvent(v.app, kFlashButton);
+    const QStringList m = v.Messages();
+    const qsizetype verified = m.indexOf("Flash: Verify OK");
+    EXPECT_GT(verified, m.indexOf("Flash: Verify..."));
+    EXPECT_LT(verified, m.indexOf("STK: LeaveProgMode..."));
+    EXPECT_EQ(OkResult(m, int64_t(image.size())),
+              "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
+        << m.join('\n').toStdString();
+    EXPECT_LE(v.tone.count(100), 1);  // at most the sync that reset the sketch
+    EXPECT_TRUE(Prefix(v.Flash(), image.size()) == image);
+    EXPECT_TRUE(v.WaitForReceived("Velko blink2 v2.0 ready", kGreetingMs, before));
+}
+
+TEST(FlashOnBoard, VerifyCatchesAPageTheBoardDroppedAtItsFirstWrongByte) {
+    constexpr int kDropped = 100;
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({"--drop-page", std::to_string(kDropped)}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    v.app.s.verify = 1;
+    v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
+    const std::vector<uint8_t> image = FileBytes(VELKO_E2E_IMAGE_BIN);
+    ASSERT_EQ(image.size(), 30720u);
+    // The dropped page reads back erased: the first byte that is not 0xFF differs.
+    size_t first = kDropped * 128;
+    while (first < size_t(kDropped + 1) * 128 && image[first] == 0xFF) ++first;
+    ASSERT_LT(first, size_t(kDropped + 1) * 128) << "that page of the image is erased anyway";
+
+    DispatchControlEvent(v.app, kFlashButton);
+    const QStringList m = v.Messages();
+    // Every page was answered as written: only the read-back finds the loss.
+    EXPECT_TRUE(m.contains("Flash: Page 232 / 240"));
+    EXPECT_TRUE(m.contains("ERROR: Verify failed at $" + QString::number(first, 16).toUpper()))
+        << m.join('\n').toStdString();
+    EXPECT_FALSE(m.contains("Flash: Verify OK"));
+    EXPECT_EQ(m.value(m.size() - 1), "=== Flash: FAILED ===");
+    EXPECT_EQ(v.app.s.open_port, kBoardCom);
+    EXPECT_TRUE(v.TimersRunning());
+    const std::vector<uint8_t> flash = v.Flash();
+    ASSERT_EQ(flash.size(), 32768u);
+    EXPECT_EQ(flash[first], 0xFF);
+    EXPECT_TRUE(Prefix(flash, kDropped * 128) == Prefix(image, kDropped * 128));
+}
+
+TEST(FlashOnBoard, AnOldBootloaderAt57600IsFoundAtTheFallbackRate) {
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({"--bootloader-baud", "57600"}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    ASSERT_EQ(v.app.s.blbaud, 115200);
+    v.app.s.blfallback = 57600;
+    v.app.s.hexfile = VELKO_BLINK2_HEX;
+    const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
+    ASSERT_FALSE(image.empty());
+
+    const qsizetype before = v.app.s.RxText.size();
+    DispatchControlEvent(v.app, kFlashButton);
+    const QStringList m = v.Messages();
+    const auto at = [&](const QString& s) { return m.indexOf(s); };
+    EXPECT_GT(at("STK: GetSync attempt 6"), 0);
+    EXPECT_LT(at("STK: GetSync attempt 6"),
+              at("Flash: No sync at 115200 baud, trying blfallback 57600 baud"));
+    EXPECT_LT(at("Baud switched to 57600"), at("Flash: Sync OK at 57600 baud (fallback)"));
+    EXPECT_LT(at("Flash: Sync OK at 57600 baud (fallback)"),
+              at("Flash: Back to terminal baud 115200"));
+    EXPECT_EQ(OkResult(m, int64_t(image.size())),
+              "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
+        << m.join('\n').toStdString();
+    EXPECT_TRUE(Prefix(v.Flash(), image.size()) == image);
+    // The new sketch talks at the terminal rate again.
+    EXPECT_TRUE(v.WaitForReceived("Velko blink2 v2.0 ready", kGreetingMs, before));
+    EXPECT_TRUE(v.TimersRunning());
 }
 
 }  // namespace
