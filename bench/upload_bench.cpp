@@ -193,6 +193,12 @@ int Run(int runs) {
             timing.board_us / 1000.0, timing.host_us / 1000.0, (long long)timing.exchanges,
             timing.after_page_us / 1000.0, timing.after_other_us / 1000.0,
             timing.max_gap_us / 1000.0, timing.call_us / 1000.0);
+        // Velko's own summary covers the page loop alone, from the first
+        // LOAD_ADDRESS to the last page's reply.
+        const QStringList said = v.Messages();
+        std::printf("       page loop %lld ms; the summary line: %s\n",
+                    (long long)(r.pages_end_ms - r.pages_start_ms),
+                    said.isEmpty() ? "" : qPrintable(said.last()));
         std::fflush(stdout);
         if (i < runs && !v.WaitForReceived("Velko demo board ready", kGreetingMs, seen)) {
             v.app.p.port = &v.port;
