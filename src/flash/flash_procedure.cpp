@@ -204,6 +204,29 @@ QString RateHint(const App& app) {
         .arg(other == kOldNanoBaud ? "older" : "newer", N(other));
 }
 
+// After no sync at blbaud: one more full sync at the blfallback rate when it
+// is set, else (or when that fails too) the hint on the other Nano rate.
+// all_ok with r.synced_baud set when the board answered; 'switched' follows
+// the port's rate.
+FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched) {
+    const int64_t fallback = FallbackRate(app);
+    if (fallback != 0) {
+        Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
+                     N(fallback) + " baud");
+        if (SwitchBaud(app, fallback) != 1) {
+            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
+            return FlashExit::baud_switch_failed;
+        }
+        switched = fallback != app.s.termbaud;
+        if (ResetAndSync(app)) {
+            r.synced_baud = fallback;
+            return FlashExit::all_ok;
+        }
+    }
+    if (fallback != OtherNanoRate(app)) Say(app, RateHint(app));
+    return FlashExit::no_sync;
+}
+
 }  // namespace
 
 FlashReport RunFlashProcedure(App& app) {
@@ -263,31 +286,22 @@ FlashReport RunFlashProcedure(App& app) {
 
     if (ResetAndSync(app)) {
         r.synced_baud = app.s.blbaud;
-        r.sync_ok_ms = Now(app);
-        Say(app, QStringLiteral("Flash: Sync OK"));
     } else {
-        const int64_t fallback = FallbackRate(app);
-        bool synced = false;
-        if (fallback != 0) {
-            Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
-                         N(fallback) + " baud");
-            if (SwitchBaud(app, fallback) != 1) {
-                Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
-                return Finish(app, r, FlashExit::baud_switch_failed);
-            }
-            switched = fallback != app.s.termbaud;
-            synced = ResetAndSync(app);
-        }
-        if (!synced) {
-            if (fallback != OtherNanoRate(app)) Say(app, RateHint(app));
+        const FlashExit failed = SyncAtFallback(app, r, switched);
+        if (failed == FlashExit::baud_switch_failed) return Finish(app, r, failed);
+        if (failed == FlashExit::no_sync) {
             Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
             back_silently();
-            return Finish(app, r, FlashExit::no_sync);
+            return Finish(app, r, failed);
         }
-        r.synced_baud = fallback;
-        r.sync_ok_ms = Now(app);
-        Say(app, "Flash: Sync OK at " + N(fallback) + " baud (fallback)");
-        Say(app, "Flash: Hint: BL-Baud " + N(fallback) + " (blbaud = " + N(fallback) +
+    }
+    r.sync_ok_ms = Now(app);
+    if (r.synced_baud == app.s.blbaud) {
+        Say(app, QStringLiteral("Flash: Sync OK"));
+    } else {
+        const QString rate = N(r.synced_baud);
+        Say(app, "Flash: Sync OK at " + rate + " baud (fallback)");
+        Say(app, "Flash: Hint: BL-Baud " + rate + " (blbaud = " + rate +
                      " in velko.tpx) syncs at the first try");
     }
     // The bootloader may be half-way into programming mode: leave it.
