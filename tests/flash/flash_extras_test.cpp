@@ -129,13 +129,7 @@ TEST(FlashVerify, ReadsEveryPageBackAndStopsAtTheFirstWrongByte) {
         EXPECT_EQ(report.exit, c.exit);
         EXPECT_EQ(report.verify_mismatch, c.mismatch);
         const QStringList m = r.Messages();
-        qsizetype at = -1;
-        for (const QString& s : c.said) {
-            const qsizetype next = m.indexOf(s, at + 1);
-            EXPECT_GT(next, at) << s.toStdString() << " missing or out of order in\n"
-                                << m.join('\n').toStdString();
-            at = std::max(at, next);
-        }
+        ExpectSaidInOrder(m, c.said);
         EXPECT_EQ(r.ErrorBeeps(), c.error_beeps);
         EXPECT_EQ(r.Count(stk::kReadPage), c.pages_read);
         EXPECT_EQ(r.Count(stk::kLeaveProgMode), 1);
@@ -266,13 +260,7 @@ TEST(FlashFallback, ASecondSyncAtTheFallbackRateAndAHintWhenNoneAnswers) {
         EXPECT_EQ(report.exit, c.exit);
         EXPECT_EQ(report.synced_baud, c.synced_baud);
         const QStringList m = r.Messages();
-        qsizetype at = -1;
-        for (const QString& s : c.said) {
-            const qsizetype next = m.indexOf(s, at + 1);
-            EXPECT_GT(next, at) << s.toStdString() << " missing or out of order in\n"
-                                << m.join('\n').toStdString();
-            at = std::max(at, next);
-        }
+        ExpectSaidInOrder(m, c.said);
         for (const QString& s : c.not_said) EXPECT_FALSE(m.contains(s)) << s.toStdString();
         EXPECT_EQ(r.ErrorBeeps(), c.error_beeps);
         EXPECT_EQ(r.MessagesStartingWith("Reset Arduino!").size(), c.resets);

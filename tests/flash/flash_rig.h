@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -48,6 +49,17 @@ inline std::string HexOf(const Bytes& image, int64_t base = 0) {
         text += Data(int(a & 0xFFFF), Bytes(image.begin() + i, image.begin() + i + n)) + "\n";
     }
     return text + kEnd + "\n";
+}
+
+// Every line of 'said' is among the messages 'm', in this order.
+inline void ExpectSaidInOrder(const QStringList& m, const QStringList& said) {
+    qsizetype at = -1;
+    for (const QString& s : said) {
+        const qsizetype next = m.indexOf(s, at + 1);
+        EXPECT_GT(next, at) << s.toStdString() << " missing or out of order in\n"
+                            << m.join('\n').toStdString();
+        at = std::max(at, next);
+    }
 }
 
 inline Bytes Noise(size_t n, unsigned seed = 7) {
