@@ -7,13 +7,10 @@
 //
 //   send_bench [BYTES]   (default 100000)
 
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,7 +22,7 @@
 #include "platform/fonts.h"
 #include "platform/posix_serial_port.h"
 #include "serial/connection.h"
-#include "support/pty_pair.h"
+#include "support/pty_far_side.h"
 #include "support/test_app.h"
 #include "terminal/transmit.h"
 #include "ui/main_window.h"
@@ -48,15 +45,8 @@ int Run(qsizetype bytes) {
     SystemClock clock;
     t.app.p.port = &port;
     t.app.p.clock = &clock;
-    termios raw{};
-    tcgetattr(pty.master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(pty.master, TCSANOW, &raw);
-    ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
-    QFile settings("velko.tpx");
-    settings.open(QIODevice::WriteOnly);
-    settings.write("com = 7\r\nport7 = " + pty.slave_path.toUtf8() + "\r\n");
-    settings.close();
+    MakeMasterRawNonBlocking(pty);
+    WritePortSettings(pty, 7);
     StartUp(t.app);
     ToggleConnection(t.app);
     if (t.app.s.open_port != 7) {
