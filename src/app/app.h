@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "app/app_state.h"
 #include "platform/platform.h"
@@ -12,6 +13,7 @@
 namespace velko {
 
 class MainWindow;
+class WriteQueue;
 
 // What every operation works on: the state, the outside world, and the main
 // window once it is built (null in tests that need no window).
@@ -21,6 +23,8 @@ struct App {
     MainWindow* w = nullptr;
     int64_t serial_n = 0;      // COM number the port seam holds open, 0 = none
     int serial_errno = 0;      // errno of the last failed port operation
+    // Sent lines still going out to the open port; made by the first send.
+    std::shared_ptr<WriteQueue> tx_queue;
     // Characters ever appended to TerminalText: its first character is number
     // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;

@@ -12,6 +12,7 @@
 #include "serial/connection.h"
 #include "serial/reconnect.h"
 #include "serial/serial_ops.h"
+#include "serial/write_queue.h"
 #include "terminal/buffer_file.h"
 #include "terminal/export.h"
 #include "terminal/hex_views.h"
@@ -183,6 +184,8 @@ void DispatchTimer(App& app, int timer) {
             if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
                 app.s.device_removed = 1;
             if (app.s.device_removed == 1) CheckLostPort(app);
+            // A port that takes nothing gives no notification: its time-out is seen here.
+            ServiceQueuedSends(app);
             PollReceive(app);
             FlushLogIfDue(app);
             break;

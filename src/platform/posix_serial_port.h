@@ -26,6 +26,7 @@ public:
     int write(std::span<const uint8_t> bytes) override;
     bool wait_readable(int timeout_ms) override;
     bool wait_writable(int timeout_ms) override;
+    int descriptor() const override { return fd_; }
     bool set_dtr(bool on) override;
     bool hung_up() override;
     int last_error() const override { return last_error_; }

@@ -30,6 +30,9 @@ public:
     virtual bool wait_readable(int timeout_ms) = 0;
     // Waits up to timeout_ms until the driver takes more output.
     virtual bool wait_writable(int timeout_ms) = 0;
+    // The descriptor the event loop may watch for "takes more output"; -1 when
+    // there is none, and then only the loop's ticks retry a write.
+    virtual int descriptor() const { return -1; }
 
     virtual bool set_dtr(bool on) = 0;
     // True once the device reported hang-up or an I/O error: it is gone.

@@ -4,6 +4,7 @@
 #include "serial/connection.h"
 #include "serial/os_error.h"
 #include "serial/serial_ops.h"
+#include "serial/write_queue.h"
 #include "terminal/receive.h"
 #include "ui/title_bar.h"
 
@@ -20,6 +21,8 @@ int SwitchBaud(App& app, int64_t rate) {
     // Closing discards the driver's input queue; bytes that arrived at the old
     // rate are taken into the terminal first.
     PollReceive(app);
+    // The rest of a line typed for the old rate would arrive as garbage at the new one.
+    DropQueuedSends(app, WriteAllStatus::rate_switched);
     CloseSerialPort(app, n);
     app.s.open_port = 0;
 

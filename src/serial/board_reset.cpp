@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "serial/serial_ops.h"
+#include "serial/write_queue.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 
@@ -24,8 +25,11 @@ bool PortOpen(App& app) {
     return app.s.open_port != 0 && IsSerialPortOpen(app, app.s.open_port);
 }
 
-// DTR on for 'on_ms', off for 'gap_ms', on for 'on_ms', then off.
+// DTR on for 'on_ms', off for 'gap_ms', on for 'on_ms', then off. The rest of
+// a line still going out would reach the bootloader, which listens for a second
+// after a reset, not the sketch it was typed for: it is dropped first.
 void DoublePulse(App& app, int on_ms, int gap_ms) {
+    DropQueuedSends(app, WriteAllStatus::board_reset);
     const int64_t n = app.s.open_port;
     SetDtr(app, n, true);
     Wait(app, on_ms);

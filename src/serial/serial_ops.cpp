@@ -4,6 +4,7 @@
 
 #include "serial/com_map.h"
 #include "serial/port_probe.h"
+#include "serial/write_queue.h"
 
 namespace velko {
 
@@ -49,6 +50,8 @@ bool OpenSerialPort(App& app, int64_t n, int64_t baud) {
 
 void CloseSerialPort(App& app, int64_t n) {
     if (!Holds(app, n)) return;
+    // Before the descriptor goes: the queue's watch on it must end first.
+    DropQueuedSends(app, WriteAllStatus::closed);
     app.p.port->close();
     app.serial_n = 0;
 }

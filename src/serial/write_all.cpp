@@ -26,6 +26,20 @@ int64_t WireTimeoutMs(int64_t bytes, int64_t baud) {
     return 2 * wire_ms + kSlackMs;
 }
 
+WriteStep WriteOnce(App& app, int64_t n, std::span<const uint8_t> bytes) {
+    WriteStep step;
+    app.serial_errno = 0;
+    step.put = WriteSerial(app, n, bytes);
+    if (step.put > 0) return step;
+    if (!IsSerialPortOpen(app, n)) {
+        step.status = WriteAllStatus::not_open;
+    } else if (!IsTransient(app.serial_errno)) {
+        step.status = WriteAllStatus::failed;
+        step.error = app.serial_errno;
+    }
+    return step;
+}
+
 WriteAllResult WriteAll(App& app, int64_t n, std::span<const uint8_t> bytes, int64_t timeout_ms) {
     WriteAllResult r;
     if (bytes.empty()) return r;
@@ -37,20 +51,15 @@ WriteAllResult WriteAll(App& app, int64_t n, std::span<const uint8_t> bytes, int
     const int64_t deadline = clock ? clock->now_ms() + timeout_ms : 0;
     bool stalled_after_wait = false;
     while (r.written < int64_t(bytes.size())) {
-        app.serial_errno = 0;
-        const int put = WriteSerial(app, n, bytes.subspan(size_t(r.written)));
-        if (put > 0) {
-            r.written += put;
+        const WriteStep step = WriteOnce(app, n, bytes.subspan(size_t(r.written)));
+        if (step.put > 0) {
+            r.written += step.put;
             stalled_after_wait = false;
             continue;
         }
-        if (!IsSerialPortOpen(app, n)) {
-            r.status = WriteAllStatus::not_open;
-            return r;
-        }
-        if (!IsTransient(app.serial_errno)) {
-            r.status = WriteAllStatus::failed;
-            r.error = app.serial_errno;
+        if (step.status != WriteAllStatus::ok) {
+            r.status = step.status;
+            r.error = step.error;
             return r;
         }
         const int64_t left = clock ? deadline - clock->now_ms() : 0;

@@ -12,6 +12,10 @@ enum class WriteAllStatus {
     not_open,   // COM n is not the open port
     failed,     // the driver refused with an error (see error)
     timed_out,  // the driver stopped taking bytes before the deadline
+    // Ends of a queued line that the program chose (see WriteQueue::Drop).
+    closed,         // the port was closed: COM button, lost device, shutdown
+    rate_switched,  // the port was reopened at another rate
+    board_reset,    // DTR pulsed: the board restarts into its bootloader
 };
 
 struct WriteAllResult {
@@ -19,6 +23,15 @@ struct WriteAllResult {
     int64_t written = 0;  // bytes the driver took, also on failure
     int error = 0;        // errno when status is failed
 };
+
+// One write of what the driver takes now: status ok with put 0 when it is
+// full, failed with the errno, or not_open.
+struct WriteStep {
+    WriteAllStatus status = WriteAllStatus::ok;
+    int put = 0;
+    int error = 0;
+};
+WriteStep WriteOnce(App& app, int64_t n, std::span<const uint8_t> bytes);
 
 // Time to allow for 'bytes' at 'baud' (10 bits per byte on the wire): twice
 // the wire time, so a slow driver or a short flow stall is tolerated, plus one

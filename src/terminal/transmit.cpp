@@ -5,6 +5,7 @@
 #include "serial/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
+#include "serial/write_queue.h"
 #include "terminal/receive.h"
 #include "terminal/traffic.h"
 
@@ -12,23 +13,46 @@ namespace velko {
 
 namespace {
 
-QString ShortfallText(const WriteAllResult& r, qsizetype total) {
-    QString text =
-        QStringLiteral("ERROR: Send incomplete: %1 of %2 bytes written").arg(r.written).arg(total);
+QString N(int64_t v) { return QString::number(v); }
+
+QString EndReason(const WriteAllResult& r) {
     switch (r.status) {
-        case WriteAllStatus::failed:
-            text += QStringLiteral(" (error ") + OsErrorText(r.error) + QStringLiteral(")");
-            break;
-        case WriteAllStatus::timed_out:
-            text += QStringLiteral(" (the port stopped taking data)");
-            break;
-        case WriteAllStatus::not_open:
-            text += QStringLiteral(" (the port is no longer open)");
-            break;
-        case WriteAllStatus::ok:
-            break;
+        case WriteAllStatus::failed: return "error " + OsErrorText(r.error);
+        case WriteAllStatus::timed_out: return QStringLiteral("the port stopped taking data");
+        case WriteAllStatus::not_open: return QStringLiteral("the port is no longer open");
+        case WriteAllStatus::closed: return QStringLiteral("the port was closed");
+        case WriteAllStatus::rate_switched: return QStringLiteral("the baud rate was switched");
+        case WriteAllStatus::board_reset: return QStringLiteral("the board was reset");
+        case WriteAllStatus::ok: break;
     }
-    return text;
+    return {};
+}
+
+// The user's own close, switch or reset needs no alarm; the port failing does.
+bool Unexpected(WriteAllStatus status) {
+    return status == WriteAllStatus::failed || status == WriteAllStatus::timed_out ||
+           status == WriteAllStatus::not_open;
+}
+
+void ReportShortfall(App& app, const WriteQueue::Shortfall& s) {
+    SystemMessage(app, "ERROR: Send incomplete: " + N(s.head.written) + " of " + N(s.head_bytes) +
+                           " bytes written (" + EndReason(s.head) + ")");
+    if (s.lines_dropped > 0)
+        SystemMessage(app, "ERROR: " + N(s.lines_dropped) + " queued line" +
+                               (s.lines_dropped == 1 ? "" : "s") + " not sent (" +
+                               N(s.bytes_dropped) + " bytes)");
+    if (Unexpected(s.head.status)) ErrorBeep(app);
+}
+
+WriteQueue& SendQueue(App& app) {
+    if (!app.tx_queue) {
+        app.tx_queue = std::make_shared<WriteQueue>(app);
+        app.tx_queue->on_taken = [&app](int64_t taken) { app.s.tx_count += taken; };
+        app.tx_queue->on_shortfall = [&app](const WriteQueue::Shortfall& s) {
+            ReportShortfall(app, s);
+        };
+    }
+    return *app.tx_queue;
 }
 
 }  // namespace
@@ -41,22 +65,23 @@ void SendLine(App& app, const QString& text) {
     }
     const QString out = text + app.s.newline_tx;
     const QByteArray bytes = AnsiBytes(out);
-    const auto span =
-        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    const WriteAllResult r =
-        WriteAll(app, app.s.open_port, span, WireTimeoutMs(bytes.size(), app.s.termbaud));
-    app.s.tx_count += r.written;
-    // Echo and log keep the line as typed; a shortfall is reported right after it.
+    WriteQueue& queue = SendQueue(app);
+    if (!bytes.isEmpty() &&
+        !queue.Push(app.s.open_port, bytes, WireTimeoutMs(bytes.size(), app.s.termbaud))) {
+        SystemMessage(app, "ERROR: Send queue full: line not sent (" + N(queue.bytes_left()) +
+                               " bytes still to go out)");
+        ErrorBeep(app);
+        return;
+    }
+    // Echo and log keep the line as typed when it is taken; the bytes follow
+    // as the port takes them, and a shortfall is reported after the echo.
     if (app.s.echo != 0) {
         AppendTerminal(app, text + QChar(10));
         // The traffic view shows wire bytes, one character per byte.
         AppendTraffic(app, QString::fromLatin1(bytes));
     }
     WriteLog(app, text + QChar(10), kLogSent);
-    if (r.status != WriteAllStatus::ok) {
-        SystemMessage(app, ShortfallText(r, bytes.size()));
-        ErrorBeep(app);
-    }
+    queue.Service();
 }
 
 QString EchoButtonCaption(const AppState& s) {

@@ -6,9 +6,11 @@
 
 namespace velko {
 
-// Sends 'text' plus the transmit line ending to the open port, then echoes it
-// into the terminal and traffic texts (while echo is on) and hands it to the
-// log. A line that does not go out completely is reported after its echo.
+// Queues 'text' plus the transmit line ending for the open port, echoes it
+// into the terminal and traffic texts (while echo is on), hands it to the log
+// and writes what the port takes now; the rest goes out in the background.
+// A line that does not go out completely is reported when it ends; a line the
+// full queue cannot take is reported and neither echoed nor logged.
 void SendLine(App& app, const QString& text);
 // Caption of the Echo button for the current echo setting.
 QString EchoButtonCaption(const AppState& s);

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <string>
 
+#include "app/dispatch.h"
 #include "app/messages.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
+#include "serial/baud_switch.h"
+#include "serial/board_reset.h"
+#include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
+#include "serial/write_queue.h"
 #include "terminal/transmit.h"
 
 namespace velko {
@@ -17,16 +24,18 @@ namespace {
 constexpr int64_t kCom = 3;
 
 class SendLineTest : public testing::Test {
-protected:
+public:
     void SetUp() override {
         app.p.port = &port;
         app.p.clock = &clock;
         app.p.tone = &tone;
-        app.s.port_paths[kCom] = "/dev/fake";
+        app.s.port_paths[kCom] = "/dev/null";  // a character device: the port counts as present
         ASSERT_TRUE(OpenSerialPort(app, kCom, 115200));
         app.s.open_port = kCom;
     }
     std::string Written() const { return std::string(port.written.begin(), port.written.end()); }
+    // Timer 1, as the event loop runs it every 50 ms.
+    void Tick() { DispatchTimer(app, 1); }
 
     FakeClock clock;
     FakeSerialPort port{clock};
@@ -96,44 +105,201 @@ TEST_F(SendLineTest, FailingWriteIsReportedAndNotCounted) {
     SendLine(app, "AT");
     EXPECT_EQ(app.s.tx_count, 0);
     // The echo shows what was typed; the report that follows says it did not go out.
-    EXPECT_TRUE(app.s.TerminalText.startsWith(
-        "AT\n[SYS] ERROR: Send incomplete: 0 of 3 bytes written"))
+    EXPECT_TRUE(
+        app.s.TerminalText.startsWith("AT\n[SYS] ERROR: Send incomplete: 0 of 3 bytes written"))
         << app.s.TerminalText.toStdString();
     EXPECT_TRUE(app.s.TerminalText.contains("Input/output error"));
     EXPECT_EQ(tone.count(100), 1);
 }
 
-TEST_F(SendLineTest, ShortWritesAreContinuedUntilTheWholeLineIsOut) {
+TEST_F(SendLineTest, ShortWritesAreContinuedAtEachTick) {
     port.max_write_chunk = 2;
     SendLine(app, "HELLO");
-    EXPECT_EQ(Written(), "HELLO\r");
-    EXPECT_EQ(app.s.tx_count, 6);
+    // The echo is there at once; the bytes follow as the port takes them.
     EXPECT_EQ(app.s.TerminalText, "HELLO\n");
+    const char* after_tick[] = {"HE", "HELL", "HELLO\r", "HELLO\r"};
+    for (const char* expected : after_tick) {
+        EXPECT_EQ(Written(), expected);
+        EXPECT_EQ(app.s.tx_count, int64_t(std::strlen(expected)));
+        Tick();
+    }
     EXPECT_TRUE(tone.calls.empty());
 }
 
-TEST_F(SendLineTest, LongLineIsWrittenCompletely) {
+TEST_F(SendLineTest, LongLineGoesOutWholeWithoutHoldingTheCaller) {
     port.max_write_chunk = 4096;
-    const QString line(1 << 20, u'x');
+    QString line;
+    for (int i = 0; i < (1 << 20); ++i) line += QChar(u'a' + i % 26);
+    const int64_t start = clock.now_ms();
     SendLine(app, line);
-    EXPECT_EQ(port.written.size(), size_t(line.size() + 1));
+    EXPECT_EQ(clock.now_ms(), start) << "SendLine waited for the port";
+    EXPECT_EQ(port.written.size(), 4096u);
+    for (int i = 0; i < 300 && port.written.size() < size_t(line.size() + 1); ++i) Tick();
+    EXPECT_EQ(Written(), line.toStdString() + "\r");
     EXPECT_EQ(app.s.tx_count, line.size() + 1);
     EXPECT_TRUE(tone.calls.empty());
 }
 
-TEST_F(SendLineTest, PortThatStopsTakingBytesGivesUpAtTheDeadline) {
+TEST_F(SendLineTest, FullDriverIsWaitedForUntilItTakesAgain) {
+    port.max_write_chunk = 0;  // every write: EAGAIN
+    SendLine(app, "AT");
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(50);
+        Tick();
+    }
+    EXPECT_TRUE(port.written.empty());
+    port.max_write_chunk = -1;
+    Tick();
+    EXPECT_EQ(Written(), "AT\r");
+    EXPECT_EQ(app.s.TerminalText, "AT\n");
+    EXPECT_TRUE(tone.calls.empty());
+}
+
+TEST_F(SendLineTest, PortThatStopsTakingBytesIsReportedWhenItsTimeIsUp) {
     port.max_write_chunk = 4;
     port.on_write = [](FakeSerialPort& p, std::span<const uint8_t>) { p.max_write_chunk = 0; };
     const int64_t start = clock.now_ms();
     SendLine(app, "HELLO WORLD");  // 12 bytes with CR
+    EXPECT_EQ(clock.now_ms(), start);
     EXPECT_EQ(Written(), "HELL");
     EXPECT_EQ(app.s.tx_count, 4);
-    EXPECT_TRUE(app.s.TerminalText.startsWith(
-        "HELLO WORLD\n[SYS] ERROR: Send incomplete: 4 of 12 bytes written"))
-        << app.s.TerminalText.toStdString();
+    clock.advance(WireTimeoutMs(12, 115200) - 1);
+    Tick();
+    EXPECT_EQ(app.s.TerminalText, "HELLO WORLD\n");
+    clock.advance(1);
+    Tick();
+    EXPECT_EQ(app.s.TerminalText,
+              "HELLO WORLD\n[SYS] ERROR: Send incomplete: 4 of 12 bytes written (the port "
+              "stopped taking data)\n");
     EXPECT_EQ(tone.count(100), 1);
-    // It waited for the driver, on the clock, until the deadline and no longer.
-    EXPECT_EQ(clock.now_ms() - start, WireTimeoutMs(12, 115200) + 10);  // + the error beep
+    port.max_write_chunk = -1;
+    Tick();
+    EXPECT_EQ(Written(), "HELL") << "a line that was given up went on";
+}
+
+TEST_F(SendLineTest, QueuedLineFollowsAndItsTimeStartsWhenItsTurnComes) {
+    port.max_write_chunk = 4;
+    // The port stalls once the first line is out.
+    port.on_write = [](FakeSerialPort& p, std::span<const uint8_t>) {
+        if (p.written.size() >= 12) p.max_write_chunk = 0;
+    };
+    SendLine(app, "HELLO WORLD");
+    SendLine(app, "AT");
+    EXPECT_EQ(app.s.TerminalText, "HELLO WORLD\nAT\n");
+    clock.advance(WireTimeoutMs(12, 115200) - 1);
+    Tick();
+    EXPECT_EQ(Written(), "HELLO WORLD\r");
+    clock.advance(2);  // past the first line's time, within the second's
+    Tick();
+    EXPECT_EQ(app.s.TerminalText, "HELLO WORLD\nAT\n");
+    port.max_write_chunk = -1;
+    Tick();
+    EXPECT_EQ(Written(), "HELLO WORLD\rAT\r");
+    EXPECT_EQ(app.s.tx_count, 15);
+    EXPECT_TRUE(tone.calls.empty());
+}
+
+TEST_F(SendLineTest, FullQueueRefusesTheLineAndSaysSo) {
+    port.max_write_chunk = 0;
+    struct Case {
+        const char* name;
+        int waiting_lines;  // queued behind the one going out
+        qsizetype next_chars;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a short line behind fifteen", 15, 1, true},
+        {"a short line behind sixteen", 16, 1, false},
+        {"a line that fits the bytes left", 1, WriteQueue::kMaxWaitingBytes - 3, true},
+        {"a line one byte too long", 1, WriteQueue::kMaxWaitingBytes - 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString head(3 << 20, u'h');  // larger than the bound: an empty queue takes any line
+        SendLine(app, head);
+        for (int i = 0; i < c.waiting_lines; ++i) SendLine(app, "w");
+        const int64_t left = head.size() + 1 + 2 * c.waiting_lines;
+        ASSERT_EQ(app.tx_queue->bytes_left(), left);
+        app.s.TerminalText.clear();
+        tone.calls.clear();
+        SendLine(app, QString(c.next_chars, u'n'));
+        if (c.taken) {
+            EXPECT_EQ(app.tx_queue->bytes_left(), left + c.next_chars + 1);
+            EXPECT_FALSE(app.s.TerminalText.contains("[SYS]"));
+            EXPECT_TRUE(tone.calls.empty());
+        } else {
+            // Neither echoed nor queued: the report is all the terminal shows.
+            EXPECT_EQ(app.tx_queue->bytes_left(), left);
+            EXPECT_EQ(app.s.TerminalText, "[SYS] ERROR: Send queue full: line not sent (" +
+                                              QString::number(left) + " bytes still to go out)\n");
+            EXPECT_EQ(tone.count(100), 1);
+        }
+        DisconnectPort(app);
+        ASSERT_TRUE(OpenSerialPort(app, kCom, 115200));
+        app.s.open_port = kCom;
+    }
+}
+
+// Every way a line can end before it is out, each with a second line queued.
+TEST_F(SendLineTest, LineCutShortIsReportedOnceWithTheLinesBehindIt) {
+    struct Case {
+        const char* name;
+        std::function<void(SendLineTest&)> cut;
+        const char* reason;
+        bool error_beep;
+    };
+    const Case cases[] = {
+        {"write error",
+         [](SendLineTest& t) {
+             t.port.fail_writes_errno = EIO;
+             t.Tick();
+         },
+         "error 5: Input/output error", true},
+        {"COM button", [](SendLineTest& t) { DisconnectPort(t.app); }, "the port was closed",
+         false},
+        {"device lost",
+         [](SendLineTest& t) {
+             t.port.hang_up();
+             t.Tick();
+         },
+         "the port was closed", false},
+        {"baud switch", [](SendLineTest& t) { SwitchBaud(t.app, 9600); },
+         "the baud rate was switched", false},
+        {"Reset button", [](SendLineTest& t) { ResetButtonPressed(t.app); }, "the board was reset",
+         false},
+        {"the upload's reset", [](SendLineTest& t) { ResetBoard(t.app, 100); },
+         "the board was reset", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.max_write_chunk = 4;
+        port.fail_writes_errno = 0;
+        SendLine(app, "HELLO WORLD");
+        SendLine(app, "AT");
+        EXPECT_EQ(Written(), "HELLO WO");
+        app.s.TerminalText.clear();
+        tone.calls.clear();
+        c.cut(*this);
+        const QString report = "[SYS] ERROR: Send incomplete: 8 of 12 bytes written (" +
+                               QString(c.reason) +
+                               ")\n[SYS] ERROR: 1 queued line not sent (3 bytes)\n";
+        EXPECT_TRUE(app.s.TerminalText.contains(report)) << app.s.TerminalText.toStdString();
+        EXPECT_EQ(app.s.TerminalText.count("Send incomplete"), 1);
+        EXPECT_EQ(tone.count(100), c.error_beep ? 1 : 0);
+        // Nothing of either line follows, whatever the port does next.
+        port.fail_writes_errno = 0;
+        port.max_write_chunk = -1;
+        Tick();
+        EXPECT_EQ(Written(), "HELLO WO");
+        EXPECT_EQ(app.s.tx_count, 8);
+
+        port.written.clear();
+        app.s.tx_count = 0;
+        if (app.s.open_port == 0) {
+            ASSERT_TRUE(OpenSerialPort(app, kCom, 115200));
+            app.s.open_port = kCom;
+        }
+    }
 }
 
 TEST(WireTimeout, TwiceTheWireTimeRoundedUpPlusOneSecond) {

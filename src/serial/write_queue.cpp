@@ -1,0 +1,108 @@
+#include "serial/write_queue.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <span>
+#include <utility>
+
+namespace velko {
+
+WriteQueue::WriteQueue(App& app) : app_(app) {}
+
+WriteQueue::~WriteQueue() = default;
+
+int64_t WriteQueue::Now() const {
+    return app_.p.clock ? app_.p.clock->now_ms() : 0;
+}
+
+bool WriteQueue::Push(int64_t n, QByteArray bytes, int64_t timeout_ms) {
+    if (!lines_.empty()) {
+        int64_t waiting = 0;
+        for (size_t i = 1; i < lines_.size(); ++i) waiting += lines_[i].bytes.size();
+        if (int64_t(lines_.size()) - 1 >= kMaxWaitingLines ||
+            waiting + bytes.size() > kMaxWaitingBytes)
+            return false;
+    }
+    n_ = n;
+    lines_.push_back({std::move(bytes), 0, timeout_ms, 0});
+    if (lines_.size() == 1) Start(lines_.front());
+    return true;
+}
+
+void WriteQueue::Start(Line& line) {
+    line.deadline_ms = Now() + line.timeout_ms;
+}
+
+void WriteQueue::Service() {
+    Run(false);
+}
+
+void WriteQueue::Run(bool notified) {
+    while (!lines_.empty()) {
+        Line& head = lines_.front();
+        const auto rest = std::span(reinterpret_cast<const uint8_t*>(head.bytes.constData()),
+                                    size_t(head.bytes.size()))
+                              .subspan(size_t(head.written));
+        const WriteStep step = WriteOnce(app_, n_, rest);
+        if (step.status != WriteAllStatus::ok) return End(step.status, step.error);
+        head.written += step.put;
+        if (step.put > 0 && on_taken) on_taken(step.put);
+        if (head.written < head.bytes.size()) {
+            if (Now() >= head.deadline_ms) return End(WriteAllStatus::timed_out, 0);
+            // A notification that brought no room would come again at once:
+            // then only the next tick tries again.
+            Watch(!notified || step.put > 0);
+            return;
+        }
+        lines_.pop_front();
+        if (!lines_.empty()) Start(lines_.front());
+    }
+    Watch(false);
+}
+
+void WriteQueue::Drop(WriteAllStatus why) {
+    if (!lines_.empty()) End(why, 0);
+}
+
+void WriteQueue::End(WriteAllStatus why, int error) {
+    Shortfall s;
+    s.head = {why, lines_.front().written, error};
+    s.head_bytes = lines_.front().bytes.size();
+    s.lines_dropped = int64_t(lines_.size()) - 1;
+    for (size_t i = 1; i < lines_.size(); ++i) s.bytes_dropped += lines_[i].bytes.size();
+    lines_.clear();
+    Watch(false);
+    if (on_shortfall) on_shortfall(s);
+}
+
+void WriteQueue::Watch(bool on) {
+    const int fd = on && app_.p.port ? app_.p.port->descriptor() : -1;
+    if (fd < 0 || !QCoreApplication::instance()) {
+        if (notifier_) notifier_->setEnabled(false);
+        return;
+    }
+    if (!notifier_ || notifier_->socket() != fd) {
+        // The old one may be the sender of the signal being handled.
+        if (notifier_) notifier_.release()->deleteLater();
+        notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Run(true); });
+    }
+    notifier_->setEnabled(true);
+}
+
+int64_t WriteQueue::bytes_left() const {
+    int64_t left = 0;
+    for (const Line& line : lines_) left += line.bytes.size() - line.written;
+    return left;
+}
+
+void ServiceQueuedSends(App& app) {
+    if (app.tx_queue) app.tx_queue->Service();
+}
+
+void DropQueuedSends(App& app, WriteAllStatus why) {
+    if (app.tx_queue) app.tx_queue->Drop(why);
+}
+
+}  // namespace velko

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/app.h"
+#include "serial/write_all.h"
+
+class QSocketNotifier;
+
+namespace velko {
+
+// Lines on their way to the open port, written in the background of the event
+// loop: each time the driver has room (the port's writable notification) and
+// at each tick, the head line gets what the driver takes. A line must be out
+// within its time-out, counted from when it reaches the head; when one ends
+// short, every line behind it ends with it, so one report covers them all.
+class WriteQueue {
+public:
+    // Lines behind the one going out, and their bytes: two full input lines,
+    // or a handful typed while a long one goes out.
+    static constexpr int64_t kMaxWaitingLines = 16;
+    static constexpr int64_t kMaxWaitingBytes = 2 << 20;
+
+    struct Shortfall {
+        WriteAllResult head;        // the line that was going out: why it ended, bytes taken
+        int64_t head_bytes = 0;     // its length
+        int64_t lines_dropped = 0;  // lines behind it, none of whose bytes went out
+        int64_t bytes_dropped = 0;
+    };
+
+    explicit WriteQueue(App& app);
+    ~WriteQueue();
+    WriteQueue(const WriteQueue&) = delete;
+    WriteQueue& operator=(const WriteQueue&) = delete;
+
+    // Takes a line for COM n; false, taking nothing, when the queue is full.
+    // Nothing is written before the next Service.
+    bool Push(int64_t n, QByteArray bytes, int64_t timeout_ms);
+    // Writes what the driver takes now; ends the head line once its time is up.
+    void Service();
+    // Ends every queued line with 'why', before the port goes away or the board restarts.
+    void Drop(WriteAllStatus why);
+
+    bool empty() const { return lines_.empty(); }
+    // Bytes queued and not yet taken by the driver.
+    int64_t bytes_left() const;
+
+    std::function<void(int64_t taken)> on_taken;
+    std::function<void(const Shortfall&)> on_shortfall;
+
+private:
+    struct Line {
+        QByteArray bytes;
+        int64_t written = 0;
+        int64_t timeout_ms = 0;
+        int64_t deadline_ms = 0;
+    };
+    void Run(bool notified);
+    void Start(Line& line);
+    void End(WriteAllStatus why, int error);
+    void Watch(bool on);
+    int64_t Now() const;
+
+    App& app_;
+    int64_t n_ = 0;
+    std::deque<Line> lines_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// The queue of the connection, for those that may end it; nothing when none was made.
+void ServiceQueuedSends(App& app);
+void DropQueuedSends(App& app, WriteAllStatus why);
+
+}  // namespace velko
