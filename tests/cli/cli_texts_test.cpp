@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "cli/cli_texts.h"
+
+namespace velko {
+namespace {
+
+TEST(CliTexts, HelpTextAsTheFixtureHoldsIt) {
+    QFile f(QStringLiteral(VELKO_FIXTURES "/cli/help.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(HelpText(), QString::fromUtf8(f.readAll()));
+    for (const QString& line : HelpText().split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+}
+
+TEST(CliTexts, AUsageErrorIsTheErrorAndOneLineOfUsage) {
+    EXPECT_EQ(UsageErrorText("unknown option --x"),
+              "velko: unknown option --x\nUsage: velko [--flash FILE --port PORT [--baud N] "
+              "[--verify] | --read FILE --port PORT [--baud N] | --help | --version]\n");
+    EXPECT_TRUE(
+        QRegularExpression(R"(^Velko V0\.7beta 9e60 \(build \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\)$)")
+            .match(VersionLine())
+            .hasMatch())
+        << VersionLine().toStdString();
+}
+
+}  // namespace
+}  // namespace velko
