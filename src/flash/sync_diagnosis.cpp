@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "flash/nano_rates.h"
+
 namespace velko {
 
 namespace {
@@ -13,9 +15,6 @@ constexpr size_t kStrayBytes = 2;
 // fall on printable codes only by chance, far less often than this.
 constexpr int kTextPercent = 90;
 constexpr size_t kShownBytes = 40;
-// The two rates Nano bootloaders ship with: older boards 57600, newer 115200.
-constexpr int64_t kOldNanoBaud = 57600;
-constexpr int64_t kNewNanoBaud = 115200;
 
 bool IsTextByte(uint8_t b) {
     return (b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n' || b == '\t';
@@ -100,7 +99,7 @@ QString TextText(std::span<const uint8_t> heard, int64_t blbaud) {
 }
 
 QString NoiseText(int64_t total, int64_t blbaud, RateSetting setting) {
-    const int64_t other = blbaud == kOldNanoBaud ? kNewNanoBaud : kOldNanoBaud;
+    const int64_t other = OtherNanoRate(blbaud);
     const QString how =
         setting == RateSetting::window
             ? "set BL-Baud to " + N(other) + ", or blbaud = " + N(other) + " in velko.tpx"

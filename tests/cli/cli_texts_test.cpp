@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include "cli/cli_texts.h"
+#include "support/fixture.h"
 
 namespace velko {
 namespace {
 
 TEST(CliTexts, HelpTextAsTheFixtureHoldsIt) {
-    QFile f(QStringLiteral(VELKO_FIXTURES "/cli/help.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(HelpText(), QString::fromUtf8(f.readAll()));
+    EXPECT_EQ(HelpText(), QString::fromUtf8(FixtureBytes("cli/help.txt")));
     for (const QString& line : HelpText().split('\n'))
         EXPECT_LE(line.size(), 80) << line.toStdString();
 }

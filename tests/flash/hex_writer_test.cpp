@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <random>
 
 #include "flash/hex_records.h"
 #include "flash/hex_writer.h"
+#include "support/fixture.h"
 
 namespace velko {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-QByteArray ReadFixture(const char* name) {
-    QFile f(QStringLiteral(VELKO_FIXTURES "/hex/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
 
 std::span<const uint8_t> AsBytes(const QByteArray& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), size_t(text.size())};
@@ -79,10 +72,10 @@ TEST(HexWriter, AnErasedFlashGivesOnlyTheEndRecord) {
 }
 
 TEST(HexWriter, WritesTheRecordsAnIndependentConverterWrites) {
-    const QByteArray bin = ReadFixture("dump_blink.bin");
+    const QByteArray bin = FixtureBytes("hex/dump_blink.bin");
     Bytes flash(bin.begin(), bin.end());
     flash.resize(1024, 0xFF);  // erased pages above the data, left out of the dump
-    EXPECT_EQ(FlashHexText(flash, 128), ReadFixture("dump_blink.hex"));
+    EXPECT_EQ(FlashHexText(flash, 128), FixtureBytes("hex/dump_blink.hex"));
 }
 
 }  // namespace

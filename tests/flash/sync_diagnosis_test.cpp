@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <string>
 #include <vector>
 
 #include "flash/sync_diagnosis.h"
+#include "support/fixture.h"
 
 namespace velko {
 namespace {
@@ -13,9 +12,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Capture(const char* name) {
-    QFile f(QStringLiteral(VELKO_FIXTURES "/sync/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    const QByteArray b = f.readAll();
+    const QByteArray b = FixtureBytes(QStringLiteral("sync/") + name);
     return Bytes(b.begin(), b.end());
 }
 
