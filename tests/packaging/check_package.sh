@@ -14,7 +14,7 @@ for f in bin/velko share/applications/velko.desktop \
     [ -s "$tmp/usr/$f" ] || fail "missing $f"
 done
 [ -x "$tmp/usr/bin/velko" ] || fail "velko is not executable"
-grep -q '^Exec=velko$' "$tmp/usr/share/applications/velko.desktop" || fail "desktop entry Exec"
+grep -q '^Exec=velko --desktop$' "$tmp/usr/share/applications/velko.desktop" || fail "desktop entry Exec"
 grep -q '^Icon=velko$' "$tmp/usr/share/applications/velko.desktop" || fail "desktop entry Icon"
 
 (cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null) || fail "cpack"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace velko {
+
+// "Usage: velko [--flash FILE --port PORT [--baud N] [--verify] | ...]", one line.
+QString UsageLine();
+// What a usage error writes to standard error: "velko: " + error, then the usage line.
+QString UsageErrorText(const QString& error);
+// The text of --help, every line ending in LF.
+QString HelpText();
+// The line of --version: the version and the build time.
+QString VersionLine();
+
+}  // namespace velko

@@ -1,0 +1,72 @@
+#include "flash/chips.h"
+
+#include <array>
+
+#include "flash/stk500_device.h"
+
+namespace velko {
+
+namespace {
+
+constexpr std::array<Chip, 5> kChips{{
+    // Datasheet: 8K words (16 KB) of flash in 128 pages of 64 words; the 168A shares it.
+    {"ATmega168", {0x1E, 0x94, 0x06}, 16384, 128},
+    // Datasheet: the picoPower 168P (and 168PA) has the 168's 8K words in 64-word pages.
+    {"ATmega168P", {0x1E, 0x94, 0x0B}, 16384, 128},
+    // Datasheet: 16K words (32 KB) of flash in 256 pages of 64 words.
+    {"ATmega328", {0x1E, 0x95, 0x14}, 32768, 128},
+    // Datasheet: the Nano's picoPower 328P keeps the 328's 16K words in 64-word pages.
+    {"ATmega328P", {0x1E, 0x95, 0x0F}, 32768, 128},
+    // Datasheet: the 328PB of newer boards, 16K words in 256 pages of 64 words.
+    {"ATmega328PB", {0x1E, 0x95, 0x16}, 32768, 128},
+}};
+
+QString N(int64_t v) {
+    return QString::number(v);
+}
+
+}  // namespace
+
+int64_t AnnouncedFlashBytes() {
+    const auto& p = stk::kDeviceParameters;
+    return int64_t{p[16]} << 24 | int64_t{p[17]} << 16 | int64_t{p[18]} << 8 | int64_t{p[19]};
+}
+
+std::span<const Chip> KnownChips() {
+    return kChips;
+}
+
+const Chip* FindChip(const StkSignature& sig) {
+    for (const Chip& c : kChips)
+        if (SameSignature(c.signature, sig)) return &c;
+    return nullptr;
+}
+
+QString ChipLine(const Chip& chip) {
+    return "STK: " + QString::fromLatin1(chip.name) + ", " + N(chip.flash_bytes) +
+           " bytes flash, " + N(chip.page_bytes) + "-byte pages";
+}
+
+QString SignatureChipLine(const StkSignature& sig) {
+    if (const Chip* chip = FindChip(sig)) return ChipLine(*chip);
+    return "WARNING: Unknown chip, image checked against the " + N(AnnouncedFlashBytes()) +
+           " bytes flash SET_DEVICE announces";
+}
+
+ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t pagesize) {
+    if (!chip) {
+        if (image_bytes <= AnnouncedFlashBytes()) return {};
+        return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " +
+                           N(AnnouncedFlashBytes()) + " bytes flash SET_DEVICE announces!"};
+    }
+    const QString name = QString::fromLatin1(chip->name);
+    if (pagesize != chip->page_bytes)
+        return {false, "ERROR: PageSize=" + N(pagesize) + " does not match the " + name +
+                           "'s page size " + N(chip->page_bytes) + "!"};
+    if (image_bytes > chip->flash_bytes)
+        return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " + name +
+                           "'s flash of " + N(chip->flash_bytes) + " bytes!"};
+    return {};
+}
+
+}  // namespace velko

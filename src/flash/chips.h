@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+#include "flash/stk500.h"
+
+namespace velko {
+
+// A chip the boards Velko serves carry, as its signature names it.
+struct Chip {
+    const char* name;
+    StkSignature signature;
+    int64_t flash_bytes;
+    int64_t page_bytes;
+};
+
+// The flash size SET_DEVICE announces to every bootloader (its last four
+// parameter bytes): the limit when the signature names no chip of the table.
+int64_t AnnouncedFlashBytes();
+
+std::span<const Chip> KnownChips();
+// The table's chip with signature 'sig'; nullptr for any other.
+const Chip* FindChip(const StkSignature& sig);
+
+// "STK: ATmega328P, 32768 bytes flash, 128-byte pages"
+QString ChipLine(const Chip& chip);
+// The line after the signature line: the chip's line, or for a signature the
+// table does not know, the warning that the announced flash is the limit.
+QString SignatureChipLine(const StkSignature& sig);
+
+struct ChipCheck {
+    bool ok = true;
+    QString message;  // the refusal when not ok; empty otherwise
+};
+
+// Whether an image of 'image_bytes' in pages of 'pagesize' fits 'chip' (its
+// flash and its page size). For nullptr (an unknown chip) only the announced
+// flash size is checked: its page size is not known.
+ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t pagesize);
+
+}  // namespace velko

@@ -1,0 +1,37 @@
+#include "platform/home_folder.h"
+
+#include <QDir>
+
+namespace velko {
+
+QString DataHome() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+DesktopFolder ChooseDesktopFolder(const QString& data_home) {
+    DesktopFolder d;
+    for (int i = 1; i <= kMaxDesktopFolders; ++i) {
+        const QString name = i == 1 ? QStringLiteral("velko") : "velko-" + QString::number(i);
+        const QString path = data_home + u'/' + name;
+        if (!QDir().mkpath(path)) {
+            d.error = "cannot create the folder " + path;
+            return d;
+        }
+        FolderLockResult lock = LockFolder(path);
+        if (lock.state == FolderLockState::taken) continue;
+        if (lock.state == FolderLockState::failed) {
+            d.error = "cannot lock the folder " + path + ": " + lock.error;
+            return d;
+        }
+        d.path = path;
+        d.lock = std::move(lock.lock);
+        return d;
+    }
+    d.error = "every folder from velko to velko-" + QString::number(kMaxDesktopFolders) + " in " +
+              data_home + " is in use";
+    return d;
+}
+
+}  // namespace velko

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "flash/chips.h"
+
+namespace velko {
+namespace {
+
+struct SignatureCase {
+    StkSignature sig;
+    QString line;
+};
+
+TEST(Chips, EachSignatureOfTheTableNamesItsChip) {
+    const SignatureCase cases[] = {
+        {{0x1E, 0x94, 0x06}, "STK: ATmega168, 16384 bytes flash, 128-byte pages"},
+        {{0x1E, 0x94, 0x0B}, "STK: ATmega168P, 16384 bytes flash, 128-byte pages"},
+        {{0x1E, 0x95, 0x14}, "STK: ATmega328, 32768 bytes flash, 128-byte pages"},
+        {{0x1E, 0x95, 0x0F}, "STK: ATmega328P, 32768 bytes flash, 128-byte pages"},
+        {{0x1E, 0x95, 0x16}, "STK: ATmega328PB, 32768 bytes flash, 128-byte pages"},
+        // An ATmega2560, the extended bootloader's letters, a byte that did not
+        // arrive, and a 328P signature with its bytes turned round.
+        {{0x1E, 0x98, 0x01},
+         "WARNING: Unknown chip, image checked against the 32768 bytes flash SET_DEVICE announces"},
+        {{'T', 'P', 'X'},
+         "WARNING: Unknown chip, image checked against the 32768 bytes flash SET_DEVICE announces"},
+        {{0x1E, 0x95, -1},
+         "WARNING: Unknown chip, image checked against the 32768 bytes flash SET_DEVICE announces"},
+        {{0x0F, 0x95, 0x1E},
+         "WARNING: Unknown chip, image checked against the 32768 bytes flash SET_DEVICE announces"},
+    };
+    for (const SignatureCase& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(SignatureChipLine(c.sig), c.line);
+    }
+    for (const Chip& chip : KnownChips()) {
+        SCOPED_TRACE(chip.name);
+        EXPECT_EQ(FindChip(chip.signature), &chip);
+    }
+}
+
+struct ImageCase {
+    const char* name;
+    StkSignature sig;
+    int64_t image_bytes;
+    int64_t pagesize;
+    QString refusal;  // empty: the upload may go on
+};
+
+TEST(Chips, AnImageMustFitTheChipThatAnswered) {
+    const StkSignature m168{0x1E, 0x94, 0x06}, m328p{0x1E, 0x95, 0x0F}, m328pb{0x1E, 0x95, 0x16};
+    const StkSignature unknown{0x1E, 0x98, 0x01};
+    const ImageCase cases[] = {
+        {"328P filled", m328p, 32768, 128, ""},
+        {"328P one page over", m328p, 32896, 128,
+         "ERROR: Image of 32896 bytes exceeds the ATmega328P's flash of 32768 bytes!"},
+        {"328PB filled", m328pb, 32768, 128, ""},
+        {"168 filled", m168, 16384, 128, ""},
+        {"168 with a 328P image", m168, 30720, 128,
+         "ERROR: Image of 30720 bytes exceeds the ATmega168's flash of 16384 bytes!"},
+        {"328P in pages of 64", m328p, 1024, 64,
+         "ERROR: PageSize=64 does not match the ATmega328P's page size 128!"},
+        {"168 in pages of 256", m168, 1024, 256,
+         "ERROR: PageSize=256 does not match the ATmega168's page size 128!"},
+        {"unknown within the announced flash, any page size", unknown, 32768, 256, ""},
+        {"unknown beyond the announced flash", unknown, 32768 + 256, 256,
+         "ERROR: Image of 33024 bytes exceeds the 32768 bytes flash SET_DEVICE announces!"},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChipCheck check = CheckImageForChip(FindChip(c.sig), c.image_bytes, c.pagesize);
+        EXPECT_EQ(check.ok, c.refusal.isEmpty());
+        EXPECT_EQ(check.message, c.refusal);
+    }
+}
+
+}  // namespace
+}  // namespace velko
