@@ -53,7 +53,8 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
             TestApp t;
             const QString name = QString::fromLatin1(file);
             if (!u.make(name)) {
-                EXPECT_NE(geteuid(), 0u) << "only device nodes need root";
+                // Only a device node needs a right (making nodes) that not every run has.
+                EXPECT_STREQ(u.kind, "device node");
                 continue;
             }
             const std::string before = DescribeNode(name);

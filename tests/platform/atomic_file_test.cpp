@@ -104,8 +104,6 @@ TEST_F(AtomicFileTest, NeverReplacesWhatIsNoRegularFile) {
     ASSERT_TRUE(QFile::link("folder", Path("to-folder")));
     if (MakeNullDevice(Path("null"))) {
         ASSERT_TRUE(QFile::link("null", Path("to-null")));
-    } else {
-        EXPECT_NE(geteuid(), 0u) << "root can make device nodes";
     }
     const std::map<QString, std::string> before = Snapshot();
     for (const auto& [name, what] : before) {

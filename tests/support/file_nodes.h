@@ -68,7 +68,8 @@ inline std::string DescribeNode(const QString& path) {
 }
 
 // A character device node like /dev/null's, made in a test folder so that
-// nothing of the system is at stake; false where nodes cannot be made (no root).
+// nothing of the system is at stake; false where nodes cannot be made (not
+// root, or a container without the right to make them).
 inline bool MakeNullDevice(const QString& path) {
     return mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
