@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the HEX parser fuzzer with clang and runs it for N seconds (default 60).
-# Usage, from the repository root: bash fuzz/run.sh [seconds]
-# Exits non-zero when the fuzzer finds a crash; the input is kept in the build folder.
+# Builds the fuzz targets with clang and runs each for N seconds (default 60).
+# Usage, from the repository root: bash fuzz/run.sh [seconds] [target...]
+# Exits non-zero when a fuzzer finds a crash; the input is kept in the build folder.
 set -euo pipefail
 
 seconds="${1:-60}"
+shift || true
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 cxx="${CXX_FUZZ:-}"
@@ -17,14 +18,39 @@ if [[ -z "$cxx" ]]; then
     echo "fuzz/run.sh: clang++ not found (apt-get install -y clang libclang-rt-14-dev)" >&2
     exit 2
 fi
+cc="${cxx/clang++/clang}"
 
-mkdir -p "$out/corpus" "$out/artifacts"
-"$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I "$root/src" "$root/fuzz/hex_fuzz.cpp" "$root/src/flash/hex_records.cpp" -o "$out/hex_fuzz"
+# Each target: name | seed files (a glob under the repository) | dictionary or empty.
+targets=(
+    "hex_fuzz|tests/fixtures/hex/*.hex|fuzz/hex.dict"
+    "settings_fuzz|tests/fixtures/settings/*.tpx|fuzz/settings.dict"
+    "history_fuzz|tests/fixtures/history/*.tpx|"
+    "buffer_file_fuzz|tests/fixtures/history/*.tpx|"
+)
 
-# Seeds: the real HEX fixtures, so the fuzzer starts from well-formed records.
-cp "$root"/tests/fixtures/hex/*.hex "$out/corpus/" 2>/dev/null || true
+wanted=("$@")
+names=()
+for t in "${targets[@]}"; do
+    name="${t%%|*}"
+    if [[ ${#wanted[@]} -eq 0 || " ${wanted[*]} " == *" $name "* ]]; then names+=("$name"); fi
+done
 
-echo "fuzz/run.sh: running hex_fuzz for ${seconds}s"
-"$out/hex_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -dict="$root/fuzz/hex.dict" -print_final_stats=1 -artifact_prefix="$out/artifacts/" "$out/corpus"
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DVELKO_FUZZ=ON \
+    -DVELKO_TESTS=OFF -DVELKO_BENCH=OFF -DVELKO_BOARD=OFF >/dev/null
+cmake --build "$out" --target "${names[@]}"
+
+for t in "${targets[@]}"; do
+    IFS='|' read -r name seeds dict <<<"$t"
+    [[ " ${names[*]} " == *" $name "* ]] || continue
+    corpus="$out/corpus/$name"
+    mkdir -p "$corpus" "$out/artifacts"
+    # Seeds: real files of the kind, so the fuzzer starts from well-formed input.
+    # shellcheck disable=SC2086
+    cp $root/$seeds "$corpus/" 2>/dev/null || true
+    dict_option=()
+    [[ -n "$dict" ]] && dict_option=(-dict="$root/$dict")
+    echo "fuzz/run.sh: running $name for ${seconds}s"
+    "$out/fuzz/$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        "${dict_option[@]}" -print_final_stats=1 -artifact_prefix="$out/artifacts/$name-" "$corpus"
+done

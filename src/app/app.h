@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/app_state.h"
@@ -41,6 +42,11 @@ struct App {
         int64_t com = 0;
         int64_t at_ms = 0;
     } lost_port;
+    // Own files that were there at start-up but could not be read, with why:
+    // saving over one would put defaults in place of what the user has.
+    std::map<QString, QString> unread_files;
+    // The buffer file's appends keep failing; reported when they began to.
+    bool buffer_append_failing = false;
 };
 
 }  // namespace velko

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/parse_number.h"
+#include "app/unread_files.h"
 #include "platform/atomic_file.h"
 
 namespace velko {
@@ -235,15 +236,17 @@ QByteArray SettingsFileText(const AppState& s) {
 
 void LoadSettings(App& app) {
     SetDefaultButtonLayout(app.s);
-    bool ok = false;
-    const QByteArray bytes =
-        ReadFileLimited(QString::fromLatin1(kSettingsFile), kSettingsReadLimit, &ok);
-    if (ok) ApplySettingsText(app.s, bytes);
+    const QString name = QString::fromLatin1(kSettingsFile);
+    const FileRead found = ReadFileChecked(name, kSettingsReadLimit);
+    if (found.status == ReadStatus::read) ApplySettingsText(app.s, found.bytes);
+    NoteFileRead(app, name, found);
     app.s.termbaud_default = app.s.termbaud;
 }
 
 bool SaveSettings(App& app) {
-    return WriteFileAtomically(QString::fromLatin1(kSettingsFile), SettingsFileText(app.s)).ok;
+    const QString name = QString::fromLatin1(kSettingsFile);
+    if (!MaySave(app, name)) return false;
+    return WriteFileAtomically(name, SettingsFileText(app.s)).ok;
 }
 
 }  // namespace velko

@@ -33,11 +33,12 @@ void ApplySettingsText(AppState& s, QByteArrayView bytes);
 QByteArray SettingsFileText(const AppState& s);
 
 // The default button layout, then the file's lines; a missing or unreadable
-// file leaves the defaults. The rate read also becomes termbaud_default.
+// file leaves the defaults, and one that is there but unreadable is reported
+// and left alone. The rate read also becomes termbaud_default.
 void LoadSettings(App& app);
 
-// Replaces the file with the current settings; false when that failed (the
-// old file then stays as it was). Callers report nothing.
+// Replaces the file with the current settings; false when that failed or the
+// file is left alone (the old file then stays as it was). Callers report nothing.
 bool SaveSettings(App& app);
 
 }  // namespace velko

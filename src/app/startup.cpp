@@ -7,6 +7,7 @@
 
 #include "app/messages.h"
 #include "app/settings.h"
+#include "app/unread_files.h"
 #include "log/log_file.h"
 #include "platform/fonts.h"
 #include "platform/posix_serial_port.h"
@@ -86,6 +87,7 @@ void ShutDown(App& app) {
     SaveSettings(app);
     SaveBufferFile(app);
     SaveCommandHistory(app);
+    NoteUnsavedFiles(app);
     CloseLogFile(app);
     DisconnectPort(app);
     if (app.s.restart_requested == 1 && app.p.restarter) app.p.restarter->restart();

@@ -8,6 +8,9 @@
 #include "app/time_format.h"
 #include "log/log_writer.h"
 #include "terminal/history_file.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+#include "ui/title_bar.h"
 
 namespace velko {
 
@@ -20,7 +23,27 @@ int64_t NowMs(App& app) {
     return app.p.clock ? app.p.clock->now_ms() : 0;
 }
 
+// The file was deleted, renamed or replaced under the log: what follows would
+// go where nobody finds it, so logging stops as if the Log button had stopped
+// it, and the next start does not resume it either.
+void StopLostLog(App& app, const QString& path) {
+    app.s.log_active = 0;
+    app.s.log_handle.reset();
+    SaveSettings(app);
+    SystemMessage(app, QStringLiteral("ERROR: Log stopped: ") + path +
+                           QStringLiteral(" was deleted, renamed or replaced"));
+    ErrorBeep(app);
+    if (!app.w) return;
+    app.w->Button(kLogButton)->setText(LogButtonCaption(app.s));
+    UpdateTitle(app);
+}
+
+// 'w' may be the open log, which this can end; it is not used afterwards.
 void ReportWriteError(App& app, LogWriter& w) {
+    if (w.gone()) {
+        StopLostLog(app, QString(w.path()));
+        return;
+    }
     if (w.error_reported) return;
     w.error_reported = true;
     SystemMessage(app, QStringLiteral("ERROR: Log write failed: ") + w.path() +

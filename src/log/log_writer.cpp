@@ -1,6 +1,7 @@
 #include "log/log_writer.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,7 +35,19 @@ std::shared_ptr<LogWriter> LogWriter::Open(const QString& path, QString* error) 
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::shared_ptr<LogWriter>(new LogWriter(fd, path));
+    // Absolute, so the check that the name still leads here never depends on
+    // the working folder.
+    return std::shared_ptr<LogWriter>(
+        new LogWriter(fd, path, QFile::encodeName(QFileInfo(path).absoluteFilePath())));
+}
+
+bool LogWriter::still_at_path() const {
+    struct stat open_file {};
+    struct stat named {};
+    if (fstat(fd_, &open_file) != 0) return true;  // cannot tell; the write will say
+    if (open_file.st_nlink == 0) return false;
+    if (stat(name_.constData(), &named) != 0) return false;
+    return named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
 }
 
 LogWriter::~LogWriter() {
@@ -57,6 +70,17 @@ bool LogWriter::flush_if_due(int64_t now_ms) {
 
 bool LogWriter::flush() {
     if (fd_ < 0) return false;
+    if (buffer_.isEmpty()) return true;
+    // Deleted, renamed or replaced since it was opened: whatever is written now
+    // lands where nobody finds it, so nothing more is.
+    if (!still_at_path()) {
+        gone_ = true;
+        error_ = QStringLiteral("the file was deleted, renamed or replaced");
+        buffer_.clear();
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     qsizetype done = 0;
     bool ok = true;
     while (done < buffer_.size()) {

@@ -10,7 +10,8 @@
 namespace velko {
 
 // The open log file: appends only, through a small write buffer that is
-// written out when full, when due and when the file is closed.
+// written out when full, when due and when the file is closed. Each write
+// first checks that the path still names the file that was opened.
 class LogWriter {
 public:
     static constexpr qsizetype kBufferBytes = 4096;
@@ -40,17 +41,24 @@ public:
     qsizetype pending() const { return buffer_.size(); }
     // The system's text for the last failed write.
     const QString& error() const { return error_; }
+    // The path no longer leads to the open file (found at a write, which then
+    // writes nothing and closes it).
+    bool gone() const { return gone_; }
     // Set by the caller once the user has heard about a failure.
     bool error_reported = false;
 
 private:
-    LogWriter(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    LogWriter(int fd, QString path, QByteArray name)
+        : fd_(fd), path_(std::move(path)), name_(std::move(name)) {}
+    bool still_at_path() const;
 
     int fd_;
     QString path_;
+    QByteArray name_;  // the absolute path, encoded
     QByteArray buffer_;
     int64_t oldest_ms_ = 0;  // when the first byte now buffered arrived
     QString error_;
+    bool gone_ = false;
 };
 
 }  // namespace velko

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace velko {
 
@@ -40,35 +41,29 @@ mode_t CurrentUmask() {
     return old;
 }
 
-// Where the bytes really go: the target of a symbolic link, so the link stays.
-QByteArray ResolveTarget(const QString& path) {
-    QByteArray target = QFile::encodeName(path);
-    struct stat st {};
-    if (lstat(target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(target.constData(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    return target;
-}
-
-bool WriteAll(int fd, QByteArrayView data) {
-    const char* p = data.data();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
+// Where the bytes really go: the end of a chain of symbolic links, so the
+// links stay. The end may be missing; it is then created there.
+bool ResolveTarget(const QString& path, QByteArray* target) {
+    constexpr int kMaxLinks = 40;  // as many as the kernel follows before ELOOP
+    QByteArray at = QFile::encodeName(path);
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hops == kMaxLinks) {
+            errno = ELOOP;
             return false;
         }
-        if (n == 0) {
-            errno = EIO;
-            return false;
+        QByteArray next(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = readlink(at.constData(), next.data(), static_cast<size_t>(next.size()));
+        if (n < 0) return false;
+        next.resize(n);
+        if (!next.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            if (slash >= 0) next.prepend(at.left(slash + 1));
         }
-        p += n;
-        left -= n;
+        at = next;
     }
+    *target = at;
     return true;
 }
 
@@ -87,10 +82,14 @@ void SyncFolderOf(const QByteArray& target) {
 
 FileResult WriteFileAtomically(const QString& path, QByteArrayView data) {
     if (path.isEmpty()) return Failure(ENOENT);
-    const QByteArray target = ResolveTarget(path);
+    QByteArray target;
+    if (!ResolveTarget(path, &target)) return Failure(errno);
 
     struct stat old {};
-    const bool exists = stat(target.constData(), &old) == 0;
+    const bool exists = lstat(target.constData(), &old) == 0;
+    // A folder, FIFO or device in the file's place is not ours to replace: the
+    // rename would put a regular file where /dev/null or a pipe was.
+    if (exists && !S_ISREG(old.st_mode)) return {false, QString::fromLatin1(kNotRegularFile)};
 
     QByteArray temp = target + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -124,19 +123,58 @@ FileResult WriteFileAtomically(const QString& path, QByteArrayView data) {
     return {true, {}};
 }
 
-QByteArray ReadFileLimited(const QString& path, qint64 max_bytes, bool* ok) {
-    if (ok) *ok = false;
-    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-    const int fd =
-        open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return {};
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return {};
+bool WriteAll(int fd, QByteArrayView data) {
+    const char* p = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
     }
+    return true;
+}
+
+int OpenForReading(const QString& path, FileRead* found, struct stat* st) {
+    const QByteArray name = QFile::encodeName(path);
+    auto fail = [&](int err) {
+        found->status = err == ENOENT ? ReadStatus::missing : ReadStatus::unreadable;
+        found->error = err == ENOENT ? QString()
+                       : err == 0    ? QString::fromLatin1(kNotRegularFile)
+                                     : QString::fromLocal8Bit(std::strerror(err));
+        return -1;
+    };
+    // Asked before the open: opening a serial device in the file's place would
+    // already pulse its DTR line and reset the board behind it.
+    if (stat(name.constData(), st) != 0) return fail(errno);
+    if (!S_ISREG(st->st_mode)) return fail(0);
+    // Non-blocking, so that a FIFO swapped in since the question cannot hang the open.
+    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(errno);
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        const int err = S_ISREG(st->st_mode) ? errno : 0;
+        close(fd);
+        return fail(err);
+    }
+    found->status = ReadStatus::read;
+    found->error.clear();
+    return fd;
+}
+
+FileRead ReadFileChecked(const QString& path, qint64 max_bytes) {
+    FileRead found;
+    struct stat st {};
+    const int fd = OpenForReading(path, &found, &st);
+    if (fd < 0) return found;
     const qint64 limit = std::max<qint64>(0, max_bytes);
-    QByteArray bytes;
+    QByteArray& bytes = found.bytes;
     bytes.reserve(static_cast<qsizetype>(std::min<qint64>(st.st_size, limit)));
     qint64 have = 0;
     while (have < limit) {
@@ -145,16 +183,22 @@ QByteArray ReadFileLimited(const QString& path, qint64 max_bytes, bool* ok) {
         const ssize_t n = read(fd, bytes.data() + have, static_cast<size_t>(want));
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int err = errno;
             close(fd);
-            return {};
+            return {{}, ReadStatus::unreadable, QString::fromLocal8Bit(std::strerror(err))};
         }
         if (n == 0) break;
         have += n;
     }
     bytes.resize(static_cast<qsizetype>(have));
     close(fd);
-    if (ok) *ok = true;
-    return bytes;
+    return found;
+}
+
+QByteArray ReadFileLimited(const QString& path, qint64 max_bytes, bool* ok) {
+    FileRead found = ReadFileChecked(path, max_bytes);
+    if (ok) *ok = found.status == ReadStatus::read;
+    return std::move(found.bytes);
 }
 
 }  // namespace velko

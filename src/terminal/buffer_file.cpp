@@ -1,5 +1,6 @@
 #include "terminal/buffer_file.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/messages.h"
+#include "app/unread_files.h"
 
 namespace velko {
 
@@ -35,13 +38,13 @@ ssize_t ReadSome(int fd, char* into, size_t n) {
     }
 }
 
-// Turns CR, LF and CR LF into one LF while copying; 'after_cr' carries a CR
-// that ended the previous block.
-void NormaliseLineEnds(const char* in, qsizetype n, QByteArray& out, bool& after_cr) {
-    out.resize(n);
-    char* o = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = in[i];
+// Turns CR, LF and CR LF into one LF while appending to 'out'; 'after_cr'
+// carries a CR that ended the previous piece.
+void AppendNormalised(QByteArrayView in, QByteArray& out, bool& after_cr) {
+    const qsizetype at = out.size();
+    out.resize(at + in.size());
+    char* o = out.data() + at;
+    for (const char c : in) {
         if (c == '\n' && after_cr) {
             after_cr = false;
             continue;
@@ -52,100 +55,135 @@ void NormaliseLineEnds(const char* in, qsizetype n, QByteArray& out, bool& after
     out.resize(o - out.data());
 }
 
+// How much of 'bytes' ends on a whole UTF-8 sequence: all of it, or up to a
+// lead byte near the end whose sequence is not complete yet.
+qsizetype CompleteLength(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
+        const auto b = uint8_t(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const qsizetype needs = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return needs > back ? n - back : n;
+    }
+    return n;
+}
+
 void KeepTail(QString& text, qsizetype keep) {
     if (text.size() > keep) text.remove(0, text.size() - keep);
 }
 
 }  // namespace
 
-QString ReadBufferText(const QString& path) {
-    QString text;
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking so that a FIFO in the file's place cannot stall the start.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return text;
+BufferTextBuilder::BufferTextBuilder(bool mid_file, bool after_cr, qsizetype keep)
+    : keep_(keep), after_cr_(after_cr), skip_continuation_(mid_file), at_file_start_(!mid_file) {}
+
+void BufferTextBuilder::Add(QByteArrayView bytes) {
+    while (skip_continuation_ && !bytes.isEmpty() && (uint8_t(bytes.front()) & 0xC0) == 0x80)
+        bytes = bytes.sliced(1);
+    if (bytes.isEmpty()) return;
+    skip_continuation_ = false;
+    any_ = true;
+    last_ = bytes.back();
+    AppendNormalised(bytes, pending_, after_cr_);
+    const qsizetype complete = CompleteLength(pending_);
+    Decode(QByteArrayView(pending_).first(complete));
+    pending_.remove(0, complete);
+}
+
+void BufferTextBuilder::Decode(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;
+    // The file's own mark is no text; one further on is kept as the character it is.
+    if (std::exchange(at_file_start_, false) && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    // Stateless: every piece ends on a whole sequence, and a decoder that keeps
+    // state across pieces loses the byte after a broken sequence.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom);
+    text_ += decode(bytes);
+    // Trim seldom: at twice the cap, so each character is moved at most once more.
+    if (text_.size() > 2 * keep_) KeepTail(text_, keep_);
+}
+
+QString BufferTextBuilder::Finish() {
+    // A sequence cut off by the end of the file shows as U+FFFD, as anywhere else.
+    Decode(pending_);
+    pending_.clear();
+    if (any_ && last_ != '\n' && last_ != '\r') text_ += QLatin1Char('\n');
+    KeepTail(text_, keep_);
+    return std::move(text_);
+}
+
+QString ReadBufferText(const QString& path, FileRead* found) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int fd = OpenForReading(path, found, &st);
+    if (fd < 0) return {};
+    auto fail = [&](int err) {
         ::close(fd);
-        return text;
-    }
+        found->status = ReadStatus::unreadable;
+        found->error = ErrnoText(err);
+        return QString();
+    };
     const qint64 start = std::max<qint64>(0, qint64(st.st_size) - kTailBytes);
-    bool after_cr = false;
-    bool skip_continuation = false;
+    char prev = 0;
     if (start > 0) {
-        char prev = 0;
-        if (::lseek(fd, start - 1, SEEK_SET) < 0 || ReadSome(fd, &prev, 1) != 1) {
-            ::close(fd);
-            return text;
-        }
-        after_cr = prev == '\r';
-        skip_continuation = true;  // the tail may begin inside a UTF-8 sequence
+        if (::lseek(fd, start - 1, SEEK_SET) < 0) return fail(errno);
+        const ssize_t got = ReadSome(fd, &prev, 1);
+        if (got != 1) return fail(got < 0 ? errno : EIO);
     }
-    QStringDecoder decode(QStringDecoder::Utf8);
+    // A tail that starts mid-file may begin inside a UTF-8 sequence.
+    BufferTextBuilder builder(start > 0, prev == '\r');
     std::vector<char> block(static_cast<size_t>(kReadBlock));
-    QByteArray normal;
-    char last = 0;
-    bool any = false;
     for (;;) {
         const ssize_t got = ReadSome(fd, block.data(), block.size());
-        if (got <= 0) break;  // end of file, or a read error: keep what was read
-        const char* p = block.data();
-        qsizetype n = got;
-        while (skip_continuation && n > 0 && (uint8_t(*p) & 0xC0) == 0x80) {
-            ++p;
-            --n;
-        }
-        if (n > 0) skip_continuation = false;
-        if (n == 0) continue;
-        any = true;
-        last = p[n - 1];
-        NormaliseLineEnds(p, n, normal, after_cr);
-        text += decode(normal);
-        // Trim seldom: at twice the cap, so each character is moved at most once more.
-        if (text.size() > 2 * kRxTextKeep) KeepTail(text, kRxTextKeep);
+        if (got < 0) return fail(errno);
+        if (got == 0) break;
+        builder.Add(QByteArrayView(block.data(), got));
     }
     ::close(fd);
-    if (any && last != '\n' && last != '\r') text += QLatin1Char('\n');
-    KeepTail(text, kRxTextKeep);
-    return text;
+    return builder.Finish();
 }
 
 void LoadBufferFile(App& app) {
-    app.s.RxText = ReadBufferText(kBufferFileName);
+    FileRead found;
+    app.s.RxText = ReadBufferText(kBufferFileName, &found);
+    NoteFileRead(app, kBufferFileName, found);
 }
 
 FileResult AppendBufferFile(App& app, const QString& text) {
+    if (!MaySave(app, kBufferFileName)) return LeftAlone(app, kBufferFileName);
     if (text.isEmpty()) return {true, {}};
     const QByteArray bytes = text.toUtf8();
     const QByteArray name = QFile::encodeName(kBufferFileName);
     auto fail = [&](const QString& error) {
-        const FileResult r{false, error};
-        SystemMessage(app, "ERROR: Could not append to " + kBufferFileName + ": " + r.error);
-        ErrorBeep(app);
-        return r;
+        // Once while it keeps failing: the next try is only two seconds away.
+        if (!std::exchange(app.buffer_append_failing, true)) {
+            SystemMessage(app, "ERROR: Could not append to " + kBufferFileName + ": " + error);
+            ErrorBeep(app);
+        }
+        return FileResult{false, error};
     };
-    // One open that appends and creates: an existing buffer is never truncated.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return fail(ErrnoText(errno));
+    // Asked before the open: opening a serial device in the file's place would
+    // pulse its DTR line.
     struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(QString::fromLatin1(kNotRegularFile));
+    // One open that appends and creates: an existing buffer is never truncated.
+    const int fd = ::open(name.constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return fail(ErrnoText(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("not a regular file"));
+        return fail(QString::fromLatin1(kNotRegularFile));
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                   QFileDevice::DontCloseHandle) ||
-        file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.close();
+    if (!WriteAll(fd, bytes)) {
+        const int err = errno;
         // A half-written append would join the next run's text mid-line; take it back.
         [[maybe_unused]] const int undone = ftruncate(fd, st.st_size);
         ::close(fd);
-        return fail(error);
+        return fail(ErrnoText(err));
     }
-    file.close();
     if (::close(fd) != 0) return fail(ErrnoText(errno));
+    app.buffer_append_failing = false;
     return {true, {}};
 }
 
@@ -159,6 +197,7 @@ void FlushRxBacklog(App& app) {
 }
 
 FileResult SaveBufferFile(App& app) {
+    if (!MaySave(app, kBufferFileName)) return LeftAlone(app, kBufferFileName);
     return WriteFileAtomically(kBufferFileName, app.s.RxText.toUtf8());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -13,14 +15,42 @@ inline const QString kBufferFileName = QStringLiteral("velkobuff.tpx");
 constexpr qsizetype kRxTextKeep = 8388608;    // the most received text kept, in characters
 constexpr int64_t kBacklogFlushBytes = 1024;  // fewer waiting bytes are not worth a file append
 
-// RxText from the buffer file: every line end made one LF, a last line ended,
-// only the last kRxTextKeep characters kept. Reads only the file's tail, in
-// blocks, so a file of any size costs the same bounded time and memory.
+// The loaded text from the buffer file's bytes, given in pieces of any size:
+// every line end made one LF, a last line ended, UTF-8 decoded with U+FFFD
+// for what is not UTF-8 (a sequence cut off by the end included), only the
+// last characters kept.
+class BufferTextBuilder {
+public:
+    // 'mid_file': the bytes start inside the file, maybe inside a UTF-8
+    // sequence whose rest is skipped; 'after_cr': the byte before them was a
+    // CR; 'keep': how many of the last characters are kept.
+    explicit BufferTextBuilder(bool mid_file = false, bool after_cr = false,
+                               qsizetype keep = kRxTextKeep);
+    void Add(QByteArrayView bytes);
+    QString Finish();
+
+private:
+    void Decode(QByteArrayView bytes);
+
+    qsizetype keep_;
+    bool after_cr_;
+    bool skip_continuation_;
+    bool at_file_start_;  // a byte-order mark here is not text
+    bool any_ = false;
+    char last_ = 0;
+    QByteArray pending_;  // the start of a UTF-8 sequence the next piece completes
+    QString text_;
+};
+
+// RxText from the buffer file. Reads only the file's tail, in blocks, so a
+// file of any size costs the same bounded time and memory. A file that is
+// there but cannot be read is reported and left alone for the run.
 void LoadBufferFile(App& app);
-// The same for any file: the loaded text, empty when it is missing or unreadable.
-QString ReadBufferText(const QString& path);
+// The same for any file: the loaded text, empty unless *found says it was read.
+QString ReadBufferText(const QString& path, FileRead* found);
 // Appends 'text' (UTF-8) to the buffer file without ever truncating it; a failed
-// append is reported and takes back what it wrote in part.
+// append takes back what it wrote in part and is reported, once until an
+// append works again.
 FileResult AppendBufferFile(App& app, const QString& text);
 // Timer 2: appends the backlog once at least kBacklogFlushBytes received bytes wait.
 void FlushRxBacklog(App& app);

@@ -1,6 +1,9 @@
 #include "terminal/history_file.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "app/unread_files.h"
 
 namespace velko {
 
@@ -17,7 +20,13 @@ QStringList ParseHistoryText(QByteArrayView bytes) {
     while (start < n) {
         qsizetype end = start;
         while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        if (end > start) entries.append(QString::fromUtf8(bytes.constData() + start, end - start));
+        // Byte-order marks that an editor put at a line's start are not part of
+        // the entry; a line of nothing else is as empty as a blank one.
+        QString entry = QString::fromUtf8(bytes.sliced(start, end - start));
+        qsizetype marks = 0;
+        while (marks < entry.size() && entry[marks] == QChar::ByteOrderMark) ++marks;
+        entry.remove(0, marks);
+        if (!entry.isEmpty()) entries.append(std::move(entry));
         start = end + 1;
     }
     return entries;
@@ -37,9 +46,10 @@ QByteArray HistoryFileText(const QStringList& entries) {
 
 bool LoadCommandHistoryFrom(App& app, const QString& path) {
     app.s.CommandHistory.clear();
-    bool ok = false;
-    const QByteArray bytes = ReadFileLimited(path, kMaxHistoryFileBytes, &ok);
-    if (!ok) return false;
+    const FileRead found = ReadFileChecked(path, kMaxHistoryFileBytes);
+    NoteFileRead(app, path, found);
+    if (found.status != ReadStatus::read) return false;
+    const QByteArray& bytes = found.bytes;
     QByteArrayView text(bytes);
     if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);  // left by some editors
     if (bytes.size() == kMaxHistoryFileBytes) {
@@ -52,6 +62,7 @@ bool LoadCommandHistoryFrom(App& app, const QString& path) {
 }
 
 FileResult SaveCommandHistoryTo(const App& app, const QString& path) {
+    if (!MaySave(app, path)) return LeftAlone(app, path);
     return WriteFileAtomically(path, HistoryFileText(app.s.CommandHistory));
 }
 

@@ -10,7 +10,8 @@ namespace velko {
 inline const QString kHistoryFileName = QStringLiteral("velko_fifo.tpx");
 
 // CommandHistory from the history file in the working directory; a missing or
-// unreadable file leaves it empty, a damaged one gives what can be read.
+// unreadable file leaves it empty, a damaged one gives what can be read. One
+// that is there but cannot be read is reported and left alone for the run.
 void LoadCommandHistory(App& app);
 // CommandHistory into the history file, replaced as a whole or not at all.
 void SaveCommandHistory(App& app);
@@ -20,7 +21,7 @@ bool LoadCommandHistoryFrom(App& app, const QString& path);
 FileResult SaveCommandHistoryTo(const App& app, const QString& path);
 
 // File text <-> entries: one entry per line, newest first, lines end CR LF;
-// reading accepts CR, LF or CR LF and skips empty lines.
+// reading accepts CR, LF or CR LF and skips lines that hold no text.
 QStringList ParseHistoryText(QByteArrayView bytes);
 QByteArray HistoryFileText(const QStringList& entries);
 

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/dispatch.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "log/log_file.h"
 #include "log/log_test_support.h"
 #include "serial/serial_ops.h"
+#include "support/test_app.h"
 #include "terminal/display_form.h"
 #include "terminal/transmit.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -261,6 +271,78 @@ TEST_F(LogFileTest, BufferedTextReachesTheFileWithinASecond) {
     clock.advance(1000);
     Receive("c");
     EXPECT_EQ(ReadAll(path), "abc");
+}
+
+TEST_F(LogFileTest, AFileDeletedRenamedOrReplacedStopsTheLogAtTheNextWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> act;
+        QByteArray at_path_after;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, "<missing>"},
+        {"renamed",
+         [this](const QString& path) { ASSERT_TRUE(QFile::rename(path, Path("moved"))); },
+         "<missing>"},
+        {"replaced",
+         [](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             WriteBytes(path, "someone else's");
+         },
+         "someone else's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromLatin1(c.name) + ".tpx");
+        Start("0", path);
+        Receive("before ");
+        clock.advance(1000);
+        FlushLogIfDue(app);
+        ASSERT_EQ(ReadAll(path), "before ");
+        // Held open to see what reaches the file after its name is gone.
+        const int original = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(original, 0);
+        app.s.TerminalText.clear();
+        tone.calls.clear();
+
+        c.act(path);
+        for (int tick = 0; tick < 3; ++tick) {
+            Receive(std::string(3000, 'x'));
+            clock.advance(1000);
+            FlushLogIfDue(app);
+        }
+        struct stat st {};
+        ASSERT_EQ(fstat(original, &st), 0);
+        close(original);
+        EXPECT_EQ(st.st_size, 7);  // nothing went where nobody finds it
+        EXPECT_EQ(app.s.TerminalText,
+                  "[SYS] ERROR: Log stopped: " + path + " was deleted, renamed or replaced\n");
+        EXPECT_EQ(tone.count(100), 1);
+        EXPECT_EQ(app.s.log_active, 0);
+        EXPECT_FALSE(app.s.log_handle);
+        EXPECT_TRUE(ReadAll("velko.tpx").contains("logfile  =   ; no active log file"));
+        EXPECT_EQ(ReadAll(path), c.at_path_after);
+    }
+}
+
+TEST(LogFileGone, AResumedLogThatIsDeletedTurnsTheTitleAndButtonOff) {
+    TestApp t;
+    const QString path = t.dir.filePath("resumed.tpx");
+    WriteBytes("velko.tpx", "logfile = " + path.toUtf8() + "\r\n");
+    StartUp(t.app);
+    ASSERT_TRUE(t.app.w->windowTitle().endsWith(" [LOG ON]"));
+    t.OpenPort();
+    ASSERT_TRUE(QFile::remove(path));
+    t.port.feed(std::string(5000, 'x'));
+    DispatchTimer(t.app, 1);
+    EXPECT_FALSE(t.app.w->windowTitle().contains("[LOG ON]"));
+    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] ERROR: Log stopped: " + path));
+    EXPECT_FALSE(QFile::exists(path));
+    ShutDown(t.app);
+    App next;
+    LoadSettings(next);
+    EXPECT_TRUE(next.s.logfile.isEmpty());  // not resumed at the next start
 }
 
 TEST_F(LogFileTest, FullBufferIsWrittenAtOnce) {

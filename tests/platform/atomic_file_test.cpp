@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
+#include <string>
 
 #include "platform/atomic_file.h"
+#include "support/file_nodes.h"
 
 namespace velko {
 namespace {
@@ -34,6 +37,12 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // Every entry of the folder with what it is.
+    std::map<QString, std::string> Snapshot() const {
+        std::map<QString, std::string> all;
+        for (const QString& name : Entries()) all[name] = DescribeNode(dir_.filePath(name));
+        return all;
     }
     static mode_t Mode(const QString& path) {
         struct stat st {};
@@ -81,6 +90,45 @@ TEST_F(AtomicFileTest, FollowsASymbolicLinkAndKeepsIt) {
     EXPECT_TRUE(QFileInfo(Path("link.tpx")).isSymLink());
     EXPECT_EQ(Contents(Path("real.tpx")), "new");
     EXPECT_EQ(Entries(), (QStringList{"link.tpx", "real.tpx"}));
+}
+
+// As root a rename over a device node would put a regular file in place of
+// /dev/null itself; here the nodes are made in the test folder.
+TEST_F(AtomicFileTest, NeverReplacesWhatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    // Relative, absolute and chained links to them.
+    ASSERT_TRUE(QFile::link("pipe", Path("to-pipe")));
+    ASSERT_TRUE(QFile::link(Path("pipe"), Path("abs-pipe")));
+    ASSERT_TRUE(QFile::link("to-pipe", Path("to-link")));
+    ASSERT_TRUE(QFile::link("folder", Path("to-folder")));
+    if (MakeNullDevice(Path("null"))) {
+        ASSERT_TRUE(QFile::link("null", Path("to-null")));
+    }
+    const std::map<QString, std::string> before = Snapshot();
+    for (const auto& [name, what] : before) {
+        const FileResult r = WriteFileAtomically(dir_.filePath(name), "data");
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_EQ(r.error, "not a regular file") << what;
+    }
+    EXPECT_EQ(Snapshot(), before);  // each left as it was, and no temporary anywhere
+}
+
+TEST_F(AtomicFileTest, ALinkToAMissingFileCreatesItWhereTheLinkEnds) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link("sub/real.tpx", Path("a.tpx")));  // relative to the link's folder
+    ASSERT_TRUE(QFile::link("../a.tpx", Path("sub/b.tpx")));  // a chain back through a.tpx
+    ASSERT_TRUE(WriteFileAtomically(Path("sub/b.tpx"), "new").ok);
+    EXPECT_EQ(DescribeNode(Path("a.tpx")), "link to " + Path("sub/real.tpx").toStdString());
+    EXPECT_EQ(DescribeNode(Path("sub/b.tpx")), "link to " + Path("a.tpx").toStdString());
+    EXPECT_EQ(Contents(Path("sub/real.tpx")), "new");
+    EXPECT_EQ(Entries(), (QStringList{"a.tpx", "sub"}));
+
+    ASSERT_TRUE(QFile::link("loop", Path("loop")));
+    const FileResult r = WriteFileAtomically(Path("loop"), "data");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QString::fromLocal8Bit(strerror(ELOOP)));
+    EXPECT_EQ(DescribeNode(Path("loop")), "link to " + Path("loop").toStdString());
 }
 
 TEST_F(AtomicFileTest, TargetThatIsAFolderFailsAndLeavesNoTemporary) {
@@ -147,6 +195,36 @@ TEST_F(AtomicFileTest, ReadLimitedRefusesWhatIsNoRegularFile) {
         bool ok = true;
         EXPECT_TRUE(ReadFileLimited(Path(name), 100, &ok).isEmpty()) << name;
         EXPECT_FALSE(ok) << name;
+    }
+}
+
+TEST_F(AtomicFileTest, ReadCheckedTellsMissingFromUnreadable) {
+    Put(Path("mode000"), "secret");
+    ASSERT_EQ(chmod(QFile::encodeName(Path("mode000")).constData(), 0), 0);
+    ASSERT_TRUE(QFile::link("/proc/self/mem", Path("io-error")));  // EIO at address 0
+    ASSERT_TRUE(QFile::link(Path("nowhere"), Path("dangling")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    struct Case {
+        const char* name;
+        ReadStatus status;
+        const char* error;
+    };
+    const Case kCases[] = {
+        {"missing", ReadStatus::missing, ""},
+        {"dangling", ReadStatus::missing, ""},
+        {"mode000", ReadStatus::unreadable, "Permission denied"},
+        {"io-error", ReadStatus::unreadable, "Input/output error"},
+        {"fifo", ReadStatus::unreadable, "not a regular file"},
+        {"folder", ReadStatus::unreadable, "not a regular file"},
+    };
+    PermissionsHold hold;
+    ASSERT_TRUE(hold.ok());
+    for (const Case& c : kCases) {
+        const FileRead found = ReadFileChecked(Path(c.name), 100);
+        EXPECT_EQ(found.status, c.status) << c.name;
+        EXPECT_EQ(found.error, c.error) << c.name;
+        EXPECT_TRUE(found.bytes.isEmpty()) << c.name;
     }
 }
 

@@ -8,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "support/file_nodes.h"
+#include "support/small_file_system.h"
 #include "support/test_app.h"
 #include "terminal/buffer_file.h"
 #include "terminal/receive.h"
@@ -65,6 +70,17 @@ TEST(LoadBufferFile, LineEndsBecomeOneLfAndTheLastLineIsEnded) {
          QString((1 << 20) - 1, 'a') + "\nb\n"},
         {"UTF-8 sequence across blocks", QByteArray((1 << 20) - 1, 'a') + "\xE2\x82\xAC",
          QString((1 << 20) - 1, 'a') + QString::fromUtf8("€\n")},
+        // What is not UTF-8 shows as U+FFFD, as everywhere else the text is decoded.
+        {"sequence cut off by the end of the file", "ab\xE2\x82",
+         QString::fromUtf8("ab\xE2\x82") + "\n"},
+        {"sequence cut off by the end of the first block",
+         QByteArray((1 << 20) - 2, 'a') + "\xE2\x82\ncd",
+         QString::fromUtf8(QByteArray((1 << 20) - 2, 'a') + "\xE2\x82\ncd\n")},
+        {"byte-order mark of the file is no text",
+         "\xEF\xBB\xBF"
+         "ab",
+         "ab\n"},
+        {"a mark further on is", "a\xEF\xBB\xBF", QString("a") + QChar(0xFEFF) + "\n"},
     };
     for (const Case& c : cases) {
         TestApp t;
@@ -174,6 +190,60 @@ TEST(AppendBufferFile, AFailedAppendIsReportedAndTakenBack) {
     QFile::remove("velkobuff.tpx");
     EXPECT_TRUE(AppendBufferFile(t.app, QString::fromUtf8("€")).ok);  // created when missing
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "\xE2\x82\xAC");
+}
+
+// Waiting received text as the receive path leaves it, then the 2-second tick.
+void FlushBacklogOf(TestApp& t, qsizetype bytes) {
+    t.app.s.RxBacklog = QString(bytes, 'n');
+    t.app.s.rx_backlog_bytes = bytes;
+    DispatchTimer(t.app, 2);
+}
+
+TEST(AppendBufferFile, AFailureIsReportedOnceUntilAnAppendWorksAgain) {
+    TestApp t;
+    WriteFile("velkobuff.tpx", "before\n");
+    const QString full = "[SYS] ERROR: Could not append to velkobuff.tpx: File too large\n";
+    for (int round = 1; round <= 2; ++round) {
+        {
+            FileSizeLimit limit(100);
+            for (int tick = 0; tick < 3; ++tick) FlushBacklogOf(t, 2000);
+        }
+        EXPECT_EQ(t.app.s.TerminalText.count(full), round);
+        EXPECT_EQ(t.tone.count(100), round);
+        FlushBacklogOf(t, 1024);  // room again
+        EXPECT_EQ(ReadAll("velkobuff.tpx").size(), 7 + 1024 * round);
+    }
+
+    // In its place during the run: a FIFO, which no append opens.
+    TestApp fifo;
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_TRUE(QFile::link("pipe", "velkobuff.tpx"));
+    for (int tick = 0; tick < 3; ++tick) FlushBacklogOf(fifo, 2000);
+    EXPECT_EQ(fifo.app.s.TerminalText,
+              "[SYS] ERROR: Could not append to velkobuff.tpx: not a regular file\n");
+    EXPECT_EQ(fifo.tone.count(100), 1);
+    EXPECT_EQ(DescribeNode("pipe"), "fifo 600");
+}
+
+TEST(AppendBufferFile, AFullDiskIsNamedAsSuch) {
+    TestApp t;
+    const std::optional<std::string> shown = OnSmallFileSystem(64 * 1024, [&t] {
+        WriteFile("velkobuff.tpx", "before\n");
+        QFile filler("filler");
+        if (!filler.open(QIODevice::WriteOnly)) return std::string("no filler");
+        while (filler.write(QByteArray(4096, 'f')) > 0 && filler.flush()) {
+        }
+        filler.close();
+        FlushBacklogOf(t, 5000);  // more than the buffer file's last page still holds
+        FlushBacklogOf(t, 5000);
+        return (t.app.s.TerminalText + QString::number(t.tone.count(100)) + "|" +
+                QString::fromLatin1(ReadAll("velkobuff.tpx")))
+            .toStdString();
+    });
+    if (!shown) GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(*shown,
+              "[SYS] ERROR: Could not append to velkobuff.tpx: No space left on device\n"
+              "1|before\n");
 }
 
 TEST(SaveBufferFile, AFullDiskKeepsTheOldBuffer) {

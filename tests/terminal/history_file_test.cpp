@@ -79,6 +79,9 @@ TEST_F(HistoryFileTest, ReadsEveryLineEndAndSkipsEmptyLines) {
          "AT\r\n",
          {"AT"}},
         {"empty file", "", {}},
+        {"a line holding only a byte-order mark is empty",
+         "\xEF\xBB\xBF\xEF\xBB\xBF\r\nAT\r\n\xEF\xBB\xBF\r\nATI\n\xEF\xBB\xBF",
+         {"AT", "ATI"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
