@@ -36,7 +36,7 @@ TEST(HelpText, BothLanguagesDescribeTheControls) {
 TEST(HelpWindow, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Velko - Help");
         EXPECT_EQ(w->size(), QSize(640, 480));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 640, 480, 6));
@@ -60,7 +60,7 @@ TEST(HelpWindow, WindowAndControls) {
 
 TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto first = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         w->language->click();
         EXPECT_EQ(t.app.s.help_language, 1);
         EXPECT_EQ(w->text->toPlainText(), HelpText(1));
@@ -72,7 +72,7 @@ TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
         w->close_button->click();
     });
     ShowHelpWindow(t.app);
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto second = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         EXPECT_EQ(w->text->toPlainText(), HelpText(1));
         EXPECT_EQ(w->language->text(), "English");
         w->close();
@@ -89,7 +89,7 @@ TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
     };
     for (const auto& [name, end] : ends) {
         WindowApp t;
-        WhenOpen<HelpWindow>(end);
+        const auto played = WhenOpen<HelpWindow>(end);
         ShowHelpWindow(t.app);
         EXPECT_TRUE(t.app.w->isEnabled()) << name;
     }
@@ -97,7 +97,7 @@ TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
 
 TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         QGuiApplication::clipboard()->setText("before");
         MenuItem(w, 1)->trigger();  // select all
         EXPECT_EQ(w->text->textCursor().selectedText().size(), HelpText(0).size());
@@ -112,7 +112,7 @@ TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
 
 TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         w->close_button->setFocus();
         QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 w->text->viewport()->mapToGlobal(QPoint(20, 20)));
@@ -128,7 +128,7 @@ TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
 
 TEST(HelpWindow, CopyWithoutSelectionLeavesTheClipboard) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         QGuiApplication::clipboard()->setText("kept");
         MenuItem(w, 0)->trigger();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");

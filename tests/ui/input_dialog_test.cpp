@@ -17,7 +17,7 @@ const char kPrompt[] = "0 = All   1 = RX only   2 = TX only";
 TEST(InputDialog, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
-    WhenOpen<InputWindow>([&](InputWindow* w) {
+    const auto played = WhenOpen<InputWindow>([&](InputWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Log Mode");
         EXPECT_EQ(w->size(), QSize(380, 115));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 115));
@@ -80,7 +80,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
     for (const Case& c : cases) {
         WindowApp t;
         t.app.s.dialog_result = 1 - c.result;
-        WhenOpen<InputWindow>(c.act);
+        const auto played = WhenOpen<InputWindow>(c.act);
         EXPECT_EQ(InputDialog(t.app, "Log Mode", kPrompt, "0"), c.answer) << c.name;
         EXPECT_EQ(t.app.s.dialog_result, c.result) << c.name;
     }
@@ -89,7 +89,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
 TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
     WindowApp t;
     t.files.answers << t.dir.filePath("rx.tpx");
-    WhenOpen<InputWindow>([](InputWindow* w) {
+    const auto played = WhenOpen<InputWindow>([](InputWindow* w) {
         EXPECT_EQ(w->field->text(), "0");
         w->field->setText("1");
         w->ok->click();
@@ -114,19 +114,19 @@ TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
 
 TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
     WindowApp t;
-    WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
+    const auto mode_cancelled = WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
     DispatchControlEvent(t.app, kLogButton);
     EXPECT_TRUE(t.files.asked.isEmpty());  // no file requester after a cancelled mode
 
     // A mode answered, then the file requester cancelled: the mode is offered next time.
-    WhenOpen<InputWindow>([](InputWindow* w) {
+    const auto file_cancelled = WhenOpen<InputWindow>([](InputWindow* w) {
         w->field->setText("2");
         w->ok->click();
     });
     DispatchControlEvent(t.app, kLogButton);
     EXPECT_EQ(t.files.asked.size(), 1);
     QString offered;
-    WhenOpen<InputWindow>([&](InputWindow* w) {
+    const auto offered_again = WhenOpen<InputWindow>([&](InputWindow* w) {
         offered = w->field->text();
         w->cancel->click();
     });
