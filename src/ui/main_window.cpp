@@ -14,6 +14,7 @@
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
 #include "ui/controls.h"
+#include "ui/steady_caret.h"
 
 namespace velko {
 
@@ -153,6 +154,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
 
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
+    new SteadyCaret(input);
     input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
     input->setFont(QFont("Courier New", 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
