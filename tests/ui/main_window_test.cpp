@@ -62,8 +62,8 @@ TEST(MainWindow, FirstStartShowsTheReadyMessagesAndDefaults) {
     Started t;
     MainWindow* w = t.app.w;
     EXPECT_TRUE(t.app.s.TerminalText.startsWith("[SYS] Velko build: "));
-    EXPECT_TRUE(t.app.s.TerminalText.endsWith(
-        "\n[SYS] Velko ready. Press COM button to connect.\n"));
+    EXPECT_TRUE(
+        t.app.s.TerminalText.endsWith("\n[SYS] Velko ready. Press COM button to connect.\n"));
     EXPECT_EQ(t.app.s.TerminalText.count("[SYS] "), 2);
     EXPECT_EQ(w->terminal->shown(), t.app.s.TerminalText);
     EXPECT_EQ(w->windowTitle(), "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED]");
@@ -131,6 +131,54 @@ TEST(MainWindow, PositionOutsideEveryScreenIsPulledBack) {
     const QPoint far = OnScreenPosition(QPoint(-50000, 90000), QSize(900, 620));
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(far));
     EXPECT_EQ(OnScreenPosition(QPoint(100, 100), QSize(900, 620)), QPoint(100, 100));
+}
+
+// Sizes in the settings file are held to the screen when applied; a place is
+// taken as written, and the size written back is the window's real one.
+TEST(MainWindow, SizesFromTheSettingsFileAreHeldToTheScreen) {
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_LT(room.width(), 40000);
+    struct Case {
+        const char* settings;
+        QSize window;
+        QRect com;    // the COM button (10)
+        QRect flash;  // the Flash button (15)
+    };
+    const Case cases[] = {
+        {"", {900, 620}, {4, 3, 80, 18}, {87, 24, 80, 18}},
+        {"win_w = 40000\r\n", {room.width(), 620}, {4, 3, 80, 18}, {87, 24, 80, 18}},
+        {"win_w = 40000\r\nwin_h = 40000\r\n", room, {4, 3, 80, 18}, {87, 24, 80, 18}},
+        {"but10 = 0,0,1000000,1000000\r\n", {900, 620}, {QPoint(0, 0), room}, {87, 24, 80, 18}},
+        {"but15 = -10,200,90,30\r\nbut10 = 5000,5000,80,18\r\n",
+         {900, 620},
+         {5000, 5000, 80, 18},
+         {-10, 200, 90, 30}},
+    };
+    for (const Case& c : cases) {
+        TestApp t;
+        {
+            QFile f("velko.tpx");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.settings);
+        }
+        StartUp(t.app);
+        EXPECT_EQ(t.app.w->size(), c.window) << c.settings;
+        EXPECT_EQ(t.app.w->Button(kComButton)->geometry(), c.com) << c.settings;
+        EXPECT_EQ(t.app.w->Button(kFlashButton)->geometry(), c.flash) << c.settings;
+        t.app.w->resize(t.app.w->size() + QSize(4, 4));  // a resize keeps the buttons held too
+        QApplication::processEvents();
+        EXPECT_EQ(t.app.w->port_list->height(), c.com.height()) << c.settings;
+        EXPECT_EQ(t.app.w->grab().size(), t.app.w->size()) << c.settings;  // drawn whole
+        ShutDown(t.app);
+        QFile f("velko.tpx");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(f.readAll());
+        const QSize real = c.window + QSize(4, 4);
+        EXPECT_TRUE(saved.contains("\r\nwin_w = " + QString::number(real.width()) + "\r\n"))
+            << c.settings;
+        EXPECT_TRUE(saved.contains("\r\nwin_h = " + QString::number(real.height()) + "\r\n"))
+            << c.settings;
+    }
 }
 
 }  // namespace
