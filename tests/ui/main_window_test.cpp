@@ -7,7 +7,9 @@
 
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "drive_modal.h"
 #include "support/test_app.h"
+#include "ui/baud_dialogs.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 
@@ -125,6 +127,33 @@ TEST(MainWindow, CtrlLEmptiesTheViewOnlyUntilTheNextAppend) {
     EXPECT_EQ(w->terminal->shown(), t.app.s.TerminalText);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 0\n"));
     EXPECT_EQ(w->Button(kEchoButton)->text(), "ECHO OFF");
+}
+
+// echo = 5 and sysmsg = 2 by hand in the settings file: both are on, and the
+// controls that show or switch them agree.
+TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
+    TestApp t;
+    {
+        QFile f("velko.tpx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("echo = 5\r\nsysmsg = 2\r\n");
+    }
+    StartUp(t.app);
+    EXPECT_EQ(t.app.w->Button(kEchoButton)->text(), "ECHO ON");
+    t.app.w->Button(kEchoButton)->click();
+    EXPECT_EQ(t.app.w->Button(kEchoButton)->text(), "ECHO OFF");
+    EXPECT_EQ(t.app.s.echo, 0);
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 0\n"));
+    QString sys_caption;
+    const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+        sys_caption = w->sys->text();
+        w->sys->click();  // messages off
+        w->ok->click();
+    });
+    t.app.w->Button(kTBaudButton)->click();
+    EXPECT_EQ(sys_caption, "SYS ON");
+    EXPECT_EQ(t.app.s.sysmsg, 0);
+    ShutDown(t.app);
 }
 
 TEST(MainWindow, PositionOutsideEveryScreenIsPulledBack) {
