@@ -14,6 +14,7 @@
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
 #include "ui/controls.h"
+#include "ui/fitting_button.h"
 #include "ui/steady_caret.h"
 
 namespace velko {
@@ -211,7 +212,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 QPushButton* MainWindow::MakeButton(int control, const QString& caption, const QRect& geometry) {
-    auto* b = new QPushButton(caption, this);
+    auto* b = new FittingButton(caption, this);
     b->setFont(app_.s.button_font);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::StrongFocus);

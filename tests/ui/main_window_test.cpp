@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "app/dispatch.h"
 #include "app/startup.h"
 #include "drive_modal.h"
+#include "serial/connection.h"
 #include "support/test_app.h"
 #include "ui/baud_dialogs.h"
 #include "ui/controls.h"
+#include "ui/fitting_button.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -154,6 +157,55 @@ TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
     EXPECT_EQ(sys_caption, "SYS ON");
     EXPECT_EQ(t.app.s.sysmsg, 0);
     ShutDown(t.app);
+}
+
+// The columns of 'button' where its caption draws anything: the button drawn
+// with and without it, compared.
+std::pair<int, int> InkColumns(QPushButton* button) {
+    const QImage with = button->grab().toImage();
+    const QString caption = button->text();
+    button->setText("");
+    const QImage without = button->grab().toImage();
+    button->setText(caption);
+    int first = with.width(), last = -1;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// COM1 to COM255, open and closed, in the COM button's 80 x 18 pixels: the
+// caption is drawn whole, and one that fits keeps the button font as it is.
+TEST(MainWindow, ComButtonCaptionsFitTheButton) {
+    Started t;
+    auto* b = qobject_cast<FittingButton*>(t.app.w->Button(kComButton));
+    ASSERT_NE(b, nullptr);
+    for (const int64_t com : {1, 20, 255}) {
+        for (const bool open : {false, true}) {
+            t.app.s.com = com;
+            t.app.s.open_port = open ? com : 0;
+            UpdateComButton(t.app);
+            const QString caption = b->text();
+            EXPECT_EQ(b->geometry(), QRect(4, 3, 80, 18)) << caption.toStdString();
+            QStyleOptionButton option;
+            option.initFrom(b);
+            const QRect room =
+                b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            const QFont font = b->CaptionFont();
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(caption), b->CaptionRoom())
+                << caption.toStdString();
+            if (QFontMetrics(t.app.s.button_font).horizontalAdvance(caption) <= b->CaptionRoom()) {
+                EXPECT_EQ(font, t.app.s.button_font) << caption.toStdString();
+            }
+            // Drawn, not only measured: a blank column inside the frame on either side.
+            const auto [first, last] = InkColumns(b);
+            EXPECT_GT(first, room.left()) << caption.toStdString();
+            EXPECT_LT(last, room.right()) << caption.toStdString();
+        }
+    }
 }
 
 TEST(MainWindow, PositionOutsideEveryScreenIsPulledBack) {
