@@ -29,6 +29,16 @@ TEST(InputDialog, WindowAndControls) {
         EXPECT_EQ(w->ok->geometry(), QRect(216, 68, 76, 22));
         EXPECT_EQ(w->cancel->text(), "Cancel");
         EXPECT_EQ(w->cancel->geometry(), QRect(298, 68, 76, 22));
+        // The buttons keep the toolkit's colours; the field and prompt take the window's.
+        for (QPushButton* b : {w->ok, w->cancel}) {
+            for (auto role : {QPalette::ButtonText, QPalette::Button}) {
+                EXPECT_EQ(b->palette().color(role), QApplication::palette(b).color(role))
+                    << b->text().toStdString();
+                EXPECT_NE(b->palette().color(role), w->palette().color(role));
+            }
+        }
+        EXPECT_EQ(w->field->palette().color(QPalette::Text), QColor("#44FF00"));
+        EXPECT_EQ(w->prompt->palette().color(QPalette::WindowText), QColor("#DDDDDD"));
         w->reject();
     });
     InputDialog(t.app, "Log Mode", kPrompt, "2");
