@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/dispatch.h"
@@ -31,6 +33,34 @@ TEST(HelpText, BothLanguagesDescribeTheControls) {
     }
     EXPECT_TRUE(german.contains("Baudrate"));
     EXPECT_TRUE(english.contains("baud rate"));
+}
+
+// What the help says a double click on the status line does is what it does:
+// it opens the status line's menu, and copies nothing by itself.
+TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
+    WindowApp t;
+    QGuiApplication::clipboard()->setText("before");
+    QTest::mouseDClick(t.app.w->status, Qt::LeftButton);
+    QMenu* menu = t.app.w->menus[3];
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QString item = menu->actions()[0]->text();
+    menu->hide();
+    const std::pair<int, QStringList> sentences[] = {
+        {0, {"double click", "status line"}},
+        {1, {"Doppelklick", "Statuszeile"}},
+    };
+    for (const auto& [language, words] : sentences) {
+        const QStringList parts = HelpText(language).split(QRegularExpression("[.;]"));
+        int told = 0;
+        for (const QString& part : parts) {
+            if (!part.contains(words[0]) || !part.contains(words[1])) continue;
+            ++told;
+            EXPECT_TRUE(part.contains("\"" + item + "\"")) << part.toStdString();
+        }
+        EXPECT_EQ(told, 1) << language;
+    }
 }
 
 TEST(HelpWindow, WindowAndControls) {
