@@ -31,6 +31,12 @@ struct Started : TestApp {
     }
 };
 
+// The settings file the next StartUp reads, in the current folder.
+bool WriteSettingsFile(QByteArrayView text) {
+    QFile f("velko.tpx");
+    return f.open(QIODevice::WriteOnly) && f.write(text.data(), text.size()) == text.size();
+}
+
 TEST(MainWindow, ControlsAtTheirPlacesAndAfterResize) {
     Started t;
     MainWindow* w = t.app.w;
@@ -84,10 +90,7 @@ TEST(MainWindow, FirstStartShowsTheReadyMessagesAndDefaults) {
 
 TEST(MainWindow, SysmsgOffStartsSilent) {
     TestApp t;
-    QFile f("velko.tpx");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("sysmsg = 0\r\n");
-    f.close();
+    ASSERT_TRUE(WriteSettingsFile("sysmsg = 0\r\n"));
     StartUp(t.app);
     EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
     delete t.app.w;
@@ -136,11 +139,7 @@ TEST(MainWindow, CtrlLEmptiesTheViewOnlyUntilTheNextAppend) {
 // controls that show or switch them agree.
 TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
     TestApp t;
-    {
-        QFile f("velko.tpx");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("echo = 5\r\nsysmsg = 2\r\n");
-    }
+    ASSERT_TRUE(WriteSettingsFile("echo = 5\r\nsysmsg = 2\r\n"));
     StartUp(t.app);
     EXPECT_EQ(t.app.w->Button(kEchoButton)->text(), "ECHO ON");
     t.app.w->Button(kEchoButton)->click();
@@ -237,11 +236,7 @@ TEST(MainWindow, SizesFromTheSettingsFileAreHeldToTheScreen) {
     };
     for (const Case& c : cases) {
         TestApp t;
-        {
-            QFile f("velko.tpx");
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.settings);
-        }
+        ASSERT_TRUE(WriteSettingsFile(c.settings));
         StartUp(t.app);
         EXPECT_EQ(t.app.w->size(), c.window) << c.settings;
         EXPECT_EQ(t.app.w->Button(kComButton)->geometry(), c.com) << c.settings;
