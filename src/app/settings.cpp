@@ -94,9 +94,9 @@ void ApplyLine(AppState& s, QStringView raw) {
     } else if (key == u"termbaud") {
         if (const int64_t v = ParseNumber(value); InRange(v, kMinBaud, kMaxBaud)) s.termbaud = v;
     } else if (key == u"echo") {
-        s.echo = ParseNumber(value);
+        s.echo = ParseNumber(value) != 0;  // any other number is on, and stays a flag
     } else if (key == u"sysmsg") {
-        s.sysmsg = ParseNumber(value);
+        s.sysmsg = ParseNumber(value) != 0;
     } else if (key == u"logfile") {
         s.logfile = value.toString();
     } else if (key == u"hexfile") {

@@ -72,6 +72,11 @@ void StartUp(App& app) {
 
 void RunEventLoop(App& app) {
     if (app.w) app.w->quit_requested = false;
+    // The main window does not count for the toolkit's own quitting (its close
+    // box is a request the shutdown answers), so without this the first
+    // requester or dialog to close would look like the last window closing.
+    // The loop ends only through the close box, Alt+X and Alt+R.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QApplication::exec();
 }
 
@@ -105,10 +110,10 @@ int RunVelko(int argc, char** argv) {
     SystemClock clock;
     PosixSerialPort port;
     AlsaTone tone(clock);
-    QtFileRequester files;
+    App app;
+    QtFileRequester files([&app]() -> QWidget* { return app.w; });
     DesktopBrowser browser;
     ProcessRestarter restarter;
-    App app;
     app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
     StartUp(app);
     RunEventLoop(app);

@@ -21,7 +21,10 @@ InputWindow::InputWindow(App& app, const QString& title, const QString& prompt_t
     ok->setGeometry(216, 68, 76, 22);
     cancel = new QPushButton("Cancel", this);
     cancel->setGeometry(298, 68, 76, 22);
-    for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);
+        SetToolkitColours(b);  // plain buttons in the dark window
+    }
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(field, &QLineEdit::returnPressed, this, &QDialog::accept);

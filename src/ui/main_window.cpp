@@ -14,6 +14,8 @@
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
 #include "ui/controls.h"
+#include "ui/fitting_button.h"
+#include "ui/steady_caret.h"
 
 namespace velko {
 
@@ -61,13 +63,23 @@ void SetColours(QWidget* w, const char* text, const char* back, QPalette::ColorR
 int Pixels(int64_t v) { return int(std::clamp<int64_t>(v, -1000000, 1000000)); }
 int NonNegative(int64_t v) { return Pixels(std::max<int64_t>(0, v)); }
 
-QRect Entry(const AppState& s, int control) {
+// A button from the settings file is held to the room on the screen: one
+// larger than the screen cannot be seen whole and its drawing would need
+// memory for every pixel. Its place is taken as written.
+QRect Entry(const AppState& s, int control, QSize room) {
     const size_t i = size_t(control - kComButton);
     return QRect(Pixels(s.ButtonLayout.x[i]), Pixels(s.ButtonLayout.y[i]),
-                 NonNegative(s.ButtonLayout.width[i]), NonNegative(s.ButtonLayout.height[i]));
+                 std::min(NonNegative(s.ButtonLayout.width[i]), room.width()),
+                 std::min(NonNegative(s.ButtonLayout.height[i]), room.height()));
 }
 
 }  // namespace
+
+QSize ScreenRoom(QPoint at) {
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : kNoScreenRoom;
+}
 
 QPoint OnScreenPosition(QPoint saved, QSize size) {
     const QRect placed(saved, size);
@@ -84,16 +96,20 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     AppState& s = app.s;
     setWindowTitle("Velko - Arduino Nano Terminal");
     setAttribute(Qt::WA_QuitOnClose, false);
-    const QSize inner(NonNegative(s.win_w), NonNegative(s.win_h));
+    // A saved size larger than the screen is held to it: such a window cannot
+    // be seen whole, and it needs memory and drawing time for every pixel.
+    const QPoint saved_pos(Pixels(s.win_x), Pixels(s.win_y));
+    const QSize room = ScreenRoom(saved_pos);
+    const QSize inner = QSize(NonNegative(s.win_w), NonNegative(s.win_h)).boundedTo(room);
     resize(inner);
-    move(OnScreenPosition(QPoint(Pixels(s.win_x), Pixels(s.win_y)), inner));
+    move(OnScreenPosition(saved_pos, inner));
     setAutoFillBackground(true);
     SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
 
     s.button_font = QFont("Verdana", 8, QFont::Bold);
     s.button_font.setStyleStrategy(QFont::PreferQuality);
     const int W = inner.width(), H = inner.height();
-    const QRect com = Entry(s, kComButton);
+    const QRect com = Entry(s, kComButton, room);
 
     port_list = new QComboBox(this);
     port_list->setEditable(false);
@@ -114,7 +130,8 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
         {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
         {kResetButton, "Reset"},    {kLogButton, "Log is OFF"},  {kHexAsciiButton, "HEX/ASCII"},
         {kClearButton, "Clear"},    {kEchoButton, "ECHO ON"}};
-    for (const auto& [control, caption] : pushes) MakeButton(control, caption, Entry(s, control));
+    for (const auto& [control, caption] : pushes)
+        MakeButton(control, caption, Entry(s, control, room));
 
     terminal = new TerminalView(this);
     terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
@@ -153,6 +170,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
 
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
+    new SteadyCaret(input);
     input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
     input->setFont(QFont("Courier New", 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
@@ -194,7 +212,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 QPushButton* MainWindow::MakeButton(int control, const QString& caption, const QRect& geometry) {
-    auto* b = new QPushButton(caption, this);
+    auto* b = new FittingButton(caption, this);
     b->setFont(app_.s.button_font);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -272,7 +290,7 @@ void LayoutMainWindow(App& app) {
     MainWindow* w = app.w;
     if (!w) return;
     const int W = w->width(), H = w->height();
-    const QRect com = Entry(app.s, kComButton);
+    const QRect com = Entry(app.s, kComButton, ScreenRoom(w->geometry().center()));
     w->terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
     PlaceFindBar(app);
     w->canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));

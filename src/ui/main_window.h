@@ -74,6 +74,10 @@ private:
 void BuildMainWindow(App& app);
 // Places the controls that follow the window's size.
 void LayoutMainWindow(App& app);
+// The room a window or control may take: the available area of the screen at
+// 'at', else of the primary screen.
+QSize ScreenRoom(QPoint at);
+constexpr QSize kNoScreenRoom(16384, 16384);  // no screen known: what no display exceeds
 // Where the window opens: the saved position, pulled back onto the primary
 // screen when it lies outside every screen.
 QPoint OnScreenPosition(QPoint saved, QSize size);

@@ -1,5 +1,6 @@
 #include "ui/modal.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -81,6 +82,17 @@ void ModalWindow::keyPressEvent(QKeyEvent* e) {
         default:
             QDialog::keyPressEvent(e);
     }
+}
+
+void SetToolkitColours(QWidget* w) {
+    const QPalette standard = QApplication::palette(w);
+    QPalette pal = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                          QPalette::Window, QPalette::Base, QPalette::Button})
+            pal.setColor(group, role, standard.color(group, role));
+    }
+    w->setPalette(pal);
 }
 
 void SetWidgetColours(QWidget* w, const char* text, const char* back) {

@@ -59,5 +59,7 @@ private:
 
 // Text and background colours for a control, in every palette group.
 void SetWidgetColours(QWidget* w, const char* text, const char* back);
+// The toolkit's own colours for a control, not those of the window it is in.
+void SetToolkitColours(QWidget* w);
 
 }  // namespace velko

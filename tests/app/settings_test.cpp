@@ -144,7 +144,16 @@ const LineCase kLineCases[] = {
          s.newline_rx = "";
      }},
     {"newline empty value", "newline_rx =", [](AppState& s) { s.newline_rx = ""; }},
-    {"echo 5 stays 5", "echo = 5", [](AppState& s) { s.echo = 5; }},
+    {"flags: any number but 0 is on", "echo = 5\nsysmsg = -2",
+     [](AppState& s) {
+         s.echo = 1;
+         s.sysmsg = 1;
+     }},
+    {"flags: 0 is off however written", "echo = $0\nsysmsg = 00",
+     [](AppState& s) {
+         s.echo = 0;
+         s.sysmsg = 0;
+     }},
     {"repeated key: last wins", "com = 3\ncom = 9\nhexfile = a.hex\nhexfile = b.hex",
      [](AppState& s) {
          s.com = 9;
@@ -207,8 +216,7 @@ const LineCase kLineCases[] = {
      [](AppState& s) { s.reconnect = s.timestamps = s.verify = 1; }},
     {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0", [](AppState&) {}},
     {"fallback rate", "blfallback = 57600", [](AppState& s) { s.blfallback = 57600; }},
-    {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200",
-     [](AppState&) {}},
+    {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200", [](AppState&) {}},
 };
 
 TEST(ApplySettingsText, OddLinesGiveTheirState) {
@@ -398,7 +406,7 @@ TEST_F(SettingsFileTest, GarbageLoadsAndKeepsWhatDefaultsItCan) {
 
     AppState want = DefaultState();
     want.blbaud = 57600;  // the one good line after the junk
-    want.echo = kMax;     // 30 digits saturate, and echo takes any number
+    want.echo = 1;        // 30 digits saturate, and any number but 0 is on
     want.win_w = 240;
     want.hexfile = "second.hex";
     want.pagesize = 256;

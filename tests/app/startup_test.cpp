@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include "app/dispatch.h"
 #include "app/startup.h"
@@ -57,6 +58,28 @@ TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
     ShutDown(t.app);
     EXPECT_EQ(t.app.s.restart_requested, 0);
     EXPECT_EQ(t.restarter.restarts, 0);
+}
+
+// A window of no owner that closes (a requester, a stray dialog) is not the
+// close box: the loop runs on until Alt+X.
+TEST(EventLoop, OtherWindowsClosingLeaveItRunning) {
+    TestApp t;
+    StartUp(t.app);
+    QObject scope;
+    bool ran_on = false;
+    QTimer::singleShot(0, &scope, [&] {
+        QWidget stray;
+        stray.show();
+        stray.close();
+        QTimer::singleShot(0, &scope, [&] {
+            ran_on = true;
+            EXPECT_FALSE(t.app.w->quit_requested);
+            DispatchMenuEvent(t.app, kQuit);
+        });
+    });
+    RunEventLoop(t.app);
+    EXPECT_TRUE(ran_on);
+    ShutDown(t.app);
 }
 
 TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {

@@ -4,7 +4,9 @@
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One desktop-sized screen (the platform's own is 800 x 800, smaller than
+    // the window's default size).
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VELKO_FIXTURES "/offscreen_screen.json");
     QApplication app(argc, argv);
     velko::RegisterFontSubstitutions();
     testing::InitGoogleTest(&argc, argv);

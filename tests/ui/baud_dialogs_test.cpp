@@ -46,7 +46,7 @@ TEST(TerminalBaudDialog, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
     t.app.s.sysmsg = 0;
-    WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+    const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Terminal-Baudrate aendern");
         EXPECT_EQ(w->size(), QSize(380, 210));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 210));
@@ -77,7 +77,7 @@ TEST(TerminalBaudDialog, WindowAndControls) {
 TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
     WindowApp t;
     t.OpenPort(1);
-    WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+    const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         w->rates[0]->click();  // 9600
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(t.app.s.TerminalText,
@@ -99,7 +99,7 @@ TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
 TEST(TerminalBaudDialog, SaveStoresTheRateInForce) {
     WindowApp t;
     t.OpenPort(1);
-    WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+    const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         w->rates[3]->click();         // 57600 in force
         w->field->setText("230400");  // typed but not entered: not in force
         w->save->click();
@@ -132,7 +132,7 @@ TEST(TerminalBaudDialog, TypedRatesActOnEnterOnlyWhenInRange) {
         t.app.s.termbaud = 19200;
         t.OpenPort(1);
         const size_t opens = t.port.opens.size();
-        WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+        const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
             TypeAndEnter(w->field, c.typed);
             EXPECT_TRUE(w->isVisible()) << c.typed;
             EXPECT_EQ(w->field->text(), c.typed);  // the field keeps its text
@@ -162,7 +162,7 @@ TEST(TerminalBaudDialog, EscapeAndCloseBoxEndWithoutSaving) {
     };
     for (const auto& [name, end] : ends) {
         WindowApp t;
-        WhenOpen<TerminalBaudWindow>([&, end = end](TerminalBaudWindow* w) {
+        const auto played = WhenOpen<TerminalBaudWindow>([&, end = end](TerminalBaudWindow* w) {
             w->rates[4]->click();  // 115200 -> 115200 but through the live path
             w->rates[7]->click();  // 921600
             end(w);
@@ -178,7 +178,7 @@ TEST(TerminalBaudDialog, EscapeAndCloseBoxEndWithoutSaving) {
 
 TEST(TerminalBaudDialog, WithoutPortOnlyTheRateChanges) {
     WindowApp t;
-    WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+    const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         w->rates[1]->click();
         w->ok->click();
     });
@@ -192,7 +192,7 @@ TEST(TerminalBaudDialog, FailedSwitchKeepsTheNewRateAndShowsThePortClosed) {
     WindowApp t;
     t.OpenPort(1);
     t.port.fail_opens = 5;
-    WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
+    const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         w->rates[2]->click();
         w->ok->click();
     });
@@ -207,7 +207,7 @@ TEST(TerminalBaudDialog, FailedSwitchKeepsTheNewRateAndShowsThePortClosed) {
 TEST(BootloaderBaudDialog, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
-    WhenOpen<BootloaderBaudWindow>([&](BootloaderBaudWindow* w) {
+    const auto played = WhenOpen<BootloaderBaudWindow>([&](BootloaderBaudWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Bootloader Baud Rate");
         EXPECT_EQ(w->size(), QSize(380, 175));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 175));
@@ -257,7 +257,7 @@ TEST(BootloaderBaudDialog, EveryWayOutThroughTheBlBaudButton) {
     for (const Case& c : cases) {
         WindowApp t;
         t.app.s.blbaud = 76800;
-        WhenOpen<BootloaderBaudWindow>(c.act);
+        const auto played = WhenOpen<BootloaderBaudWindow>(c.act);
         DispatchControlEvent(t.app, kBlBaudButton);
         if (c.chosen > 0) {
             EXPECT_EQ(t.app.s.blbaud, c.chosen) << c.name;

@@ -14,7 +14,7 @@ namespace {
 TEST(DonationWindow, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
-    WhenOpen<DonationWindow>([&](DonationWindow* w) {
+    const auto played = WhenOpen<DonationWindow>([&](DonationWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Support Velko");
         EXPECT_EQ(w->size(), QSize(360, 140));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 360, 140, 6));
@@ -73,7 +73,7 @@ TEST(DonationWindow, ThePageOpensAsOftenAsClicked) {
     };
     for (const Case& c : cases) {
         WindowApp t;
-        WhenOpen<DonationWindow>(c.act);
+        const auto played = WhenOpen<DonationWindow>(c.act);
         DispatchControlEvent(t.app, kDonateButton);
         EXPECT_EQ(t.browser.opened, QStringList(c.opened, DonationAddress())) << c.name;
         EXPECT_TRUE(t.app.w->isEnabled()) << c.name;
@@ -83,7 +83,7 @@ TEST(DonationWindow, ThePageOpensAsOftenAsClicked) {
 TEST(DonationWindow, APageThatDoesNotOpenChangesNothing) {
     WindowApp t;
     t.browser.result = false;
-    WhenOpen<DonationWindow>([](DonationWindow* w) {
+    const auto played = WhenOpen<DonationWindow>([](DonationWindow* w) {
         w->address->click();
         EXPECT_TRUE(w->isVisible());
         w->donate->click();

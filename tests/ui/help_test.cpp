@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/dispatch.h"
@@ -33,10 +35,38 @@ TEST(HelpText, BothLanguagesDescribeTheControls) {
     EXPECT_TRUE(english.contains("baud rate"));
 }
 
+// What the help says a double click on the status line does is what it does:
+// it opens the status line's menu, and copies nothing by itself.
+TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
+    WindowApp t;
+    QGuiApplication::clipboard()->setText("before");
+    QTest::mouseDClick(t.app.w->status, Qt::LeftButton);
+    QMenu* menu = t.app.w->menus[3];
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QString item = menu->actions()[0]->text();
+    menu->hide();
+    const std::pair<int, QStringList> sentences[] = {
+        {0, {"double click", "status line"}},
+        {1, {"Doppelklick", "Statuszeile"}},
+    };
+    for (const auto& [language, words] : sentences) {
+        const QStringList parts = HelpText(language).split(QRegularExpression("[.;]"));
+        int told = 0;
+        for (const QString& part : parts) {
+            if (!part.contains(words[0]) || !part.contains(words[1])) continue;
+            ++told;
+            EXPECT_TRUE(part.contains("\"" + item + "\"")) << part.toStdString();
+        }
+        EXPECT_EQ(told, 1) << language;
+    }
+}
+
 TEST(HelpWindow, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Velko - Help");
         EXPECT_EQ(w->size(), QSize(640, 480));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 640, 480, 6));
@@ -60,7 +90,7 @@ TEST(HelpWindow, WindowAndControls) {
 
 TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto first = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         w->language->click();
         EXPECT_EQ(t.app.s.help_language, 1);
         EXPECT_EQ(w->text->toPlainText(), HelpText(1));
@@ -72,7 +102,7 @@ TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
         w->close_button->click();
     });
     ShowHelpWindow(t.app);
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto second = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         EXPECT_EQ(w->text->toPlainText(), HelpText(1));
         EXPECT_EQ(w->language->text(), "English");
         w->close();
@@ -89,7 +119,7 @@ TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
     };
     for (const auto& [name, end] : ends) {
         WindowApp t;
-        WhenOpen<HelpWindow>(end);
+        const auto played = WhenOpen<HelpWindow>(end);
         ShowHelpWindow(t.app);
         EXPECT_TRUE(t.app.w->isEnabled()) << name;
     }
@@ -97,7 +127,7 @@ TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
 
 TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         QGuiApplication::clipboard()->setText("before");
         MenuItem(w, 1)->trigger();  // select all
         EXPECT_EQ(w->text->textCursor().selectedText().size(), HelpText(0).size());
@@ -112,7 +142,7 @@ TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
 
 TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         w->close_button->setFocus();
         QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 w->text->viewport()->mapToGlobal(QPoint(20, 20)));
@@ -128,7 +158,7 @@ TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
 
 TEST(HelpWindow, CopyWithoutSelectionLeavesTheClipboard) {
     WindowApp t;
-    WhenOpen<HelpWindow>([&](HelpWindow* w) {
+    const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         QGuiApplication::clipboard()->setText("kept");
         MenuItem(w, 0)->trigger();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");

@@ -17,7 +17,7 @@ const char kPrompt[] = "0 = All   1 = RX only   2 = TX only";
 TEST(InputDialog, WindowAndControls) {
     WindowApp t;
     t.app.w->move(100, 100);
-    WhenOpen<InputWindow>([&](InputWindow* w) {
+    const auto played = WhenOpen<InputWindow>([&](InputWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Log Mode");
         EXPECT_EQ(w->size(), QSize(380, 115));
         EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 115));
@@ -29,6 +29,16 @@ TEST(InputDialog, WindowAndControls) {
         EXPECT_EQ(w->ok->geometry(), QRect(216, 68, 76, 22));
         EXPECT_EQ(w->cancel->text(), "Cancel");
         EXPECT_EQ(w->cancel->geometry(), QRect(298, 68, 76, 22));
+        // The buttons keep the toolkit's colours; the field and prompt take the window's.
+        for (QPushButton* b : {w->ok, w->cancel}) {
+            for (auto role : {QPalette::ButtonText, QPalette::Button}) {
+                EXPECT_EQ(b->palette().color(role), QApplication::palette(b).color(role))
+                    << b->text().toStdString();
+                EXPECT_NE(b->palette().color(role), w->palette().color(role));
+            }
+        }
+        EXPECT_EQ(w->field->palette().color(QPalette::Text), QColor("#44FF00"));
+        EXPECT_EQ(w->prompt->palette().color(QPalette::WindowText), QColor("#DDDDDD"));
         w->reject();
     });
     InputDialog(t.app, "Log Mode", kPrompt, "2");
@@ -80,7 +90,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
     for (const Case& c : cases) {
         WindowApp t;
         t.app.s.dialog_result = 1 - c.result;
-        WhenOpen<InputWindow>(c.act);
+        const auto played = WhenOpen<InputWindow>(c.act);
         EXPECT_EQ(InputDialog(t.app, "Log Mode", kPrompt, "0"), c.answer) << c.name;
         EXPECT_EQ(t.app.s.dialog_result, c.result) << c.name;
     }
@@ -89,7 +99,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
 TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
     WindowApp t;
     t.files.answers << t.dir.filePath("rx.tpx");
-    WhenOpen<InputWindow>([](InputWindow* w) {
+    const auto played = WhenOpen<InputWindow>([](InputWindow* w) {
         EXPECT_EQ(w->field->text(), "0");
         w->field->setText("1");
         w->ok->click();
@@ -114,19 +124,19 @@ TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
 
 TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
     WindowApp t;
-    WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
+    const auto mode_cancelled = WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
     DispatchControlEvent(t.app, kLogButton);
     EXPECT_TRUE(t.files.asked.isEmpty());  // no file requester after a cancelled mode
 
     // A mode answered, then the file requester cancelled: the mode is offered next time.
-    WhenOpen<InputWindow>([](InputWindow* w) {
+    const auto file_cancelled = WhenOpen<InputWindow>([](InputWindow* w) {
         w->field->setText("2");
         w->ok->click();
     });
     DispatchControlEvent(t.app, kLogButton);
     EXPECT_EQ(t.files.asked.size(), 1);
     QString offered;
-    WhenOpen<InputWindow>([&](InputWindow* w) {
+    const auto offered_again = WhenOpen<InputWindow>([&](InputWindow* w) {
         offered = w->field->text();
         w->cancel->click();
     });

@@ -84,7 +84,7 @@ TEST(ModalWindow, OwnedByTheMainWindowWhichIsDisabledMeanwhile) {
     t.app.w->move(100, 100);
     ModalWindow window(t.app, "Test", QSize(300, 100), "#123456", kTerminalBaudEscape);
     bool checked = false;
-    WhenOpen<ModalWindow>([&](ModalWindow* w) {
+    const auto played = WhenOpen<ModalWindow>([&](ModalWindow* w) {
         checked = true;
         EXPECT_EQ(w, &window);
         EXPECT_EQ(w->parentWidget(), t.app.w);
@@ -126,7 +126,7 @@ TEST(ModalWindow, EscapeRaisesTheWindowsEventAndReturnNothing) {
         std::vector<int> events;
         QObject::connect(&window, &ModalWindow::menuEvent, [&](int e) { events.push_back(e); });
         bool still_open = false;
-        WhenOpen<ModalWindow>([&](ModalWindow* w) {
+        const auto played = WhenOpen<ModalWindow>([&](ModalWindow* w) {
             QTest::keyClick(w, Qt::Key(c.key));
             still_open = w->isVisible();
             if (still_open) w->reject();
@@ -144,7 +144,7 @@ TEST(ModalWindow, EscapeRaisesTheWindowsEventAndReturnNothing) {
 TEST(ModalWindow, CloseBoxEndsTheLoop) {
     WindowApp t;
     ModalWindow window(t.app, "Close", QSize(200, 80), "#000000", 0);
-    WhenOpen<ModalWindow>([](ModalWindow* w) { w->close(); });
+    const auto played = WhenOpen<ModalWindow>([](ModalWindow* w) { w->close(); });
     EXPECT_EQ(window.Run(), QDialog::Rejected);
     EXPECT_TRUE(t.app.w->isEnabled());
 }
@@ -169,7 +169,7 @@ TEST(ModalWindow, ReceptionGoesOnWhileADialogIsOpen) {
         payload += "line " + QByteArray::number(i) + "\r\n";
     qsizetype sent = 0;
     bool ended_by_data = false;
-    WhenOpen<TerminalBaudWindow>(
+    const auto played = WhenOpen<TerminalBaudWindow>(
         [&](TerminalBaudWindow* w) {
             // The board: writes whenever the pseudo-terminal takes more, from the dialog's own
             // loop.
