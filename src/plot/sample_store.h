@@ -56,7 +56,9 @@ private:
         std::array<std::vector<MinMax>, kLevels> blocks;  // ring: block k at k % block_slots
     };
 
-    int64_t BlockSlots(int level) const { return capacity_ / BlockSize(level) + 2; }
+    // One slot more than whole blocks fit in the capacity: a block's slot is
+    // reused only once its first sample has been dropped.
+    int64_t BlockSlots(int level) const { return capacity_ / BlockSize(level) + 1; }
     int64_t BlocksBegun(int level) const;
     const MinMax& Block(const Column& c, int level, int64_t k) const;
     static void Put(std::vector<double>& ring, int64_t cap, int64_t i, double v);
