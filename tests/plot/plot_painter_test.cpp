@@ -6,8 +6,8 @@
 
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
+#include "plot/plot_picture.h"
 #include "plot/series_colours.h"
-#include "plot_picture.h"
 
 namespace velko {
 namespace {
