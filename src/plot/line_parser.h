@@ -44,15 +44,18 @@ public:
     const std::vector<QString>& names() const { return names_; }
 
 private:
-    void ParseLine(Fed& fed, const Sink& sink);
+    void TakeLine(std::string_view line, Fed& fed, const Sink& sink);
+    void ParseLine(std::string_view line, Fed& fed, const Sink& sink);
     void Assign(std::string_view name, double value, Fed& fed);
 
-    std::string line_;
-    bool overlong_ = false;  // the current line outgrew kMaxLineChars and is dropped
+    std::string line_;       // the unfinished line, without CR
+    size_t line_chars_ = 0;  // its length as received
+    bool overlong_ = false;  // the current line outgrew its bound and is dropped
     bool overflow_reported_ = false;
     std::vector<std::string> keys_;  // the names as received, for lookup
     std::vector<QString> names_;
     std::vector<double> values_;
+    size_t hint_ = 0;  // where the next name is looked for first: lines repeat their order
     bool line_has_value_ = false;
 };
 

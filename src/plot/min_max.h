@@ -11,14 +11,16 @@ struct MinMax {
     double max = -std::numeric_limits<double>::infinity();
 
     bool empty() const { return !(min <= max); }
+    // Written as selects, which compile to min/max instructions without
+    // branches; an absent sample is NaN, both comparisons fail and nothing
+    // changes.
     void Add(double v) {
-        // An absent sample is NaN: both comparisons fail and nothing changes.
-        if (v < min) min = v;
-        if (v > max) max = v;
+        min = v < min ? v : min;
+        max = v > max ? v : max;
     }
     void Add(const MinMax& o) {
-        if (o.min < min) min = o.min;
-        if (o.max > max) max = o.max;
+        min = o.min < min ? o.min : min;
+        max = o.max > max ? o.max : max;
     }
     friend bool operator==(const MinMax&, const MinMax&) = default;
 };

@@ -44,24 +44,28 @@ public:
     int64_t LastBefore(int s, int64_t before) const;
 
 private:
-    // Summary levels: blocks of 16, 256, 4096 and 65536 samples.
+    // Summary levels: blocks of 16, 256, 4096 and 65536 samples. A block's
+    // summary is whole once its last sample is in; only whole blocks inside
+    // the kept samples are ever read.
     static constexpr int kLevels = 4;
     static constexpr int kLevelShift = 4;
     static constexpr int64_t BlockSize(int level) {
         return int64_t(1) << (kLevelShift * (level + 1));
     }
 
+    // Rings that grow as samples arrive; a slot not yet reached reads as absent.
     struct Column {
-        std::vector<double> values;                       // ring: sample i at i % capacity
-        std::array<std::vector<MinMax>, kLevels> blocks;  // ring: block k at k % block_slots
+        std::vector<double> values;                       // sample i at i % capacity
+        std::array<std::vector<MinMax>, kLevels> blocks;  // block k at k % BlockSlots
     };
 
     // One slot more than whole blocks fit in the capacity: a block's slot is
     // reused only once its first sample has been dropped.
     int64_t BlockSlots(int level) const { return capacity_ / BlockSize(level) + 1; }
-    int64_t BlocksBegun(int level) const;
-    const MinMax& Block(const Column& c, int level, int64_t k) const;
-    static void Put(std::vector<double>& ring, int64_t cap, int64_t i, double v);
+    MinMax& BlockSlot(Column& c, int level, int64_t k);
+    // Adds to 'r' the samples [a, b) of level -1 (raw values) or the blocks
+    // covering them of 'level' >= 0; a and b are multiples of that level's size.
+    void AddRun(const Column& c, int level, int64_t a, int64_t b, MinMax& r) const;
 
     int64_t capacity_;
     int64_t end_ = 0;
