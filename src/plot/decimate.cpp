@@ -1,11 +1,26 @@
 #include "plot/decimate.h"
 
+#include <algorithm>
+
 namespace velko {
 
+int64_t ColumnGrain(int64_t samples, int columns) {
+    if (columns <= 0) return 1;
+    const int64_t per_column = samples / columns;
+    int64_t grain = 1;
+    while (grain * 16 * 4 <= per_column) grain *= 16;
+    return grain;
+}
+
 int64_t ColumnStart(int64_t first, int64_t last, int columns, int c) {
+    if (c <= 0) return first;
+    if (c >= columns) return last;
     const int64_t n = last - first;
     // The smallest i with (i - first) * columns >= c * n.
-    return first + (int64_t(c) * n + columns - 1) / columns;
+    const int64_t exact = first + (int64_t(c) * n + columns - 1) / columns;
+    const int64_t grain = ColumnGrain(n, columns);
+    const int64_t below = exact % grain;
+    return std::clamp(exact - (below < 0 ? below + grain : below), first, last);
 }
 
 void Decimate(const SampleStore& store, int s, int64_t first, int64_t last, int columns,
