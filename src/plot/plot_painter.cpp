@@ -24,13 +24,17 @@ constexpr int kMarkerPixels = 8;  // mark each sample once they lie this far apa
 
 // Pixel rows of one Y range inside the plot area.
 struct YMap {
-    double lo, hi;
-    QRect area;
+    YMap(double lo, double hi, QRect area)
+        : scale((area.height() - 1) / (hi - lo)),
+          offset(area.top() + hi * scale),
+          low(area.top() - 1e4),
+          high(area.bottom() + 1e4) {}
     int operator()(double v) const {
-        const double y = area.top() + (hi - v) / (hi - lo) * (area.height() - 1);
+        const double y = offset - v * scale;
         // Far outside values stay far outside, and within what an int holds.
-        return int(std::lround(std::clamp(y, area.top() - 1e4, area.bottom() + 1e4)));
+        return int(std::floor((y < low ? low : y > high ? high : y) + 0.5));
     }
+    double scale, offset, low, high;
 };
 
 MinMax SeenInView(const SampleStore& st, const PlotWindow& w, uint32_t hidden) {
@@ -93,24 +97,27 @@ void PaintColumns(QPainter& p, const SampleStore& st, int s, const PlotLayout& L
     const PlotWindow& w = L.window;
     const int n = L.plot.width();
     Decimate(st, s, w.start, w.start + w.span, n, cols);
-    lines.clear();
+    lines.resize(size_t(2 * n));  // a column's line, and a link across a gap before it
+    QLine* out = lines.data();
     int prev_x = -1, prev_top = 0, prev_bottom = 0;
     for (int c = 0; c < n; ++c) {
-        if (cols[size_t(c)].empty()) continue;
+        const MinMax& m = cols[size_t(c)];
+        if (m.empty()) continue;
         const int x = L.plot.left() + c;
-        int top = y(cols[size_t(c)].max), bottom = y(cols[size_t(c)].min);
+        const int max_y = y(m.max), min_y = y(m.min);
+        int top = max_y, bottom = min_y;
         if (prev_x == x - 1) {
             top = std::min(top, prev_bottom);
             bottom = std::max(bottom, prev_top);
         } else if (prev_x >= 0) {
-            lines.emplace_back(prev_x, (prev_top + prev_bottom) / 2, x, (top + bottom) / 2);
+            *out++ = QLine(prev_x, (prev_top + prev_bottom) / 2, x, (top + bottom) / 2);
         }
-        lines.emplace_back(x, top, x, bottom);
+        *out++ = QLine(x, top, x, bottom);
         prev_x = x;
-        prev_top = y(cols[size_t(c)].max);
-        prev_bottom = y(cols[size_t(c)].min);
+        prev_top = max_y;
+        prev_bottom = min_y;
     }
-    p.drawLines(lines.data(), int(lines.size()));
+    p.drawLines(lines.data(), int(out - lines.data()));
 }
 
 }  // namespace
@@ -149,7 +156,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
         p.restore();
         return L;
     }
-    const YMap y{yr.lo, yr.hi, L.plot};
+    const YMap y(yr.lo, yr.hi, L.plot);
     PaintGrid(p, fm, L, y, yticks, ystep);
 
     p.setClipRect(L.plot);
