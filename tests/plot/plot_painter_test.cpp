@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cmath>
 
 #include "plot/plot_model.h"
@@ -33,16 +34,26 @@ PlotPaintJob Job(const PlotModel& m) {
     return job;
 }
 
+// A colour's red, green and blue in linear light (sRGB).
+std::array<double, 3> Linear(QColor c) {
+    auto lin = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return {lin(c.redF()), lin(c.greenF()), lin(c.blueF())};
+}
+
+double Luminance(QColor c) {
+    const auto [r, g, b] = Linear(c);
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
 // The CIE L*a*b* distance of two colours, which follows how far apart they look.
 double LabDistance(QColor x, QColor y) {
     auto lab = [](QColor c) {
-        auto lin = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        const double r = lin(c.redF()), g = lin(c.greenF()), b = lin(c.blueF());
+        const auto [r, g, b] = Linear(c);
         auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
         const double fx = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
-        const double fy = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+        const double fy = f(Luminance(c));
         const double fz = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
         return std::array<double, 3>{116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
     };
@@ -54,12 +65,8 @@ TEST(PlotPainter, SixteenSeriesColoursReadableOnBlackAndApart) {
     for (int s = 0; s < 16; ++s) {
         const QColor c = SeriesColour(s);
         // Contrast with black of at least 4.5 : 1, the usual bar for text.
-        auto lin = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        const double lum =
-            0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-        EXPECT_GE((lum + 0.05) / 0.05, 4.5) << "series " << s << " " << c.name().toStdString();
+        EXPECT_GE((Luminance(c) + 0.05) / 0.05, 4.5)
+            << "series " << s << " " << c.name().toStdString();
         for (int t = 0; t < s; ++t)
             EXPECT_GE(LabDistance(c, SeriesColour(t)), 20) << "series " << s << " and " << t;
     }

@@ -92,6 +92,20 @@ TEST(SampleStore, RangeAndLastBeforeMatchADirectWalk) {
     }
 }
 
+TEST(SampleStore, TheDefaultKeepsAMillionSamples) {
+    SampleStore st;
+    st.AddSeries();
+    std::vector<double> row(1);
+    for (int64_t i = 0; i <= 1000000; ++i) {
+        row[0] = double(i % 1000);
+        st.Append(row);
+    }
+    EXPECT_GE(st.end() - st.first(), 1000000);
+    EXPECT_EQ(st.end(), 1000001);
+    EXPECT_EQ(st.At(0, st.first()), double(st.first() % 1000));
+    EXPECT_EQ(st.Range(0, 0, st.end()), (MinMax{0, 999}));
+}
+
 TEST(SampleStore, ClearStartsTheNumberingAgain) {
     SampleStore st(4);
     st.AddSeries();
