@@ -28,7 +28,7 @@ TEST(Decimate, ColumnsCoverTheSamplesInOrderNearTheirExactPlace) {
         {0, 500, 900, 1},           {7, 907, 900, 1},
         {0, 63 * 900, 900, 1},      {0, 64 * 900, 900, 16},
         {12345, 1012345, 880, 256}, {3, 100000003, 700, 4096},
-        {-5000, 5000, 3, 256},       {0, 1, 1, 1},
+        {-5000, 5000, 3, 256},      {0, 1, 1, 1},
     };
     for (const Case& c : cases) {
         const int64_t n = c.last - c.first;
