@@ -44,7 +44,6 @@ public:
     const std::vector<QString>& names() const { return names_; }
 
 private:
-    void TakeLine(std::string_view line, Fed& fed, const Sink& sink);
     void ParseLine(std::string_view line, Fed& fed, const Sink& sink);
     void Assign(std::string_view name, double value, Fed& fed);
 

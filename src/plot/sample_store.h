@@ -17,7 +17,8 @@ constexpr int64_t kPlotCapacity = 1000000;  // samples kept per series
 // there. At capacity the oldest sample is dropped. Memory grows with what
 // arrives: each series costs 8 bytes per kept sample plus about 1/8 of that
 // for the min/max summaries, so the worst case (16 series, 1,000,000 samples)
-// is about 16 x 9 MB = 145 MB.
+// is about 16 x 9 MB = 145 MB, and while a ring grows it briefly holds its old
+// and its new buffer.
 class SampleStore {
 public:
     explicit SampleStore(int64_t capacity = kPlotCapacity);
