@@ -27,7 +27,8 @@ namespace velko {
 namespace {
 
 constexpr int kLinesPerTick = 50;  // 1,000 lines a second, ticks of 50 ms
-constexpr int kTicks = 300;        // a multiple of 3: the tick measures take a third each
+constexpr int kTicks = 100;        // timed a round
+constexpr int kRounds = 5;         // the best round counts: the machine may be busy with other work
 const QSize kPicture(900, 500);
 
 // Lines as a sketch with 8 readings prints them: "t:1234 x:-0.512 ...".
@@ -64,15 +65,16 @@ void Fill(PlotModel& m, Lines& lines, int64_t n) {
         m.Feed(QString::fromLatin1(lines.Next(int(std::min<int64_t>(10000, n - done)))));
 }
 
-// Microseconds a tick costs on average over 'ticks' ticks of 'run', best of three.
+// Microseconds a tick costs on average over a round of kTicks ticks, in the
+// best of kRounds rounds; 'run' gets the tick's number counted over all rounds.
 template <typename Run>
-double BestTickUs(int ticks, Run run) {
+double BestTickUs(Run run) {
     double best = 1e300;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < ticks; ++i) run(i);
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / ticks);
+        for (int i = 0; i < kTicks; ++i) run(round * kTicks + i);
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / kTicks);
     }
     return best;
 }
@@ -82,18 +84,18 @@ double BestTickUs(int ticks, Run run) {
 void BM_PlotParseAgainstReceive(benchmark::State& state) {
     Lines lines;
     std::vector<std::string> ticks;
-    for (int i = 0; i < kTicks; ++i) ticks.push_back(lines.Next(kLinesPerTick));
+    for (int i = 0; i < kRounds * kTicks; ++i) ticks.push_back(lines.Next(kLinesPerTick));
     std::vector<QString> texts;
     for (const std::string& t : ticks) texts.push_back(QString::fromStdString(t));
     double parse_us = 0, receive_us = 0;
     for (auto _ : state) {
         PlotModel m;
-        parse_us = BestTickUs(kTicks, [&](int i) { m.Feed(texts[size_t(i)]); });
+        parse_us = BestTickUs([&](int i) { m.Feed(texts[size_t(i)]); });
         TestApp t;
         StartUp(t.app);
         for (QTimer& timer : t.app.w->timers) timer.stop();  // the benchmark drives the ticks
         t.OpenPort();
-        receive_us = BestTickUs(kTicks, [&](int i) {
+        receive_us = BestTickUs([&](int i) {
             t.port.feed(ticks[size_t(i)]);
             PollReceive(t.app);
             QApplication::processEvents();
@@ -141,7 +143,7 @@ TickCost Measure(int64_t history, bool whole) {
     Lines lines;
     Fill(m, lines, history);
     std::vector<QString> ticks;
-    for (int i = 0; i < kTicks; ++i)
+    for (int i = 0; i < kRounds * kTicks; ++i)
         ticks.push_back(QString::fromLatin1(lines.Next(kLinesPerTick)));
     QImage img(kPicture, QImage::Format_RGB32);
     PlotPaintJob job;
@@ -154,12 +156,11 @@ TickCost Measure(int64_t history, bool whole) {
     };
     for (int i = 0; i < 10; ++i) paint();  // fonts and glyphs warm
     TickCost cost;
-    size_t next = 0;
-    cost.tick_us = BestTickUs(kTicks / 3, [&](int) {
-        m.Feed(ticks[next++]);
+    cost.tick_us = BestTickUs([&](int i) {
+        m.Feed(ticks[size_t(i)]);
         paint();
     });
-    cost.paint_us = BestTickUs(kTicks / 3, [&](int) { paint(); });
+    cost.paint_us = BestTickUs([&](int) { paint(); });
     return cost;
 }
 
