@@ -1,0 +1,194 @@
+// The plot at 1,000 lines a second of 8 series, that is 50 lines a 50 ms tick:
+// what parsing a tick costs next to the receive path itself, and what a tick
+// costs with the plot fed and painted on a 900x500 picture, with 1,000 and
+// with 1,000,000 samples of history, in the default view of 500 samples and
+// zoomed out to the whole history. The paint must not follow the history
+// (goal: below 5 ms a tick, ratio 1M/1K below 1.5).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "app/startup.h"
+#include "bench_main.h"
+#include "plot/decimate.h"
+#include "plot/plot_model.h"
+#include "plot/plot_painter.h"
+#include "support/test_app.h"
+#include "terminal/receive.h"
+#include "ui/main_window.h"
+
+namespace velko {
+namespace {
+
+constexpr int kLinesPerTick = 50;  // 1,000 lines a second, ticks of 50 ms
+constexpr int kTicks = 100;        // timed a round
+constexpr int kRounds = 5;         // the best round counts: the machine may be busy with other work
+const QSize kPicture(900, 500);
+
+// Lines as a sketch with 8 readings prints them: "t:1234 x:-0.512 ...".
+class Lines {
+public:
+    std::string Next(int n) {
+        std::string out;
+        char buf[64];
+        for (int k = 0; k < n; ++k, ++i_) {
+            const double t = double(i_);
+            const int len = std::snprintf(buf, sizeof buf, "t:%lld ", static_cast<long long>(i_));
+            out.append(buf, size_t(len));
+            const double v[7] = {std::sin(t / 50) * 100,    std::cos(t / 80) * 3.3,
+                                 double(i_ % 200) - 100,    noise_(rng_),
+                                 21.5 + std::sin(t / 5000), std::floor(std::sin(t / 300) * 4) * 256,
+                                 0.001 * double(i_ % 17)};
+            for (int s = 0; s < 7; ++s) {
+                const int m =
+                    std::snprintf(buf, sizeof buf, "v%d:%.4g%c", s, v[s], s == 6 ? '\n' : ' ');
+                out.append(buf, size_t(m));
+            }
+        }
+        return out;
+    }
+
+private:
+    int64_t i_ = 0;
+    std::mt19937 rng_{3};
+    std::normal_distribution<double> noise_{0, 10};
+};
+
+void Fill(PlotModel& m, Lines& lines, int64_t n) {
+    for (int64_t done = 0; done < n; done += 10000)
+        m.Feed(QString::fromLatin1(lines.Next(int(std::min<int64_t>(10000, n - done)))));
+}
+
+// Microseconds a tick costs on average over a round of kTicks ticks, in the
+// best of kRounds rounds; 'run' gets the tick's number counted over all rounds.
+template <typename Run>
+double BestTickUs(Run run) {
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kTicks; ++i) run(round * kTicks + i);
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / kTicks);
+    }
+    return best;
+}
+
+// The parse of a tick's lines next to what the receive path costs for the same
+// bytes: PollReceive into the terminal view, painted, as the 50 ms timer runs it.
+void BM_PlotParseAgainstReceive(benchmark::State& state) {
+    Lines lines;
+    std::vector<std::string> ticks;
+    for (int i = 0; i < kRounds * kTicks; ++i) ticks.push_back(lines.Next(kLinesPerTick));
+    std::vector<QString> texts;
+    for (const std::string& t : ticks) texts.push_back(QString::fromStdString(t));
+    double parse_us = 0, receive_us = 0;
+    for (auto _ : state) {
+        PlotModel m;
+        parse_us = BestTickUs([&](int i) { m.Feed(texts[size_t(i)]); });
+        TestApp t;
+        StartUp(t.app);
+        for (QTimer& timer : t.app.w->timers) timer.stop();  // the benchmark drives the ticks
+        t.OpenPort();
+        receive_us = BestTickUs([&](int i) {
+            t.port.feed(ticks[size_t(i)]);
+            PollReceive(t.app);
+            QApplication::processEvents();
+        });
+        delete t.app.w;
+        t.app.w = nullptr;
+    }
+    state.counters["parse_us_per_tick"] = parse_us;
+    state.counters["parse_ns_per_line"] = parse_us * 1e3 / kLinesPerTick;
+    state.counters["receive_us_per_tick"] = receive_us;
+    state.counters["parse_share"] = parse_us / receive_us;
+    state.SetLabel("50 lines of 8 series a tick (" + std::to_string(ticks[0].size()) + " bytes)");
+    std::printf(
+        "parse: %.1f us a tick of 50 lines of 8 series (%.0f ns a line); the receive path for "
+        "the same bytes %.0f us: parsing adds %.1f %%\n",
+        parse_us, parse_us * 1e3 / kLinesPerTick, receive_us, 100 * parse_us / receive_us);
+}
+BENCHMARK(BM_PlotParseAgainstReceive)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The min/max per column alone, of 8 series over the whole history.
+void BM_PlotDecimate(benchmark::State& state) {
+    const int64_t history = state.range(0);
+    PlotModel m;
+    Lines lines;
+    Fill(m, lines, history);
+    std::vector<MinMax> cols;
+    for (auto _ : state) {
+        for (int s = 0; s < 8; ++s)
+            Decimate(m.store(), s, m.store().first(), m.store().end(), 880, cols);
+        benchmark::DoNotOptimize(cols.data());
+    }
+    state.SetLabel(std::to_string(history) + " samples of 8 series into 880 columns");
+}
+BENCHMARK(BM_PlotDecimate)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+struct TickCost {
+    double tick_us = 0;   // feed one tick's lines and paint
+    double paint_us = 0;  // the paint alone
+};
+
+// A store of 'history' samples, full before the first tick, so every tick
+// drops as many old samples as it brings: the history stays at its size.
+TickCost Measure(int64_t history, bool whole) {
+    PlotModel m(history);
+    Lines lines;
+    Fill(m, lines, history);
+    std::vector<QString> ticks;
+    for (int i = 0; i < kRounds * kTicks; ++i)
+        ticks.push_back(QString::fromLatin1(lines.Next(kLinesPerTick)));
+    QImage img(kPicture, QImage::Format_RGB32);
+    PlotPaintJob job;
+    job.model = &m;
+    job.cursor_x = 450;
+    auto paint = [&] {
+        if (whole) job.view.span = m.store().end() - m.store().first();
+        QPainter p(&img);
+        PaintPlot(p, kPicture, job);
+    };
+    for (int i = 0; i < 10; ++i) paint();  // fonts and glyphs warm
+    TickCost cost;
+    cost.tick_us = BestTickUs([&](int i) {
+        m.Feed(ticks[size_t(i)]);
+        paint();
+    });
+    cost.paint_us = BestTickUs([&](int) { paint(); });
+    return cost;
+}
+
+void BM_PlotTick(benchmark::State& state) {
+    const bool whole = state.range(0) == 1;
+    TickCost small, large;
+    for (auto _ : state) {
+        small = Measure(1000, whole);
+        large = Measure(1000000, whole);
+    }
+    state.counters["tick_1K_us"] = small.tick_us;
+    state.counters["tick_1M_us"] = large.tick_us;
+    state.counters["tick_ratio"] = large.tick_us / small.tick_us;
+    state.counters["paint_1K_us"] = small.paint_us;
+    state.counters["paint_1M_us"] = large.paint_us;
+    state.counters["paint_ratio"] = large.paint_us / small.paint_us;
+    const char* view = whole ? "zoomed out to the whole history" : "default view of 500 samples";
+    state.SetLabel(std::string("8 series, 900x500, ") + view);
+    std::printf(
+        "plot, 8 series, 900x500, %s: a tick (50 lines fed + paint) %.0f us with 1,000 "
+        "samples of history, %.0f us with 1,000,000, ratio %.2f; paint alone %.0f vs %.0f us, "
+        "ratio %.2f\n",
+        view, small.tick_us, large.tick_us, large.tick_us / small.tick_us, small.paint_us,
+        large.paint_us, large.paint_us / small.paint_us);
+}
+BENCHMARK(BM_PlotTick)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velko
+
+VELKO_BENCH_MAIN()

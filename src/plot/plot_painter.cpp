@@ -1,0 +1,192 @@
+#include "plot/plot_painter.h"
+
+#include <QFontMetrics>
+#include <QLine>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/decimate.h"
+#include "plot/plot_axis.h"
+#include "plot/plot_parts.h"
+#include "plot/series_colours.h"
+
+namespace velko {
+
+namespace {
+
+using namespace plot_parts;
+
+constexpr int kYTickPixels = 36;  // about one label per this many pixels
+constexpr int kXTickPixels = 90;
+constexpr int kMarkerPixels = 8;  // mark each sample once they lie this far apart
+
+// Pixel rows of one Y range inside the plot area.
+struct YMap {
+    YMap(double lo, double hi, QRect area)
+        : scale((area.height() - 1) / (hi - lo)),
+          offset(area.top() + hi * scale),
+          low(area.top() - 1e4),
+          high(area.bottom() + 1e4) {}
+    int operator()(double v) const {
+        const double y = offset - v * scale;
+        // Far outside values stay far outside, and within what an int holds.
+        return int(std::floor((y < low ? low : y > high ? high : y) + 0.5));
+    }
+    double scale, offset, low, high;
+};
+
+MinMax SeenInView(const SampleStore& st, const PlotWindow& w, uint32_t hidden) {
+    MinMax seen;
+    for (int s = 0; s < st.series_count(); ++s)
+        if (!Hidden(hidden, s)) seen.Add(st.Range(s, w.start, w.end));
+    return seen;
+}
+
+void PaintGrid(QPainter& p, const QFontMetrics& fm, const PlotLayout& L, const YMap& y,
+               const std::vector<double>& yticks, double ystep) {
+    const QRect& a = L.plot;
+    const int ascent_mid = (fm.ascent() - fm.descent()) / 2;
+    for (const double t : yticks) {
+        const int ty = y(t);
+        p.setPen(kGrid);
+        p.drawLine(a.left(), ty, a.right(), ty);
+        p.setPen(kLabel);
+        const QString label = TickLabel(t, ystep);
+        p.drawText(a.left() - 6 - fm.horizontalAdvance(label), ty + ascent_mid, label);
+    }
+    const PlotWindow& w = L.window;
+    const double xstep =
+        std::max(1.0, NiceStep(double(w.span), std::max(1, a.width() / kXTickPixels)));
+    for (const double t : Ticks(double(w.start), double(w.start + w.span), xstep)) {
+        const int tx =
+            a.left() + int(std::floor((t - double(w.start)) * a.width() / double(w.span)));
+        if (tx > a.right()) break;
+        p.setPen(kGrid);
+        p.drawLine(tx, a.top(), tx, a.bottom());
+        p.setPen(kLabel);
+        const QString label = QString::number(int64_t(t));
+        const int lx = std::clamp(tx - fm.horizontalAdvance(label) / 2, 0,
+                                  a.right() + 8 - fm.horizontalAdvance(label));
+        p.drawText(lx, a.bottom() + 4 + fm.ascent(), label);
+    }
+    p.setPen(kFrame);
+    p.drawRect(a.adjusted(0, 0, -1, -1));
+}
+
+// Fewer samples than columns: a line through the samples, across absent ones.
+void PaintPoints(QPainter& p, const SampleStore& st, int s, const PlotLayout& L, const YMap& y) {
+    const PlotWindow& w = L.window;
+    const double dx = double(L.plot.width()) / double(w.span);
+    QPolygonF line;
+    for (int64_t i = w.start; i < w.end; ++i) {
+        const double v = st.At(s, i);
+        if (std::isnan(v)) continue;
+        line.append(QPointF(L.plot.left() + double(i - w.start) * dx, y(v)));
+    }
+    if (line.size() > 1) p.drawPolyline(line);
+    if (line.size() == 1 || dx >= kMarkerPixels)
+        for (const QPointF& pt : line) p.drawRect(QRectF(pt.x() - 1, pt.y() - 1, 2, 2));
+}
+
+// At least one sample per column: one vertical min..max line per column,
+// stretched to meet its neighbour so the trace has no breaks.
+void PaintColumns(QPainter& p, const SampleStore& st, int s, const PlotLayout& L, const YMap& y,
+                  std::vector<MinMax>& cols, std::vector<QLine>& lines) {
+    const PlotWindow& w = L.window;
+    const int n = L.plot.width();
+    Decimate(st, s, w.start, w.start + w.span, n, cols);
+    lines.resize(size_t(2 * n));  // a column's line, and a link across a gap before it
+    QLine* out = lines.data();
+    int prev_x = -1, prev_top = 0, prev_bottom = 0;
+    for (int c = 0; c < n; ++c) {
+        const MinMax& m = cols[size_t(c)];
+        if (m.empty()) continue;
+        const int x = L.plot.left() + c;
+        const int max_y = y(m.max), min_y = y(m.min);
+        int top = max_y, bottom = min_y;
+        if (prev_x == x - 1) {
+            top = std::min(top, prev_bottom);
+            bottom = std::max(bottom, prev_top);
+        } else if (prev_x >= 0) {
+            *out++ = QLine(prev_x, (prev_top + prev_bottom) / 2, x, (top + bottom) / 2);
+        }
+        *out++ = QLine(x, top, x, bottom);
+        prev_x = x;
+        prev_top = max_y;
+        prev_bottom = min_y;
+    }
+    p.drawLines(lines.data(), int(out - lines.data()));
+}
+
+}  // namespace
+
+QString PlotValueText(double v) {
+    if (std::isnan(v)) return QStringLiteral("-");
+    return QString::number(v, 'g', 10);
+}
+
+PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
+    PlotLayout L;
+    const SampleStore& st = job.model->store();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(QPoint(0, 0), size), kBackground);
+    p.setFont(job.font);
+    const QFontMetrics fm(job.font);
+    L.window = WindowOf(job.view, st.first(), st.end());
+
+    // Half a label's height clear below the legend, for the label of the top tick.
+    const int top =
+        PaintLegend(p, size, job, PictureEnd(job.view, st.first(), st.end()), L.legend) +
+        fm.height() / 2 + 2;
+    const int bottom = size.height() - fm.height() - 6;
+    L.y = job.view.fixed ? FixedYRange(job.view.fixed_min, job.view.fixed_max)
+                         : AutoYRange(SeenInView(st, L.window, job.hidden));
+    const YRange& yr = L.y;
+    const double ystep = NiceStep(yr.hi - yr.lo, std::max(1, (bottom - top) / kYTickPixels));
+    const std::vector<double> yticks = Ticks(yr.lo, yr.hi, ystep);
+    int label_width = 0;
+    for (const double t : yticks)
+        label_width = std::max(label_width, fm.horizontalAdvance(TickLabel(t, ystep)));
+    const int left = label_width + 12;
+    L.plot = QRect(left, top, std::max(0, size.width() - 10 - left), std::max(0, bottom - top));
+    if (L.plot.width() < 2 || L.plot.height() < 2) {
+        p.restore();
+        return L;
+    }
+    const YMap y(yr.lo, yr.hi, L.plot);
+    PaintGrid(p, fm, L, y, yticks, ystep);
+
+    p.setClipRect(L.plot);
+    std::vector<MinMax> cols;
+    std::vector<QLine> lines;
+    for (int s = 0; s < st.series_count(); ++s) {
+        if (Hidden(job.hidden, s)) continue;
+        p.setPen(SeriesColour(s));
+        if (L.window.span <= L.plot.width())
+            PaintPoints(p, st, s, L, y);
+        else
+            PaintColumns(p, st, s, L, y, cols, lines);
+    }
+    p.setClipping(false);
+
+    if (st.series_count() == 0) {
+        p.setPen(kLabel);
+        p.drawText(L.plot, Qt::AlignCenter, QStringLiteral("No numbers received yet"));
+    }
+    PaintCursor(p, L, job);
+    if (job.view.paused) {
+        QFont bold = job.font;
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(kPaused);
+        p.drawText(L.plot.adjusted(0, 4, -8, 0), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("PAUSED"));
+    }
+    p.restore();
+    return L;
+}
+
+}  // namespace velko

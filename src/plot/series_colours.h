@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QColor>
+
+namespace velko {
+
+// The pen of series 's' (0..15): sixteen colours that stay apart from each
+// other and readable on the plot's black background.
+QColor SeriesColour(int s);
+
+}  // namespace velko

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "plot/plot_number.h"
+
+namespace velko {
+namespace {
+
+TEST(PlotNumber, ReadsDecimalsAndRejectsTheRest) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } const cases[] = {
+        {"0", 0.0},
+        {"42", 42.0},
+        {"+2", 2.0},
+        {"-7", -7.0},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"+.25", 0.25},
+        {"3.25", 3.25},
+        {"1e3", 1000.0},
+        {"1E-3", 0.001},
+        {"-1.5e+2", -150.0},
+        {"007", 7.0},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"-.", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"NaN", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"e5", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"12abc", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"[1B]", std::nullopt},
+        {"1e400", std::nullopt},  // beyond a double
+        {"1e-400", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> got = ParsePlotNumber(c.text);
+        ASSERT_EQ(got.has_value(), c.value.has_value()) << '"' << c.text << '"';
+        if (got) {
+            EXPECT_EQ(*got, *c.value) << c.text;
+        }
+    }
+    const std::optional<double> minus_zero = ParsePlotNumber("-0");
+    ASSERT_TRUE(minus_zero);
+    EXPECT_TRUE(*minus_zero == 0 && std::signbit(*minus_zero));
+}
+
+TEST(PlotNumber, PrintsBackAsReceivedWherePossible) {
+    struct Case {
+        const char* received;
+        const char* printed;
+    } const cases[] = {
+        {"0.1", "0.1"},
+        {"1.50", "1.5"},
+        {"-0", "-0"},
+        {"+2", "2"},
+        {"1e3", "1000"},
+        {"23.45", "23.45"},
+        {"123456789.123", "123456789.123"},
+        {"0.30000000000000004", "0.30000000000000004"},
+        {"1E-3", "0.001"},
+        {"-1.25e-7", "-1.25e-07"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> v = ParsePlotNumber(c.received);
+        ASSERT_TRUE(v) << c.received;
+        std::string out = "x";
+        AppendPlotNumber(*v, out);
+        EXPECT_EQ(out, std::string("x") + c.printed) << c.received;
+    }
+}
+
+}  // namespace
+}  // namespace velko
