@@ -20,12 +20,14 @@ if [[ -z "$cxx" ]]; then
 fi
 cc="${cxx/clang++/clang}"
 
-# Each target: name | seed files (a glob under the repository) | dictionary or empty.
+# Each target: name | seed files (a glob under the repository) | dictionary or empty | options.
 targets=(
-    "hex_fuzz|tests/fixtures/hex/*.hex|fuzz/hex.dict"
-    "settings_fuzz|tests/fixtures/settings/*.tpx|fuzz/settings.dict"
-    "history_fuzz|tests/fixtures/history/*.tpx|"
-    "buffer_file_fuzz|tests/fixtures/history/*.tpx|"
+    "hex_fuzz|tests/fixtures/hex/*.hex|fuzz/hex.dict|-max_len=4096"
+    "settings_fuzz|tests/fixtures/settings/*.tpx|fuzz/settings.dict|-max_len=4096"
+    "history_fuzz|tests/fixtures/history/*.tpx||-max_len=4096"
+    "buffer_file_fuzz|tests/fixtures/history/*.tpx||-max_len=4096"
+    # Two input bytes choose each answer of the board, so inputs stay short and fixed in length.
+    "stk_fuzz||fuzz/stk.dict|-max_len=256 -len_control=0"
 )
 
 wanted=("$@")
@@ -41,16 +43,19 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILE
 cmake --build "$out" --target "${names[@]}"
 
 for t in "${targets[@]}"; do
-    IFS='|' read -r name seeds dict <<<"$t"
+    IFS='|' read -r name seeds dict options <<<"$t"
     [[ " ${names[*]} " == *" $name "* ]] || continue
     corpus="$out/corpus/$name"
     mkdir -p "$corpus" "$out/artifacts"
     # Seeds: real files of the kind, so the fuzzer starts from well-formed input.
     # shellcheck disable=SC2086
-    cp $root/$seeds "$corpus/" 2>/dev/null || true
+    [[ -z "$seeds" ]] || cp $root/$seeds "$corpus/" 2>/dev/null || true
     dict_option=()
     [[ -n "$dict" ]] && dict_option=(-dict="$root/$dict")
     echo "fuzz/run.sh: running $name for ${seconds}s"
-    "$out/fuzz/$name" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    # Qt and fontconfig keep caches for the life of the process; leaks are not what this checks.
+    # shellcheck disable=SC2086
+    ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+        "$out/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 $options \
         "${dict_option[@]}" -print_final_stats=1 -artifact_prefix="$out/artifacts/$name-" "$corpus"
 done

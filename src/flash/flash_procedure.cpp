@@ -4,17 +4,16 @@
 #include <utility>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
 #include <span>
 
 #include "app/messages.h"
+#include "flash/flash_steps.h"
+#include "flash/flash_sync.h"
+#include "flash/hex_file.h"
 #include "flash/hex_image.h"
 #include "flash/stk500.h"
 #include "flash/stk500_device.h"
 #include "serial/baud_switch.h"
-#include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "terminal/receive.h"
@@ -25,19 +24,18 @@ namespace velko {
 
 namespace {
 
+using flash_steps::Fail;
+using flash_steps::Now;
+using flash_steps::Repaint;
+using flash_steps::Say;
+
 constexpr int kStartBeepHz = 2535;
 constexpr int kStartBeepMs = 50;
-constexpr int kResetPulseMs = 100;
-// optiboot needs a moment after reset before it listens on the line.
-constexpr int kBootloaderStartMs = 250;
 constexpr int64_t kProgressEveryPages = 8;
 // A paint of the window with a new line costs a few milliseconds that the
 // board does not wait for, so in the page loop the window is brought up to
 // date four times a second, not at every progress line (seven a second).
 constexpr int64_t kProgressPaintMs = 250;
-// The two rates Nano bootloaders ship with: older boards 57600, newer 115200.
-constexpr int64_t kOldNanoBaud = 57600;
-constexpr int64_t kNewNanoBaud = 115200;
 
 QString N(int64_t v) {
     return QString::number(v);
@@ -47,35 +45,12 @@ QString Hex(int64_t v) {
     return QString::number(quint64(v), 16).toUpper();
 }
 
-int64_t Now(App& app) {
-    return app.p.clock ? app.p.clock->now_ms() : 0;
-}
-
-// While the procedure holds the loop and the timers, this lets the window
-// paint what was written so far without taking any input. Before the timers
-// are stopped it returns to the loop at once, which paints anyway.
-void Repaint(App& app) {
-    if (app.w && !app.w->timers[0].isActive())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 // A progress line; the window shows it with the next page, see WritePages.
 void SayProgress(App& app, const QString& text, int64_t& painted_ms, bool& paint_due) {
     SystemMessage(app, text);
     if (Now(app) - painted_ms < kProgressPaintMs) return;
     painted_ms = Now(app);
     paint_due = true;
-}
-
-void Say(App& app, const QString& text) {
-    SystemMessage(app, text);
-    Repaint(app);
-}
-
-void Fail(App& app, const QString& text, int beeps = 1) {
-    SystemMessage(app, text);
-    for (int i = 0; i < beeps; ++i) ErrorBeep(app);
-    Repaint(app);
 }
 
 void StopTimers(App& app) {
@@ -109,7 +84,7 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
     r.pages_start_ms = Now(app);
     for (int64_t p = 0; p < r.pages; ++p) {
         if (!STK_LoadAddress(app, p * pagesize / 2)) {
-            Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
+            if (!STK_PortLost(app)) Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
             return false;
         }
         const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
@@ -117,7 +92,7 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
         // answers: a paint in that wait costs the upload nothing.
         if (std::exchange(paint_due, false)) app.while_waiting = [&app] { Repaint(app); };
         if (!STK_ProgPage(app, page, int(pagesize))) {
-            Fail(app, "ERROR: PROG_PAGE page " + N(p));
+            if (!STK_PortLost(app)) Fail(app, "ERROR: PROG_PAGE page " + N(p));
             return false;
         }
         ++r.pages_written;
@@ -128,17 +103,19 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
     return true;
 }
 
-// Reads every page back and compares it with the image; false at the first
-// byte that differs or at a page the bootloader does not send.
-bool VerifyPages(App& app, const FlashImage& image, FlashReport& r) {
-    Say(app, QStringLiteral("Flash: Verify..."));
+// Reads the pages from 'first' on back and compares them with the image;
+// false at the first byte that differs or at a page the bootloader does not send.
+bool VerifyPages(App& app, const FlashImage& image, FlashReport& r, int64_t first = 0) {
     const int64_t pagesize = app.s.pagesize;
+    const QString from = "$" + Hex(first * pagesize);
+    Say(app, first == 0 ? QStringLiteral("Flash: Verify...")
+                        : "Flash: Reading the pages from " + from + " back...");
     const std::span<const uint8_t> bytes(image);
     std::vector<uint8_t> back(static_cast<size_t>(pagesize));
     int64_t painted_ms = Now(app);
-    for (int64_t p = 0; p < r.pages; ++p) {
+    for (int64_t p = first; p < r.pages; ++p) {
         if (!STK_LoadAddress(app, p * pagesize / 2)) {
-            Fail(app, "ERROR: LOAD_ADDRESS page " + N(p) + " (verify)");
+            if (!STK_PortLost(app)) Fail(app, "ERROR: LOAD_ADDRESS page " + N(p) + " (verify)");
             return false;
         }
         // Nothing else is written while the page comes back: paint in that wait.
@@ -147,7 +124,7 @@ bool VerifyPages(App& app, const FlashImage& image, FlashReport& r) {
             app.while_waiting = [&app] { Repaint(app); };
         }
         if (!STK_ReadPage(app, back)) {
-            Fail(app, "ERROR: READ_PAGE page " + N(p));
+            if (!STK_PortLost(app)) Fail(app, "ERROR: READ_PAGE page " + N(p));
             return false;
         }
         const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
@@ -158,7 +135,8 @@ bool VerifyPages(App& app, const FlashImage& image, FlashReport& r) {
             return false;
         }
     }
-    Say(app, QStringLiteral("Flash: Verify OK"));
+    Say(app, first == 0 ? QStringLiteral("Flash: Verify OK")
+                        : "Flash: Pages from " + from + " read back OK");
     return true;
 }
 
@@ -174,57 +152,24 @@ QString UploadSummary(const FlashReport& r, int64_t pagesize) {
     return text;
 }
 
-// Resets the board into its bootloader at the port's present rate and syncs.
-bool ResetAndSync(App& app) {
-    Say(app, QStringLiteral("Flash: DTR reset..."));
-    ResetBoard(app, kResetPulseMs);
-    Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
-    if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
-    Say(app, QStringLiteral("Flash: Sync..."));
-    return STK_GetSync(app);
+// The board went away during the upload: the lost-port message as the port
+// check would give it, the port closed, nothing more sent.
+FlashReport PortLost(App& app, FlashReport r) {
+    CheckLostPort(app);
+    Fail(app, "ERROR: Port lost, upload stopped after " + N(r.pages_written) + " of " + N(r.pages) +
+                  " pages!");
+    SystemMessage(app, QStringLiteral("=== Flash: FAILED ==="));
+    return Finish(app, r, FlashExit::port_lost);
 }
 
-// The blfallback rate when it is set and not the rate just tried; 0 otherwise.
-int64_t FallbackRate(const App& app) {
-    const int64_t rate = app.s.blfallback;
-    return rate > 0 && rate != app.s.blbaud ? rate : 0;
-}
-
-// A board that does not answer at blbaud most often runs the other of the two
-// bootloaders Nano boards ship with.
-int64_t OtherNanoRate(const App& app) {
-    return app.s.blbaud == kOldNanoBaud ? kNewNanoBaud : kOldNanoBaud;
-}
-
-QString RateHint(const App& app) {
-    const int64_t other = OtherNanoRate(app);
-    return QString(
-               "Flash: Hint: %1 Nano boards run their bootloader at %2 baud: set BL-Baud to "
-               "%2, or blbaud = %2 in velko.tpx (blfallback = %2 tries both)")
-        .arg(other == kOldNanoBaud ? "older" : "newer", N(other));
-}
-
-// After no sync at blbaud: one more full sync at the blfallback rate when it
-// is set, else (or when that fails too) the hint on the other Nano rate.
-// all_ok with r.synced_baud set when the board answered; 'switched' follows
-// the port's rate.
-FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched) {
-    const int64_t fallback = FallbackRate(app);
-    if (fallback != 0) {
-        Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
-                     N(fallback) + " baud");
-        if (SwitchBaud(app, fallback) != 1) {
-            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
-            return FlashExit::baud_switch_failed;
-        }
-        switched = fallback != app.s.termbaud;
-        if (ResetAndSync(app)) {
-            r.synced_baud = fallback;
-            return FlashExit::all_ok;
-        }
-    }
-    if (fallback != OtherNanoRate(app)) Say(app, RateHint(app));
-    return FlashExit::no_sync;
+// Leaves programming mode. A board that goes away just then has had its say:
+// the lost port is reported, and 'switched' cleared, for there is no port to
+// switch back.
+void LeaveProgMode(App& app, bool& switched) {
+    STK_LeaveProgMode(app);
+    if (!STK_PortLost(app)) return;
+    CheckLostPort(app);
+    switched = false;
 }
 
 }  // namespace
@@ -247,10 +192,17 @@ FlashReport RunFlashProcedure(App& app) {
         return r;
     }
     SystemMessage(app, "Flash: HEX = " + path);
-    if (!QFileInfo(path).isFile()) {
-        Fail(app, QStringLiteral("ERROR: HEX file not found!"));
-        r.exit = FlashExit::hex_missing;
-        return r;
+    switch (HexPathKindOf(path)) {
+        case HexPathKind::missing:
+            Fail(app, QStringLiteral("ERROR: HEX file not found!"));
+            r.exit = FlashExit::hex_missing;
+            return r;
+        case HexPathKind::not_regular:
+            Fail(app, QStringLiteral("ERROR: HEX file is not a regular file!"));
+            r.exit = FlashExit::hex_not_regular;
+            return r;
+        case HexPathKind::regular:
+            break;
     }
 
     StopTimers(app);
@@ -259,7 +211,8 @@ FlashReport RunFlashProcedure(App& app) {
     PollReceive(app);
     Say(app, QStringLiteral("Flash: Timers stopped"));
 
-    const FlashImage image = LoadHexImage(app, path);
+    int64_t highest = 0;
+    const FlashImage image = LoadHexImage(app, path, &highest);
     Repaint(app);
     if (image.empty()) {
         Fail(app, QStringLiteral("ERROR: HEX parse failed!"));
@@ -270,6 +223,20 @@ FlashReport RunFlashProcedure(App& app) {
     r.pages = length / pagesize;
     Say(app,
         "Flash: " + N(length) + " bytes, " + N(r.pages) + " pages (PageSize=" + N(pagesize) + ")");
+    // Refused before the reset, so the sketch on the board keeps running.
+    if (const QString unfit = CheckImageForBoard(length, highest); !unfit.isEmpty()) {
+        Fail(app, unfit);
+        return Finish(app, r, FlashExit::image_refused);
+    }
+    // Written all the same (most Nanos run the 512-byte bootloader), but read
+    // back, so a board with the older one fails clearly instead of keeping
+    // the old bytes there without a word.
+    const bool old_boot = ReachesOldBootloader(highest);
+    if (old_boot)
+        Say(app, "WARNING: HEX data up to $" + Hex(highest) +
+                     ": Nanos with the older 2 KiB bootloader end at " + N(kOldBootloaderStart) +
+                     " bytes ($" + Hex(kOldBootloaderStart - 1) +
+                     "); those pages are read back after writing");
 
     // True while the port is away from the terminal rate.
     bool switched = app.s.blbaud != app.s.termbaud;
@@ -284,16 +251,22 @@ FlashReport RunFlashProcedure(App& app) {
         if (switched) SwitchBaud(app, app.s.termbaud);
     };
 
-    if (ResetAndSync(app)) {
-        r.synced_baud = app.s.blbaud;
-    } else {
-        const FlashExit failed = SyncAtFallback(app, r, switched);
-        if (failed == FlashExit::baud_switch_failed) return Finish(app, r, failed);
-        if (failed == FlashExit::no_sync) {
+    switch (const FlashExit synced = SyncBootloader(app, r, switched)) {
+        case FlashExit::all_ok:
+            break;
+        case FlashExit::port_lost:
+            return PortLost(app, r);
+        case FlashExit::unclean_sync:
+            Fail(app, QStringLiteral("ERROR: No clean sync! The bootloader answered only after "
+                                     "requests that went unanswered"));
+            back_silently();
+            return Finish(app, r, synced);
+        case FlashExit::no_sync:
             Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
             back_silently();
-            return Finish(app, r, failed);
-        }
+            return Finish(app, r, synced);
+        default:  // the baud switch failed and closed the port
+            return Finish(app, r, synced);
     }
     r.sync_ok_ms = Now(app);
     if (r.synced_baud == app.s.blbaud) {
@@ -306,8 +279,9 @@ FlashReport RunFlashProcedure(App& app) {
     }
     // The bootloader may be half-way into programming mode: leave it.
     const auto abandon = [&](const QString& text, FlashExit exit) {
+        if (STK_PortLost(app)) return PortLost(app, r);
         Fail(app, text);
-        STK_LeaveProgMode(app);
+        LeaveProgMode(app, switched);
         back_silently();
         return Finish(app, r, exit);
     };
@@ -322,7 +296,9 @@ FlashReport RunFlashProcedure(App& app) {
     StkSignature sig;
     QString refusal;
     if (STK_ReadSign(app, &sig))
-        refusal = CheckImageForDevice(sig, app.s.extended_mode, length, pagesize);
+        refusal = CheckImageForDevice(sig, app.s.extended_mode, pagesize);
+    else if (STK_PortLost(app))
+        return PortLost(app, r);
     else
         Say(app,
             QStringLiteral("WARNING: Signature not read, image not checked against the device!"));
@@ -337,10 +313,18 @@ FlashReport RunFlashProcedure(App& app) {
         Fail(app, refusal);
     else
         all_ok = WritePages(app, image, r);
-    if (all_ok && app.s.verify != 0) verified = VerifyPages(app, image, r);
+    if (all_ok && app.s.verify != 0)
+        verified = VerifyPages(app, image, r);
+    else if (all_ok && old_boot)
+        verified = VerifyPages(app, image, r, kOldBootloaderStart / pagesize);
     app.while_waiting = nullptr;
+    if (STK_PortLost(app)) return PortLost(app, r);
+    if (old_boot && r.verify_mismatch >= kOldBootloaderStart)
+        Say(app, "Flash: Hint: the pages from $" + Hex(kOldBootloaderStart) +
+                     " did not take: this board's bootloader takes 2 KiB, images must end below $" +
+                     Hex(kOldBootloaderStart) + " (" + N(kOldBootloaderStart) + " bytes)");
 
-    STK_LeaveProgMode(app);
+    LeaveProgMode(app, switched);
     if (switched) {
         Say(app, "Flash: Back to terminal baud " + N(app.s.termbaud));
         SwitchBaud(app, app.s.termbaud);

@@ -11,9 +11,13 @@ enum class FlashExit {
     no_port,
     no_hex_file,
     hex_missing,
+    hex_not_regular,     // a FIFO, a device: nothing is read from it
     parse_failed,        // the loader refused the file (its own message says why)
+    image_refused,       // too large for the flash, or reaching into the bootloader
     baud_switch_failed,  // the port is closed now
     no_sync,
+    unclean_sync,  // the bootloader answered only after requests that went unanswered
+    port_lost,     // the board went away; the port is closed now
     set_device_failed,
     enter_progmode_failed,
     device_refused,  // the image or page size does not fit the chip that answered

@@ -23,6 +23,16 @@ struct HexFileRead {
     std::vector<uint8_t> bytes;
 };
 
+enum class HexPathKind {
+    missing,      // nothing there, or a directory
+    not_regular,  // a FIFO, a device, a socket
+    regular,
+};
+
+// What 'path' names, looked at without opening it: opening a FIFO waits
+// for a writer, and opening a serial device moves its DTR line.
+HexPathKind HexPathKindOf(const QString& path);
+
 // The whole content of the regular file at 'path'. Never blocks on a FIFO or
 // a device and never opens one as a terminal.
 HexFileRead ReadHexFile(const QString& path);

@@ -48,15 +48,20 @@ QString HexIssueText(HexIssue issue) {
             return QStringLiteral("bad checksum");
         case HexIssue::bad_count:
             return QStringLiteral("address record without 2 data bytes");
+        case HexIssue::bad_type:
+            return QStringLiteral("unknown record type");
     }
     return {};
 }
 
 QString HexLineProblemText(const HexLineProblem& problem) {
-    return "HEX line " + N(problem.line) + ": " + HexIssueText(problem.issue);
+    QString text = "HEX line " + N(problem.line) + ": " + HexIssueText(problem.issue);
+    if (problem.issue == HexIssue::bad_type)
+        text += " " + QString::number(problem.type, 16).toUpper().rightJustified(2, u'0');
+    return text;
 }
 
-FlashImage LoadHexImage(App& app, const QString& path) {
+FlashImage LoadHexImage(App& app, const QString& path, int64_t* highest) {
     const int64_t pagesize = app.s.pagesize;
     SystemMessage(app, QStringLiteral("HEX: Init flash buffer..."));
     if (!IsValidPageSize(pagesize)) return Fail(app, PageSizeText(pagesize));
@@ -84,6 +89,7 @@ FlashImage LoadHexImage(App& app, const QString& path) {
         return Fail(app, "ERROR: Image of " + N(b.size) + " bytes too large (max " +
                              N(kMaxImageBytes) + ")!");
     SystemMessage(app, "HEX: " + N(b.size) + " bytes, " + N(b.size / pagesize) + " pages");
+    if (highest) *highest = b.scan.highest;
     return std::move(b.image);
 }
 

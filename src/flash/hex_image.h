@@ -23,6 +23,7 @@ QString HexLineProblemText(const HexLineProblem& problem);
 // Reads the HEX file at 'path' into a FlashImage of app.s.pagesize pages,
 // writing its progress as system messages. Any failure is reported once,
 // with the error beep, and gives an empty image, so nothing is flashed.
-FlashImage LoadHexImage(App& app, const QString& path);
+// 'highest' (if given) receives the highest address the file fills.
+FlashImage LoadHexImage(App& app, const QString& path, int64_t* highest = nullptr);
 
 }  // namespace velko

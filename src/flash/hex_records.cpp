@@ -10,6 +10,7 @@ constexpr int kTypeData = 0x00;
 constexpr int kTypeEnd = 0x01;
 constexpr int kTypeSegment = 0x02;
 constexpr int kTypeLinear = 0x04;
+constexpr int kTypeLast = 0x05;  // start linear address: the highest type the format defines
 
 int HexDigit(uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -44,9 +45,12 @@ std::span<const uint8_t> StripBlanks(std::span<const uint8_t> line) {
 }
 
 // The strict format of a record line that starts with ':'; none when sound.
+// White space after the record changes none of its fields, so an editor's
+// trailing tab is no fault; a tab before the colon still is.
 bool RecordIssue(std::span<const uint8_t> line, int64_t count, int64_t type, HexIssue* issue) {
     const int64_t need = 11 + 2 * count;  // colon, count, address, type, data, checksum
-    const int64_t len = int64_t(line.size());
+    int64_t len = int64_t(line.size());
+    while (len > need && (line[size_t(len - 1)] == ' ' || line[size_t(len - 1)] == '\t')) --len;
     for (int64_t i = 1; i < std::min(len, need); ++i) {
         if (HexDigit(line[size_t(i)]) < 0) {
             *issue = HexIssue::bad_digit;
@@ -71,6 +75,10 @@ bool RecordIssue(std::span<const uint8_t> line, int64_t count, int64_t type, Hex
         *issue = HexIssue::bad_count;
         return true;
     }
+    if (type > kTypeLast) {
+        *issue = HexIssue::bad_type;
+        return true;
+    }
     return false;
 }
 
@@ -80,10 +88,10 @@ struct Parser {
     int64_t segment_base = 0;
     int64_t linear_base = 0;
 
-    void Problem(int64_t line, HexIssue issue) {
+    void Problem(int64_t line, HexIssue issue, int64_t type) {
         ++scan.problem_count;
         if (scan.problems.size() < size_t(kMaxHexProblemsKept))
-            scan.problems.push_back({line, issue});
+            scan.problems.push_back({line, issue, type});
     }
 
     void Store(int64_t t, uint8_t value) {
@@ -103,14 +111,14 @@ struct Parser {
         const auto line = StripBlanks(raw);
         if (Blank(line)) return true;
         if (line[0] != ':') {
-            Problem(number, HexIssue::not_a_record);
+            Problem(number, HexIssue::not_a_record, 0);
             return true;
         }
         const int64_t count = Field(line, 2, 2);
         const int64_t address = Field(line, 4, 4);
         const int64_t type = Field(line, 8, 2);
         HexIssue issue;
-        if (RecordIssue(line, count, type, &issue)) Problem(number, issue);
+        if (RecordIssue(line, count, type, &issue)) Problem(number, issue, type);
         switch (type) {
             case kTypeData: {
                 ++scan.data_records;

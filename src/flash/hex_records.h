@@ -25,11 +25,13 @@ enum class HexIssue {
     too_long,      // characters after the checksum (two records run together)
     bad_checksum,
     bad_count,  // a type 02 or 04 record whose byte count is not 2
+    bad_type,   // a record type other than 00 to 05
 };
 
 struct HexLineProblem {
     int64_t line = 0;  // 1-based
     HexIssue issue = HexIssue::not_a_record;
+    int64_t type = 0;  // the record type, for bad_type
 };
 
 // What one pass over a file found. Every field follows the lenient record

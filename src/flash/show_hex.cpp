@@ -46,10 +46,21 @@ void FocusInput(App& app) {
 void ShowHexFile(App& app) {
     AppState& s = app.s;
     if (s.hexfile.isEmpty()) return Fail(app, "Show HEX: Keine HEX-Datei gewaehlt!");
+    switch (HexPathKindOf(s.hexfile)) {
+        case HexPathKind::missing:
+            return Fail(app, "Show HEX: Datei nicht gefunden!");
+        case HexPathKind::not_regular:
+            return Fail(app, "Show HEX: Keine normale Datei (FIFO oder Geraet)!");
+        case HexPathKind::regular:
+            break;
+    }
     const QFileInfo info(s.hexfile);
-    if (!info.exists() || info.isDir()) return Fail(app, "Show HEX: Datei nicht gefunden!");
     Beep(app, kLoadBeepHz, kLoadBeepMs);
     const HexFileRead file = ReadHexFile(s.hexfile);
+    if (file.error == HexFileError::too_large)
+        return Fail(app, "Show HEX: Datei zu gross (max 16 MiB)!");
+    if (file.error == HexFileError::not_regular)
+        return Fail(app, "Show HEX: Keine normale Datei (FIFO oder Geraet)!");
     if (file.error != HexFileError::none) return Fail(app, "Show HEX: Datei nicht lesbar!");
 
     std::vector<uint8_t> buffer(static_cast<size_t>(kHexBufferBytes));

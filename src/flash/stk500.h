@@ -44,10 +44,19 @@ void STK_FlushRX(App& app);
 // One received byte 0-255, or -1 once timeout_ms have passed.
 int STK_ReadByte(App& app, int timeout_ms);
 void STK_SendByte(App& app, uint8_t b);
-// Reads two bytes, each with the full time-out; true for INSYNC then OK.
+// Reads two bytes, each with the full time-out; true for INSYNC then OK with
+// nothing behind them.
 bool STK_CheckReply(App& app, int timeout_ms);
+// True when the open port's device is gone (unplugged, its process ended).
+// Every operation then ends at once without a message of its own, so the
+// caller can report the lost port once.
+bool STK_PortLost(App& app);
 
 bool STK_GetSync(App& app);
+// As STK_GetSync: the attempt (1 to 6) that got the reply, 0 for none.
+int STK_GetSyncAttempt(App& app);
+// Every operation below fails, without sending, when bytes wait that no
+// command asked for; they are dropped.
 bool STK_SetDevice(App& app);
 bool STK_EnterProgMode(App& app);
 void STK_LeaveProgMode(App& app);

@@ -2,6 +2,14 @@
 
 namespace velko {
 
+namespace {
+
+QString Hex(int64_t v) {
+    return QString::number(v, 16).toUpper();
+}
+
+}  // namespace
+
 bool SameSignature(const StkSignature& a, const StkSignature& b) {
     return a.s1 == b.s1 && a.s2 == b.s2 && a.s3 == b.s3;
 }
@@ -13,18 +21,26 @@ std::optional<DeviceGeometry> KnownDevice(const StkSignature& sig, int64_t exten
     return std::nullopt;
 }
 
-QString CheckImageForDevice(const StkSignature& sig, int64_t extended_mode, int64_t image_bytes,
-                            int64_t pagesize) {
-    const auto device = KnownDevice(sig, extended_mode);
-    if (!device) return {};
-    if (pagesize != device->page_bytes)
-        return "ERROR: PageSize=" + QString::number(pagesize) +
-               " does not match the device's page size " + QString::number(device->page_bytes) +
-               "!";
-    if (image_bytes > device->flash_bytes)
+QString CheckImageForBoard(int64_t image_bytes, int64_t highest) {
+    if (image_bytes > kAnnouncedFlashBytes)
         return "ERROR: Image of " + QString::number(image_bytes) + " bytes exceeds the flash of " +
-               QString::number(device->flash_bytes) + " bytes!";
+               QString::number(kAnnouncedFlashBytes) + " bytes!";
+    if (highest >= kBootloaderStart)
+        return "ERROR: HEX data up to $" + Hex(highest) + " overwrites the bootloader: max " +
+               QString::number(kBootloaderStart) + " bytes (up to $" + Hex(kBootloaderStart - 1) +
+               ")!";
     return {};
+}
+
+bool ReachesOldBootloader(int64_t highest) {
+    return highest >= kOldBootloaderStart && highest < kBootloaderStart;
+}
+
+QString CheckImageForDevice(const StkSignature& sig, int64_t extended_mode, int64_t pagesize) {
+    const auto device = KnownDevice(sig, extended_mode);
+    if (!device || pagesize == device->page_bytes) return {};
+    return "ERROR: PageSize=" + QString::number(pagesize) +
+           " does not match the device's page size " + QString::number(device->page_bytes) + "!";
 }
 
 }  // namespace velko

@@ -25,8 +25,18 @@ void FakeSerialPort::close() {
     open_ = false;
 }
 
+void FakeSerialPort::deliver_due() {
+    const int64_t now = clock_.now_ms();
+    while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
+        const auto& bytes = scheduled_.begin()->second;
+        input_.insert(input_.end(), bytes.begin(), bytes.end());
+        scheduled_.erase(scheduled_.begin());
+    }
+}
+
 int FakeSerialPort::bytes_waiting() {
     if (!open_) return 0;
+    deliver_due();
     if (fail_bytes_waiting) {
         last_error_ = fail_bytes_waiting;
         return -1;
@@ -36,6 +46,7 @@ int FakeSerialPort::bytes_waiting() {
 
 int FakeSerialPort::read(std::span<uint8_t> into) {
     if (!open_) return -1;
+    deliver_due();
     const size_t n = std::min(into.size(), input_.size());
     std::copy_n(input_.begin(), n, into.begin());
     input_.erase(input_.begin(), input_.begin() + long(n));
@@ -57,8 +68,17 @@ int FakeSerialPort::write(std::span<const uint8_t> bytes) {
 }
 
 bool FakeSerialPort::wait_readable(int timeout_ms) {
+    deliver_due();
     if (!input_.empty()) return true;
+    const int64_t now = clock_.now_ms();
+    // Wakes when the next scheduled byte arrives, as poll() would.
+    if (!scheduled_.empty() && scheduled_.begin()->first <= now + timeout_ms) {
+        clock_.sleep_ms(scheduled_.begin()->first - now);
+        deliver_due();
+        return !input_.empty();
+    }
     clock_.sleep_ms(timeout_ms);
+    deliver_due();
     return !input_.empty();
 }
 
@@ -71,15 +91,23 @@ bool FakeSerialPort::wait_writable(int timeout_ms) {
 bool FakeSerialPort::set_dtr(bool on) {
     if (!open_) return false;
     dtr.push_back({on, clock_.now_ms()});
+    if (on_dtr) on_dtr(*this, on);
     return true;
 }
 
+// What was due before now arrived before what is fed now.
 void FakeSerialPort::feed(std::span<const uint8_t> bytes) {
+    deliver_due();
     input_.insert(input_.end(), bytes.begin(), bytes.end());
 }
 
 void FakeSerialPort::feed(const std::string& bytes) {
+    deliver_due();
     input_.insert(input_.end(), bytes.begin(), bytes.end());
+}
+
+void FakeSerialPort::feed_at(int64_t at_ms, std::span<const uint8_t> bytes) {
+    scheduled_.emplace(at_ms, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 }  // namespace velko

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,14 @@ public:
     // --- script side ---
     void feed(std::span<const uint8_t> bytes);
     void feed(const std::string& bytes);
+    // Bytes that arrive once the clock reaches at_ms (a reply on its way).
+    void feed_at(int64_t at_ms, std::span<const uint8_t> bytes);
+    // Forgets what is on its way and not yet arrived.
+    void drop_scheduled() { scheduled_.clear(); }
     size_t pending() const { return input_.size(); }
+    size_t scheduled() const { return scheduled_.size(); }
     void hang_up() { hung_up_ = true; }
+    Clock& clock() { return clock_; }
 
     int fail_opens = 0;          // the next N opens fail with open_errno
     int open_errno = 2;          // ENOENT
@@ -54,6 +61,8 @@ public:
     int max_write_chunk = -1;    // >= 0: a write takes at most this many bytes
     int fail_bytes_waiting = 0;  // nonzero: bytes_waiting fails with this errno
     std::function<void(FakeSerialPort&, std::span<const uint8_t>)> on_write;
+    // Called on every DTR change of the open port (a board that resets on it).
+    std::function<void(FakeSerialPort&, bool)> on_dtr;
 
     std::vector<OpenCall> opens;
     std::vector<DtrChange> dtr;
@@ -63,11 +72,15 @@ public:
     int64_t baud = 0;
 
 private:
+    // Moves what has arrived by now into the input queue.
+    void deliver_due();
+
     Clock& clock_;
     bool open_ = false;
     bool hung_up_ = false;
     int last_error_ = 0;
     std::deque<uint8_t> input_;
+    std::multimap<int64_t, std::vector<uint8_t>> scheduled_;  // by arrival time, in feed order
 };
 
 }  // namespace velko

@@ -40,6 +40,8 @@ public:
     // The system messages written so far, without "[SYS] ".
     QStringList Messages() const;
     bool TimersRunning() const;
+    // Ends the board's process, as pulling its USB plug would end the adapter.
+    void StopBoard() { board_.stop(); }
 
     SystemClock clock;
     PosixSerialPort port;

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/dispatch.h"
 #include "board_rig.h"
+#include "flash/flash_procedure.h"
+#include "flash/hex_text.h"
+#include "platform/serial_port.h"
+#include "support/said_in_order.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -45,6 +51,45 @@ QString OkResult(const QStringList& m, int64_t bytes) {
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
     return {bytes.begin(), bytes.begin() + std::min(n, bytes.size())};
 }
+
+// The HEX file at 'path' with 'records' added before its end record, written
+// to the working directory (the rig's own) as 'name'; its full path.
+QString HexWith(const char* path, const std::string& records, const QString& name) {
+    std::ifstream in(path);
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind(":00000001", 0) != 0) text += line + "\n";
+    text += records + kEnd + "\n";
+    std::ofstream(name.toStdString(), std::ios::binary) << text;
+    return QDir::current().filePath(name);
+}
+
+// The real port, with a hook after every write: lets a test act at an exact
+// point of the upload without watching the clock.
+class TapPort : public SerialPort {
+public:
+    explicit TapPort(SerialPort& real) : real_(real) {}
+    bool open(const std::string& device, int64_t baud) override { return real_.open(device, baud); }
+    bool is_open() const override { return real_.is_open(); }
+    void close() override { real_.close(); }
+    int bytes_waiting() override { return real_.bytes_waiting(); }
+    int read(std::span<uint8_t> into) override { return real_.read(into); }
+    int write(std::span<const uint8_t> bytes) override {
+        const int put = real_.write(bytes);
+        if (after_write) after_write(bytes);
+        return put;
+    }
+    bool wait_readable(int timeout_ms) override { return real_.wait_readable(timeout_ms); }
+    bool wait_writable(int timeout_ms) override { return real_.wait_writable(timeout_ms); }
+    bool set_dtr(bool on) override { return real_.set_dtr(on); }
+    bool hung_up() override { return real_.hung_up(); }
+    int last_error() const override { return real_.last_error(); }
+
+    std::function<void(std::span<const uint8_t>)> after_write;
+
+private:
+    SerialPort& real_;
+};
 
 TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate) {
     VelkoOnBoard v;
@@ -220,6 +265,115 @@ TEST(FlashOnBoard, AnOldBootloaderAt57600IsFoundAtTheFallbackRate) {
     EXPECT_TRUE(Prefix(v.Flash(), image.size()) == image);
     // The new sketch talks at the terminal rate again.
     EXPECT_TRUE(v.WaitForReceived("Velko blink2 v2.0 ready", kGreetingMs, before));
+    EXPECT_TRUE(v.TimersRunning());
+}
+
+TEST(FlashOnBoard, AnImageIntoTheBootloaderIsRefusedAndTheBoardRunsAndSyncsOn) {
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    // The demo sketch with 16 bytes more where the bootloader starts.
+    v.app.s.hexfile =
+        HexWith(VELKO_DEMO_HEX, Data(0x7E00, std::vector<uint8_t>(16, 0)) + "\n", "into_boot.hex");
+    const qsizetype before = v.app.s.RxText.size();
+    DispatchControlEvent(v.app, kFlashButton);
+    QStringList m = v.Messages();
+    EXPECT_EQ(m.value(m.size() - 1),
+              "ERROR: HEX data up to $7E0F overwrites the bootloader: max 32256 bytes (up to "
+              "$7DFF)!")
+        << m.join('\n').toStdString();
+    EXPECT_FALSE(m.contains("Reset Arduino!"));
+    EXPECT_EQ(v.tone.count(100), 1);
+    EXPECT_TRUE(v.TimersRunning());
+
+    // The sketch was never reset: it answers at once, and greets no second time.
+    SendLine(v.app, "echo still the demo");
+    EXPECT_TRUE(v.WaitForReceived("still the demo", kAnswerMs, before));
+    EXPECT_FALSE(v.app.s.RxText.mid(before).contains(kDemoGreeting));
+    // And the bootloader is whole: the next upload syncs and lands.
+    v.app.s.TerminalText.clear();
+    v.app.s.hexfile = VELKO_BLINK2_HEX;
+    const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
+    const qsizetype flashed = v.app.s.RxText.size();
+    DispatchControlEvent(v.app, kFlashButton);
+    m = v.Messages();
+    EXPECT_EQ(OkResult(m, int64_t(image.size())),
+              "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
+        << m.join('\n').toStdString();
+    EXPECT_TRUE(Prefix(v.Flash(), image.size()) == image);
+    EXPECT_TRUE(v.WaitForReceived("Velko blink2 v2.0 ready", kGreetingMs, flashed));
+}
+
+TEST(FlashOnBoard, AnImageReachingTheOlderBootloaderIsWrittenAndReadBack) {
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    const std::vector<uint8_t> tail{0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    v.app.s.hexfile = HexWith(VELKO_E2E_IMAGE_HEX, Data(0x7900, tail) + "\n", "to_7900.hex");
+    ASSERT_EQ(v.app.s.verify, 0);
+
+    const qsizetype before = v.app.s.RxText.size();
+    DispatchControlEvent(v.app, kFlashButton);
+    const QStringList m = v.Messages();
+    ExpectSaidInOrder(
+        m, {"WARNING: HEX data up to $790F: Nanos with the older 2 KiB bootloader end at "
+            "30720 bytes ($77FF); those pages are read back after writing",
+            "Flash: DTR reset...", "Flash: Page 240 / 243",
+            "Flash: Reading the pages from $7800 back...", "Flash: Pages from $7800 read back OK",
+            "STK: LeaveProgMode..."});
+    EXPECT_EQ(OkResult(m, 243 * 128), "=== Flash: ALL 243 PAGES OK ===")
+        << m.join('\n').toStdString();
+    const std::vector<uint8_t> flash = v.Flash();
+    ASSERT_EQ(flash.size(), 32768u);
+    EXPECT_TRUE(std::vector<uint8_t>(flash.begin() + 0x7900, flash.begin() + 0x7910) == tail);
+    EXPECT_TRUE(Prefix(flash, 30720) == FileBytes(VELKO_E2E_IMAGE_BIN));
+    EXPECT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs, before));
+}
+
+TEST(FlashOnBoard, ABoardUnpluggedMidwayEndsTheUploadAtOnceWithTheLostPort) {
+    constexpr int kUnplugAt = 40;
+    VelkoOnBoard v;
+    TapPort tap(v.port);
+    v.app.p.port = &tap;
+    // The rig closes its port through app.p.port when it ends, after the tap is gone.
+    const struct Untap {
+        App& app;
+        SerialPort* real;
+        ~Untap() { app.p.port = real; }
+    } untap{v.app, &v.port};
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
+    int pages = 0;
+    bool unplugged = false;
+    tap.after_write = [&](std::span<const uint8_t> b) {
+        if (b.size() == 4 && b[0] == 0x64 && ++pages == kUnplugAt) {
+            v.StopBoard();
+            unplugged = true;
+        }
+    };
+    const FlashReport report = RunFlashProcedure(v.app);
+    const QStringList m = v.Messages();
+    EXPECT_EQ(report.exit, FlashExit::port_lost) << m.join('\n').toStdString();
+    ASSERT_TRUE(unplugged);
+    const QString lost =
+        "WARNING: COM" + QString::number(kBoardCom) + " lost (USB disconnected) - port closed.";
+    ExpectSaidInOrder(m, {lost,
+                          "ERROR: Port lost, upload stopped after " +
+                              QString::number(kUnplugAt - 1) + " of 240 pages!",
+                          "=== Flash: FAILED ==="});
+    EXPECT_EQ(m.value(m.size() - 1), "=== Flash: FAILED ===");
+    // Only the sketch's reset may have cost a sync attempt; nothing waited on the gone board.
+    EXPECT_TRUE(m.mid(m.indexOf("Flash: Page 0 / 240")).filter("STK sync error").isEmpty())
+        << m.join('\n').toStdString();
+    EXPECT_TRUE(m.filter("No sync").isEmpty());
+    EXPECT_FALSE(m.contains("STK: LeaveProgMode..."));
+    EXPECT_EQ(v.app.s.open_port, 0);
+    EXPECT_FALSE(v.port.is_open());
+    EXPECT_TRUE(v.app.w->Button(kComButton)->text().endsWith(": Open"));
     EXPECT_TRUE(v.TimersRunning());
 }
 

@@ -32,6 +32,7 @@ struct FlashTestApp {
         app.p.tone = &tone;
     }
     void OpenPort(int64_t n = 7) {
+        app.s.port_paths[n] = "/dev/null";  // a character device, so the port counts as present
         port.open("/dev/null", app.s.blbaud);
         app.serial_n = n;
         app.s.open_port = n;
@@ -50,8 +51,14 @@ struct FlashTestApp {
 // receives into commands and answers each, the way a board does.
 class FakeBootloader {
 public:
-    explicit FakeBootloader(FakeSerialPort& port) {
+    explicit FakeBootloader(FakeSerialPort& port) : clock_(&port.clock()) {
         port.on_write = [this](FakeSerialPort& p, std::span<const uint8_t> b) { Take(p, b); };
+        // A reset restarts the bootloader: whatever it was about to send is never sent.
+        port.on_dtr = [this](FakeSerialPort& p, bool) {
+            p.drop_scheduled();
+            pending_.clear();
+            ++resets;
+        };
     }
 
     Bytes signature{0x1E, 0x95, 0x0F};
@@ -62,6 +69,10 @@ public:
     std::set<int64_t> drop_pages;
     // Replaces the answer to the command with this first byte, once.
     std::map<uint8_t, std::deque<Bytes>> scripted;
+    // The next answers to the command with this first byte come this many
+    // ms late, one entry per answer.
+    std::map<uint8_t, std::deque<int64_t>> delays;
+    int resets = 0;  // DTR changes seen
 
     std::vector<Bytes> writes;       // one entry per write call
     std::vector<Bytes> commands;     // one entry per complete command
@@ -100,10 +111,17 @@ private:
         }
     }
 
+    void Send(FakeSerialPort& port, uint8_t cmd, const Bytes& reply) {
+        auto it = delays.find(cmd);
+        if (it == delays.end() || it->second.empty()) return port.feed(reply);
+        port.feed_at(clock_->now_ms() + it->second.front(), reply);
+        it->second.pop_front();
+    }
+
     void Answer(FakeSerialPort& port, const Bytes& cmd) {
         if (silent || cmd.back() != 0x20) return;
         if (auto it = scripted.find(cmd[0]); it != scripted.end() && !it->second.empty()) {
-            port.feed(it->second.front());
+            Send(port, cmd[0], it->second.front());
             it->second.pop_front();
             return;
         }
@@ -123,9 +141,10 @@ private:
             reply.insert(reply.end(), page.begin(), page.end());
         }
         reply.push_back(0x10);
-        port.feed(reply);
+        Send(port, cmd[0], reply);
     }
 
+    Clock* clock_;
     Bytes pending_;
     int64_t address_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "flash_rig.h"
 
 namespace velko {
@@ -28,6 +30,7 @@ TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
     };
     const QString failed = "=== Flash: FAILED ===";
     const QString no_sync = "ERROR: No sync! DTR wired? BL baud=115200 correct?";
+    const QString not_regular = "ERROR: HEX file is not a regular file!";
     const ExitCase cases[] = {
         {"no open port",
          [image](FlashRig& r) {
@@ -46,6 +49,14 @@ TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
         {"HEX path is a folder", [](FlashRig& r) { r.app.s.hexfile = r.dir.path(); },
          FlashExit::hex_missing, "ERROR: HEX file not found!", 1, false, false, true,
          "ERROR: HEX file not found!"},
+        {"HEX path is a FIFO: looked at, never opened",
+         [](FlashRig& r) {
+             r.app.s.hexfile = r.dir.filePath("pipe.hex");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(r.app.s.hexfile).constData(), 0600), 0);
+         },
+         FlashExit::hex_not_regular, not_regular, 1, false, false, true, not_regular},
+        {"HEX path is a device", [](FlashRig& r) { r.app.s.hexfile = "/dev/zero"; },
+         FlashExit::hex_not_regular, not_regular, 1, false, false, true, not_regular},
         {"file without data (loader and procedure beep)",
          [](FlashRig& r) { r.UseHex("; nothing here\n" + kEnd + "\n"); }, FlashExit::parse_failed,
          "ERROR: HEX parse failed!", 2, false, false, true, "ERROR: HEX parse failed!"},

@@ -22,7 +22,12 @@ struct RefusalCase {
     QString message;
 };
 
+// Every case runs with the bootloader at 57600 baud, so a refusal that
+// depends only on the file shows it never moved the port off the terminal rate.
 TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
+    const QString boot =
+        "ERROR: HEX data up to $%1 overwrites the bootloader: max 32256 bytes "
+        "(up to $7DFF)!";
     const RefusalCase cases[] = {
         {"image beyond the 128 KiB a word address reaches",
          128,
@@ -38,13 +43,31 @@ TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
          0,
          FlashExit::parse_failed,
          "ERROR: PageSize=96 refused: must be 64, 128, 256 or 512!"},
-        {"image longer than the ATmega328P's flash",
+        {"image longer than the flash SET_DEVICE announces",
          128,
          {},
          Noise(16),
          0x8000,
-         FlashExit::device_refused,
+         FlashExit::image_refused,
          "ERROR: Image of 32896 bytes exceeds the flash of 32768 bytes!"},
+        {"longer than that flash, whatever chip would answer", 256, kMega2560, Noise(40960), 0,
+         FlashExit::image_refused, "ERROR: Image of 40960 bytes exceeds the flash of 32768 bytes!"},
+        {"the first bytes of the bootloader",
+         128,
+         {},
+         Noise(16),
+         0x7E00,
+         FlashExit::image_refused,
+         boot.arg("7E0F")},
+        {"a whole 32 KiB image",
+         128,
+         {},
+         Noise(32768),
+         0,
+         FlashExit::image_refused,
+         boot.arg("7FFF")},
+        {"into the bootloader with the extended one on the line", 128, kTpx, Noise(0x200), 0x7D00,
+         FlashExit::image_refused, boot.arg("7EFF")},
         {"256-byte pages on the ATmega328P",
          256,
          {},
@@ -63,9 +86,11 @@ TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
         FlashRig r;
+        r.app.s.blbaud = 57600;
         r.app.s.pagesize = c.pagesize;
         if (!c.signature.empty()) r.board.signature = c.signature;
         r.UseImage(c.image, c.base);
+        const size_t opens = r.port.opens.size();
         const FlashReport report = RunFlashProcedure(r.app);
         EXPECT_EQ(report.exit, c.exit);
         EXPECT_TRUE(r.Messages().contains(c.message)) << r.Messages().join('\n').toStdString();
@@ -77,8 +102,15 @@ TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
             EXPECT_EQ(r.Count(stk::kLeaveProgMode), 1);
             EXPECT_EQ(r.Messages().last(), "=== Flash: FAILED ===");
         } else {
+            // The sketch on the board runs on: no reset, no byte, no change of rate.
             EXPECT_TRUE(r.board.writes.empty());
+            EXPECT_TRUE(r.port.dtr.empty());
+            EXPECT_EQ(r.port.opens.size(), opens);
+            EXPECT_EQ(r.Messages().last(), c.exit == FlashExit::parse_failed
+                                               ? QStringLiteral("ERROR: HEX parse failed!")
+                                               : c.message);
         }
+        EXPECT_EQ(r.port.baud, 115200);
         EXPECT_TRUE(r.TimersRunning());
         EXPECT_TRUE(r.ShowsOpen());
     }
@@ -87,7 +119,8 @@ TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
 TEST(FlashRefusals, RefusedAfterASwitchGoesBackToTheTerminalRate) {
     FlashRig r;
     r.app.s.blbaud = 57600;
-    r.UseImage(Noise(16), 0x8000);
+    r.app.s.pagesize = 256;
+    r.UseImage(Noise(16));
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::device_refused);
     EXPECT_TRUE(r.Messages().contains("Flash: Back to terminal baud 115200"));
     EXPECT_EQ(r.port.baud, 115200);
@@ -106,7 +139,7 @@ TEST(FlashRefusals, PageSizeFromTheSettingsHoldsWhereTheDeviceIsNotKnown) {
     const AcceptCase cases[] = {
         {"extended bootloader, 256-byte pages", 256, kTpx, 1024,
          "Flash: Seitengroesse aus Einstellung: 256 Bytes"},
-        {"another chip, larger than a Nano's flash", 256, kMega2560, 40960,
+        {"another chip, 256-byte pages", 256, kMega2560, 8192,
          "Flash: Standard Bootloader, Seitengroesse: 256 Bytes"},
     };
     for (const AcceptCase& c : cases) {
@@ -128,9 +161,9 @@ TEST(FlashRefusals, PageSizeFromTheSettingsHoldsWhereTheDeviceIsNotKnown) {
 
 TEST(FlashRefusals, AFailedSignatureReadWarnsAndTheUploadGoesOn) {
     FlashRig r;
-    // Larger than the ATmega328P's flash: with no signature nothing can tell.
-    const Bytes image = Noise(32768 + 128);
-    r.UseImage(image);
+    // 256-byte pages would be refused on the ATmega328P: with no signature nothing can tell.
+    r.app.s.pagesize = 256;
+    r.UseImage(Noise(10 * 256));
     r.board.scripted[stk::kReadSign] = {{0x15}};
     const FlashReport report = RunFlashProcedure(r.app);
     EXPECT_EQ(report.exit, FlashExit::all_ok);
@@ -138,10 +171,10 @@ TEST(FlashRefusals, AFailedSignatureReadWarnsAndTheUploadGoesOn) {
     const int warned =
         m.indexOf("WARNING: Signature not read, image not checked against the device!");
     EXPECT_GT(warned, m.indexOf("STK_ReadSign: no INSYNC, got $15"));
-    EXPECT_LT(warned, m.indexOf("Flash: Page 0 / 257"));
-    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 257 PAGES OK ===");
+    EXPECT_LT(warned, m.indexOf("Flash: Page 0 / 10"));
+    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 10 PAGES OK ===");
     EXPECT_EQ(r.ErrorBeeps(), 1);  // the client's
-    EXPECT_EQ(r.board.pages.size(), 257u);
+    EXPECT_EQ(r.board.pages.size(), 10u);
 }
 
 TEST(FlashPageFailure, ASilentBoardEndsTheLoopAtThatPage) {

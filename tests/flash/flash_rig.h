@@ -18,6 +18,7 @@
 #include "flash/stk500.h"
 #include "hex_text.h"
 #include "serial/connection.h"
+#include "support/said_in_order.h"
 #include "support/test_app.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -49,17 +50,6 @@ inline std::string HexOf(const Bytes& image, int64_t base = 0) {
         text += Data(int(a & 0xFFFF), Bytes(image.begin() + i, image.begin() + i + n)) + "\n";
     }
     return text + kEnd + "\n";
-}
-
-// Every line of 'said' is among the messages 'm', in this order.
-inline void ExpectSaidInOrder(const QStringList& m, const QStringList& said) {
-    qsizetype at = -1;
-    for (const QString& s : said) {
-        const qsizetype next = m.indexOf(s, at + 1);
-        EXPECT_GT(next, at) << s.toStdString() << " missing or out of order in\n"
-                            << m.join('\n').toStdString();
-        at = std::max(at, next);
-    }
 }
 
 inline Bytes Noise(size_t n, unsigned seed = 7) {

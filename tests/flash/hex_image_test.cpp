@@ -99,6 +99,8 @@ TEST_F(LoadTest, ADamagedFileFailsWithOneMessageAndTheErrorBeep) {
         {"too short", twelve + bad.substr(0, 12) + "\r\n" + kEnd, "ERROR: HEX line 12: too short"},
         {"tab indent", twelve + "\t" + Data(0, {1}) + "\n" + kEnd,
          "ERROR: HEX line 12: not a HEX record"},
+        {"unknown record type", twelve + Rec(0, 0x0A, {1}) + "\n" + kEnd,
+         "ERROR: HEX line 12: unknown record type 0A"},
         {"truncated", twelve, "ERROR: HEX file truncated: no end-of-file record!"},
         {"no data", "\n" + kEnd + "\n", "ERROR: HEX file holds no data!"},
     };
@@ -174,6 +176,10 @@ TEST(HexProblemText, NamesTheLineAndTheFault) {
     EXPECT_EQ(HexLineProblemText({12, HexIssue::bad_checksum}), "HEX line 12: bad checksum");
     EXPECT_EQ(HexLineProblemText({3, HexIssue::too_long}), "HEX line 3: too long");
     EXPECT_EQ(HexIssueText(HexIssue::bad_digit), "bad hex digit");
+    EXPECT_EQ(HexLineProblemText({4, HexIssue::bad_type, 0x6}),
+              "HEX line 4: unknown record type 06");
+    EXPECT_EQ(HexLineProblemText({5, HexIssue::bad_type, 0xAB}),
+              "HEX line 5: unknown record type AB");
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "flash/hex_file.h"
 #include "flash/hex_text.h"
 #include "flash/show_hex.h"
 #include "support/test_app.h"
@@ -118,6 +121,7 @@ TEST(ShowHex, LinesTheUploaderRefusesAreShownAndNamed) {
 }
 
 TEST(ShowHex, FailuresLeaveTheModeAndViewAsTheyWere) {
+    const char* not_regular = "[SYS] Show HEX: Keine normale Datei (FIFO oder Geraet)!\n";
     struct Case {
         const char* name;
         QString hexfile;  // "@x" = a file x written here
@@ -130,11 +134,22 @@ TEST(ShowHex, FailuresLeaveTheModeAndViewAsTheyWere) {
         {"missing file", "/no/such/file.hex", "", "[SYS] Show HEX: Datei nicht gefunden!\n", 1},
         {"a folder", "/", "", "[SYS] Show HEX: Datei nicht gefunden!\n", 1},
         {"no records", "@text.hex", "hello\nworld\n", "[SYS] Show HEX: Keine Daten gefunden!\n", 0},
+        {"a FIFO, never opened", "@fifo", "", not_regular, 1},
+        {"a device", "/dev/zero", "", not_regular, 1},
+        {"a terminal", "/dev/tty", "", not_regular, 1},
+        {"above 16 MiB", "@big", "", "[SYS] Show HEX: Datei zu gross (max 16 MiB)!\n", 1},
     };
     for (const Case& c : cases) {
         Started t;
         t.app.s.FlashViewText = "previous";
         t.app.s.hexfile = c.hexfile.startsWith('@') ? t.Write("text.hex", c.content) : c.hexfile;
+        if (c.hexfile == "@fifo") {
+            t.app.s.hexfile = t.dir.filePath("pipe.hex");
+            ASSERT_EQ(::mkfifo(QFile::encodeName(t.app.s.hexfile).constData(), 0600), 0);
+        }
+        if (c.hexfile == "@big") {
+            ASSERT_TRUE(QFile::resize(t.app.s.hexfile, kMaxHexFileBytes + 1));
+        }
         DispatchControlEvent(t.app, kShowHexButton);
         EXPECT_EQ(t.app.s.TerminalText, c.message) << c.name;
         EXPECT_EQ(t.tone.count(100), c.error_beeps) << c.name;

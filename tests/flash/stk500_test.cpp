@@ -27,6 +27,7 @@ App OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
     app.p.port = &port;
     app.p.clock = &clock;
     port.open("/dev/null", 115200);
+    app.s.port_paths[3] = "/dev/null";  // a character device, so the port counts as present
     app.serial_n = app.s.open_port = 3;
     return app;
 }

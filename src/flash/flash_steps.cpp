@@ -1,0 +1,30 @@
+#include "flash/flash_steps.h"
+
+#include <QCoreApplication>
+
+#include "app/messages.h"
+#include "ui/main_window.h"
+
+namespace velko::flash_steps {
+
+int64_t Now(App& app) {
+    return app.p.clock ? app.p.clock->now_ms() : 0;
+}
+
+void Repaint(App& app) {
+    if (app.w && !app.w->timers[0].isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Say(App& app, const QString& text) {
+    SystemMessage(app, text);
+    Repaint(app);
+}
+
+void Fail(App& app, const QString& text, int beeps) {
+    SystemMessage(app, text);
+    for (int i = 0; i < beeps; ++i) ErrorBeep(app);
+    Repaint(app);
+}
+
+}  // namespace velko::flash_steps

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "app/app.h"
+
+// What the parts of the flash procedure share: messages the window shows
+// while the procedure holds the event loop.
+namespace velko::flash_steps {
+
+int64_t Now(App& app);
+// While the procedure holds the loop and the timers, this lets the window
+// paint what was written so far without taking any input. Before the timers
+// are stopped it returns to the loop at once, which paints anyway.
+void Repaint(App& app);
+// A system message, shown at once.
+void Say(App& app, const QString& text);
+// A system message with 'beeps' error beeps, shown at once.
+void Fail(App& app, const QString& text, int beeps = 1);
+
+}  // namespace velko::flash_steps

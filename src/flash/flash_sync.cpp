@@ -1,0 +1,113 @@
+#include "flash/flash_sync.h"
+
+#include "flash/flash_steps.h"
+#include "flash/stk500.h"
+#include "serial/baud_switch.h"
+#include "serial/board_reset.h"
+
+namespace velko {
+
+namespace {
+
+using flash_steps::Fail;
+using flash_steps::Say;
+
+constexpr int kResetPulseMs = 100;
+// optiboot needs a moment after reset before it listens on the line.
+constexpr int kBootloaderStartMs = 250;
+// The two rates Nano bootloaders ship with: older boards 57600, newer 115200.
+constexpr int64_t kOldNanoBaud = 57600;
+constexpr int64_t kNewNanoBaud = 115200;
+// Resets before the bootloader must answer the first request after one.
+constexpr int kSyncRounds = 3;
+
+QString N(int64_t v) {
+    return QString::number(v);
+}
+
+// Resets the board into its bootloader at the port's present rate and syncs;
+// the attempt that got the answer, 0 for none.
+int ResetAndSync(App& app) {
+    Say(app, QStringLiteral("Flash: DTR reset..."));
+    ResetBoard(app, kResetPulseMs);
+    Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
+    if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
+    Say(app, QStringLiteral("Flash: Sync..."));
+    return STK_GetSyncAttempt(app);
+}
+
+// A request that timed out may still be answered, and its answer would be
+// read as the reply to a later command, perhaps a page that was never
+// written. A reset ends what the bootloader had to say, so only an answer to
+// the first request after a reset counts. 1 for such a sync, 0 for none at
+// all, -1 when every round needed more attempts.
+int CleanSync(App& app) {
+    for (int round = 1; round <= kSyncRounds; ++round) {
+        const int attempt = ResetAndSync(app);
+        if (attempt <= 1) return attempt;
+        Say(app, "Flash: Sync at attempt " + N(attempt) +
+                     ": an earlier request may still be answered, reset and sync again");
+    }
+    return -1;
+}
+
+// The blfallback rate when it is set and not the rate just tried; 0 otherwise.
+int64_t FallbackRate(const App& app) {
+    const int64_t rate = app.s.blfallback;
+    return rate > 0 && rate != app.s.blbaud ? rate : 0;
+}
+
+// A board that does not answer at blbaud most often runs the other of the two
+// bootloaders Nano boards ship with.
+int64_t OtherNanoRate(const App& app) {
+    return app.s.blbaud == kOldNanoBaud ? kNewNanoBaud : kOldNanoBaud;
+}
+
+QString RateHint(const App& app) {
+    const int64_t other = OtherNanoRate(app);
+    return QString(
+               "Flash: Hint: %1 Nano boards run their bootloader at %2 baud: set BL-Baud to "
+               "%2, or blbaud = %2 in velko.tpx (blfallback = %2 tries both)")
+        .arg(other == kOldNanoBaud ? "older" : "newer", N(other));
+}
+
+// The result of one CleanSync at 'rate' as the procedure's exit: all_ok with
+// r.synced_baud set when the board answered.
+FlashExit SyncedAt(App& app, FlashReport& r, int64_t rate, int got) {
+    if (got > 0) {
+        r.synced_baud = rate;
+        return FlashExit::all_ok;
+    }
+    if (got < 0) return FlashExit::unclean_sync;
+    return STK_PortLost(app) ? FlashExit::port_lost : FlashExit::no_sync;
+}
+
+// After no sync at blbaud: one more full sync at the blfallback rate when it
+// is set, else (or when that fails too) the hint on the other Nano rate.
+// all_ok with r.synced_baud set when the board answered; 'switched' follows
+// the port's rate.
+FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched) {
+    const int64_t fallback = FallbackRate(app);
+    if (fallback != 0) {
+        Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
+                     N(fallback) + " baud");
+        if (SwitchBaud(app, fallback) != 1) {
+            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
+            return FlashExit::baud_switch_failed;
+        }
+        switched = fallback != app.s.termbaud;
+        const FlashExit got = SyncedAt(app, r, fallback, CleanSync(app));
+        if (got != FlashExit::no_sync) return got;
+    }
+    if (fallback != OtherNanoRate(app)) Say(app, RateHint(app));
+    return FlashExit::no_sync;
+}
+
+}  // namespace
+
+FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched) {
+    const FlashExit got = SyncedAt(app, r, app.s.blbaud, CleanSync(app));
+    return got == FlashExit::no_sync ? SyncAtFallback(app, r, switched) : got;
+}
+
+}  // namespace velko
