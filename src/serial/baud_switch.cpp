@@ -2,7 +2,7 @@
 
 #include "app/messages.h"
 #include "serial/connection.h"
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
 #include "terminal/receive.h"

@@ -7,7 +7,7 @@
 #include "app/parse_number.h"
 #include "ui/title_bar.h"
 #include "serial/com_map.h"
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 #include "serial/port_probe.h"
 #include "serial/reconnect.h"
 #include "serial/serial_ops.h"

@@ -2,7 +2,7 @@
 
 #include "app/messages.h"
 #include "log/log_file.h"
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
