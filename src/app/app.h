@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/line_stamps.h"
 #include "platform/platform.h"
-#include "terminal/timestamps.h"
 
 namespace velko {
 

@@ -9,12 +9,10 @@
 
 #include "app/app.h"
 #include "app/app_state.h"
+#include "app/own_files.h"
 
 namespace velko {
 
-// Read at start-up, written at exit and when a log starts or stops; lives in
-// the working directory.
-constexpr char kSettingsFile[] = "velko.tpx";
 // A settings file is a few hundred bytes; anything past this is not ours.
 constexpr int64_t kSettingsReadLimit = int64_t{16} << 20;
 

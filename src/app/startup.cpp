@@ -15,7 +15,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
-#include "terminal/receive.h"
+#include "app/terminal_text.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"

@@ -13,7 +13,7 @@
 #include "flash/hex_image.h"
 #include "flash/stk500.h"
 #include "flash/stk500_device.h"
-#include "serial/baud_switch.h"
+#include "terminal/live_baud.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "terminal/receive.h"

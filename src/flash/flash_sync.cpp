@@ -2,7 +2,7 @@
 
 #include "flash/flash_steps.h"
 #include "flash/stk500.h"
-#include "serial/baud_switch.h"
+#include "terminal/live_baud.h"
 #include "serial/board_reset.h"
 
 namespace velko {

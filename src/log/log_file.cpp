@@ -3,11 +3,11 @@
 #include <QFileInfo>
 
 #include "app/messages.h"
+#include "app/own_files.h"
 #include "app/parse_number.h"
 #include "app/settings.h"
 #include "app/time_format.h"
 #include "log/log_writer.h"
-#include "terminal/history_file.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 #include "ui/title_bar.h"
@@ -15,9 +15,6 @@
 namespace velko {
 
 namespace {
-
-// The buffer file's name; its owner keeps the same literal.
-constexpr char kBufferFile[] = "velkobuff.tpx";
 
 int64_t NowMs(App& app) {
     return app.p.clock ? app.p.clock->now_ms() : 0;
@@ -56,7 +53,7 @@ void ReportWriteError(App& app, LogWriter& w) {
 bool IsOwnFile(const QString& path) {
     const QFileInfo chosen(path);
     for (const QString& own :
-         {QString::fromLatin1(kSettingsFile), QString::fromLatin1(kBufferFile), kHistoryFileName}) {
+         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName}) {
         if (chosen.fileName() == own) return true;
         const QFileInfo mine(own);
         if (chosen.exists() && mine.exists() &&

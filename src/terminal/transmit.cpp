@@ -6,7 +6,7 @@
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
-#include "terminal/receive.h"
+#include "app/terminal_text.h"
 #include "terminal/traffic.h"
 
 namespace velko {

@@ -3,7 +3,7 @@
 #include "app/messages.h"
 #include "app/parse_number.h"
 #include "app/settings.h"
-#include "serial/baud_switch.h"
+#include "terminal/live_baud.h"
 #include "ui/title_bar.h"
 
 namespace velko {

@@ -1,4 +1,5 @@
-#include "serial/baud_switch.h"
+// The live switch as the terminal uses it: serial/baud_switch reopens the port.
+#include "terminal/live_baud.h"
 
 // Kernel termios2 only: <termios.h> clashes with it.
 #include <asm/termbits.h>

@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "support/test_app.h"
 #include "terminal/hex_dump.h"
-#include "terminal/receive.h"
+#include "app/terminal_text.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 

@@ -10,7 +10,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
-#include "serial/baud_switch.h"
+#include "terminal/live_baud.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"

@@ -6,7 +6,7 @@
 #include "app/startup.h"
 #include "support/test_app.h"
 #include "terminal/hex_views.h"
-#include "terminal/receive.h"
+#include "app/terminal_text.h"
 #include "ui/controls.h"
 #include "ui/find_bar.h"
 #include "ui/main_window.h"
