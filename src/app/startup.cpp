@@ -19,6 +19,7 @@
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/file_requester.h"
 #include "ui/title_bar.h"
 
 namespace velko {
