@@ -1,7 +1,5 @@
 #include "app/terminal_text.h"
 
-#include "terminal/receive_hooks.h"
-
 namespace velko {
 
 namespace {
@@ -14,14 +12,14 @@ void AppendTerminal(App& app, const QString& text) {
     app.terminal_appended += text.size();
     if (app.s.TerminalText.size() > kTerminalCap)
         app.s.TerminalText.remove(0, app.s.TerminalText.size() - kTerminalKeep);
-    if (app.s.hexascii_mode == 0) RefreshTerminalView(app);
+    if (app.s.hexascii_mode == 0) app.view->terminal_changed();
 }
 
 void ReplaceTerminalText(App& app, const QString& text) {
     // Counted as all old text cut and the new text appended, so the view starts afresh.
     app.terminal_appended += app.s.TerminalText.size() + text.size();
     app.s.TerminalText = text;
-    RefreshTerminalView(app);
+    app.view->terminal_changed();
 }
 
 }  // namespace velko

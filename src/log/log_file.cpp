@@ -8,9 +8,7 @@
 #include "app/settings.h"
 #include "app/time_format.h"
 #include "log/log_writer.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
@@ -30,8 +28,6 @@ void StopLostLog(App& app, const QString& path) {
     SystemMessage(app, QStringLiteral("ERROR: Log stopped: ") + path +
                            QStringLiteral(" was deleted, renamed or replaced"));
     ErrorBeep(app);
-    if (!app.w) return;
-    app.w->Button(kLogButton)->setText(LogButtonCaption(app.s));
     UpdateTitle(app);
 }
 

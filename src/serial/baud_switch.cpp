@@ -1,11 +1,10 @@
 #include "serial/baud_switch.h"
 
 #include "app/messages.h"
-#include "serial/connection.h"
 #include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
@@ -37,7 +36,6 @@ int ReopenAtBaud(App& app, int64_t rate) {
         if (!hint.isEmpty()) SystemMessage(app, hint);
         ErrorBeep(app);
     }
-    UpdateComButton(app);
     UpdateTitle(app);
     return ok ? 1 : 0;
 }

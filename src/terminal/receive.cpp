@@ -6,7 +6,7 @@
 #include "log/log_file.h"
 #include "serial/serial_ops.h"
 #include "terminal/display_form.h"
-#include "terminal/receive_hooks.h"
+#include "terminal/hex_views.h"
 #include "terminal/timestamps.h"
 #include "terminal/traffic.h"
 
@@ -71,7 +71,7 @@ void PollReceive(App& app) {
     app.s.RxBacklog += text;
     WriteLog(app, text, 1);
     if (app.s.hexview_mode == 1) {
-        ReceivedInHexView(app);
+        FollowReceivedEnd(app);
         return;
     }
     if (app.s.timestamps != 0) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "support/recording_view.h"
 
 namespace velko {
 namespace {
@@ -364,13 +365,13 @@ protected:
 };
 
 TEST_F(SettingsFileTest, MissingFileLeavesDefaultsWithTheButtonLayout) {
-    App app;
+    RecordedApp app;
     LoadSettings(app);
     EXPECT_EQ(Describe(app.s), Describe(DefaultState()));
 }
 
 TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
-    App first;
+    RecordedApp first;
     LoadSettings(first);
     first.s.com = 5;
     first.s.termbaud_default = 38400;
@@ -378,7 +379,7 @@ TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
     ASSERT_TRUE(SaveSettings(first));
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kSettingsFile});
 
-    App second;
+    RecordedApp second;
     LoadSettings(second);
     EXPECT_EQ(second.s.com, 5);
     EXPECT_EQ(second.s.termbaud, 38400);
@@ -388,7 +389,7 @@ TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
 
 TEST_F(SettingsFileTest, SaveOntoAFolderFailsAndLeavesIt) {
     ASSERT_TRUE(QDir().mkdir(QString::fromLatin1(kSettingsFile)));
-    App app;
+    RecordedApp app;
     LoadSettings(app);  // a folder cannot be read as settings
     EXPECT_EQ(Describe(app.s), Describe(DefaultState()));
     EXPECT_FALSE(SaveSettings(app));
@@ -401,7 +402,7 @@ TEST_F(SettingsFileTest, GarbageLoadsAndKeepsWhatDefaultsItCan) {
     bytes += QByteArray(1 << 20, 'x') + " = 1\n";  // a megabyte-long unknown key
     bytes += "pagesize = 256" + QByteArray(1 << 20, ' ') + "junk\r\n";
     WriteSettings(bytes);
-    App app;
+    RecordedApp app;
     LoadSettings(app);
 
     AppState want = DefaultState();
@@ -418,7 +419,7 @@ TEST_F(SettingsFileTest, ReadsNoFurtherThan16MiB) {
     const QByteArray filler = "; " + QByteArray(kSettingsReadLimit - 16, '-') + "\r\n";
     ASSERT_EQ(filler.size(), kSettingsReadLimit - 12);
     WriteSettings(filler + "com = 7\ncom = 9\n");  // "com = 7" ends 4 bytes before the limit
-    App app;
+    RecordedApp app;
     LoadSettings(app);
     EXPECT_EQ(app.s.com, 7);
 }

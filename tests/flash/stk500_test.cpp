@@ -22,15 +22,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 // An App whose open port is a special test port rather than the plain fake.
-App OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
+struct OnOpenPort {
     App app;
-    app.p.port = &port;
-    app.p.clock = &clock;
-    port.open("/dev/null", 115200);
-    app.s.port_paths[3] = "/dev/null";  // a character device, so the port counts as present
-    app.serial_n = app.s.open_port = 3;
-    return app;
-}
+    RecordingView view{app};
+    OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
+        app.p.port = &port;
+        app.p.clock = &clock;
+        app.view = &view;
+        OpenFakePort(app, 3, 115200);
+    }
+};
 
 struct FrameCase {
     const char* name;
@@ -148,7 +149,8 @@ private:
 TEST(StkReadByte, WaitsOnThePortAMillisecondAtATimeAndReturnsOnArrival) {
     FakeClock clock;
     LatePort port(clock, clock.now_ms() + 37);
-    App app = OnOpenPort(port, clock);
+    OnOpenPort open(port, clock);
+    App& app = open.app;
     const int64_t t0 = clock.now_ms();
     EXPECT_EQ(STK_ReadByte(app, 1000), 0x14);
     EXPECT_EQ(clock.now_ms() - t0, 37);
@@ -170,7 +172,8 @@ public:
 TEST(StkReadByte, NeitherAHungUpPortNorAClosedOneMakesItSpin) {
     FakeClock clock;
     HungPort port(clock);
-    App app = OnOpenPort(port, clock);
+    OnOpenPort open(port, clock);
+    App& app = open.app;
     EXPECT_EQ(STK_ReadByte(app, 50), -1);
     EXPECT_EQ(port.waits, 50);
     EXPECT_EQ(clock.total_slept(), 50);
@@ -285,7 +288,8 @@ private:
 TEST(StkFlushRX, GivesUpAfter100MillisecondsOfEndlessInput) {
     FakeClock clock;
     StreamingPort port(clock);
-    App app = OnOpenPort(port, clock);
+    OnOpenPort open(port, clock);
+    App& app = open.app;
     port.feed(std::string(10, 's'));
     const int64_t t0 = clock.now_ms();
     STK_FlushRX(app);

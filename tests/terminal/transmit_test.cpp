@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "app/dispatch.h"
 #include "app/messages.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
@@ -16,6 +15,8 @@
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
+#include "session/timer_work.h"
+#include "support/recording_view.h"
 #include "terminal/transmit.h"
 
 namespace velko {
@@ -40,7 +41,7 @@ public:
     FakeClock clock;
     FakeSerialPort port{clock};
     FakeTone tone{&clock};
-    App app;
+    RecordedApp app;
 };
 
 struct WireCase {
@@ -319,7 +320,7 @@ TEST(WireTimeout, TwiceTheWireTimeRoundedUpPlusOneSecond) {
 TEST(WriteAllOps, ClosedPortIsNotOpen) {
     FakeClock clock;
     FakeSerialPort port{clock};
-    App app;
+    RecordedApp app;
     app.p.port = &port;
     app.p.clock = &clock;
     const uint8_t bytes[] = {1, 2};
