@@ -9,13 +9,11 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "ui/modal.h"
 
 namespace velko {
 
-// Rates a typed or chosen rate must lie in; the top is what fast USB adapters reach.
-constexpr int64_t kMinBaud = 300;
-constexpr int64_t kMaxBaud = 4000000;
 // The rate buttons of both dialogs, in button order (two rows of four).
 constexpr std::array<int64_t, 8> kStandardRates = {9600,   19200,  38400,  57600,
                                                    115200, 230400, 460800, 921600};

@@ -19,18 +19,12 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // Every settings field in one line, so a failing comparison shows what differs.
 QString Describe(const AppState& s) {
-    QString d = QStringLiteral("com=%1 blbaud=%2 termbaud=%3 echo=%4 sysmsg=%5 pagesize=%6 ")
-                    .arg(s.com)
-                    .arg(s.blbaud)
-                    .arg(s.termbaud)
-                    .arg(s.echo)
-                    .arg(s.sysmsg)
-                    .arg(s.pagesize);
-    d += QStringLiteral("logfile=[%1] hexfile=[%2] ").arg(s.logfile, s.hexfile);
-    d += QStringLiteral("rx=[%1] tx=[%2] ")
-             .arg(QString::fromLatin1(s.newline_rx.toLatin1().toHex()),
-                  QString::fromLatin1(s.newline_tx.toLatin1().toHex()));
-    d += QStringLiteral("win=%1,%2,%3,%4 but=").arg(s.win_x).arg(s.win_y).arg(s.win_w).arg(s.win_h);
+    QString d;
+    for (const SettingKey& k : kSettingKeys) {
+        const QString value = SettingValueText(s, k);
+        d += QStringLiteral("%1=[%2] ").arg(QString::fromLatin1(k.key), value);
+    }
+    d += QStringLiteral("but=");
     for (int i = 0; i < kButtonCount; ++i) {
         const auto k = static_cast<size_t>(i);
         d += QStringLiteral("%1:%2,%3,%4,%5 ")
@@ -41,11 +35,6 @@ QString Describe(const AppState& s) {
                  .arg(s.ButtonLayout.height[k]);
     }
     for (const auto& [n, path] : s.port_paths) d += QStringLiteral("port%1=[%2] ").arg(n).arg(path);
-    d += QStringLiteral("extras=%1,%2,%3,%4")
-             .arg(s.reconnect)
-             .arg(s.timestamps)
-             .arg(s.verify)
-             .arg(s.blfallback);
     return d;
 }
 
