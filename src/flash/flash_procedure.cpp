@@ -11,7 +11,7 @@
 #include "flash/flash_sync.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 #include "flash/stk500_device.h"
 #include "terminal/live_baud.h"
 #include "serial/connection.h"

@@ -1,7 +1,7 @@
 #include "flash/flash_sync.h"
 
 #include "flash/flash_steps.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 #include "terminal/live_baud.h"
 #include "serial/board_reset.h"
 

@@ -16,7 +16,7 @@
 #include "app/title.h"
 #include "fake_bootloader.h"
 #include "flash/flash_procedure.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 #include "hex_text.h"
 #include "session/startup.h"
 #include "support/said_in_order.h"

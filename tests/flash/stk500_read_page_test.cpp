@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "fake_bootloader.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 
 namespace velko {
 namespace {
