@@ -6,12 +6,11 @@
 
 #include <cstdio>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
 #include "bench_main.h"
-#include "support/test_app.h"
+#include "support/started_window.h"
 #include "terminal/hex_views.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -45,17 +44,16 @@ QString Data(qsizetype n, int view) {
 
 // Microseconds per paint (and per scroll-and-paint) of one view holding 'n' bytes.
 std::pair<double, double> Measure(int view, qsizetype n) {
-    TestApp t;
-    StartUp(t.app);
+    StartedWindow t;
     const QString data = Data(n, view);
     switch (view) {
         case 0:
             t.app.s.TrafficText = data;
-            DispatchControlEvent(t.app, kHexAsciiButton);
+            DispatchControlEvent(t.window, kHexAsciiButton);
             break;
         case 1:
             t.app.s.RxText = data;
-            DispatchControlEvent(t.app, kHexViewButton);
+            DispatchControlEvent(t.window, kHexViewButton);
             break;
         default:
             t.app.s.FlashViewText = data;
@@ -64,7 +62,7 @@ std::pair<double, double> Measure(int view, qsizetype n) {
             break;
     }
     GotoActiveLine(t.app, -1);
-    HexCanvas* canvas = t.app.w->canvas;
+    HexCanvas* canvas = t.window.canvas;
     PaintCount count;
     canvas->installEventFilter(&count);
     while (count.paints == 0) QApplication::processEvents();  // shown, fonts and glyphs warm
@@ -82,8 +80,6 @@ std::pair<double, double> Measure(int view, qsizetype n) {
     canvas->removeEventFilter(&count);
     if (count.paints != 2 * kPaints)
         std::printf("only %d of %d paints happened\n", count.paints, 2 * kPaints);
-    delete t.app.w;
-    t.app.w = nullptr;
     return {paint_us, scroll_us};
 }
 

@@ -10,10 +10,8 @@
 
 #include <cstdio>
 
-#include "app/startup.h"
 #include "bench_main.h"
-#include "support/test_app.h"
-#include "ui/main_window.h"
+#include "support/started_window.h"
 
 namespace velko {
 namespace {
@@ -30,12 +28,9 @@ double CpuMs() {
 
 void BM_IdleWindow(benchmark::State& state) {
     const int kind = int(state.range(0));
-    TestApp t;
-    StartUp(t.app);
-    t.app.w->activateWindow();
-    QApplication::setActiveWindow(t.app.w);
-    if (kind == 1) t.app.w->input->setText(QString(1048576, QChar('A')));
-    t.app.w->input->setFocus();
+    StartedWindow t;
+    if (kind == 1) t.window.input->setText(QString(1048576, QChar('A')));
+    t.window.input->setFocus();
     QApplication::processEvents();
     double cpu_ms = 0;
     for (auto _ : state) {
@@ -51,8 +46,6 @@ void BM_IdleWindow(benchmark::State& state) {
     state.counters["cpu_percent_of_a_core"] = percent;
     std::printf("%s: %.1f ms CPU in %d ms idle, %.1f %% of a core\n", kKinds[kind], cpu_ms, kIdleMs,
                 percent);
-    delete t.app.w;
-    t.app.w = nullptr;
 }
 BENCHMARK(BM_IdleWindow)
     ->DenseRange(0, 1)

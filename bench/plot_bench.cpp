@@ -14,14 +14,12 @@
 #include <random>
 #include <string>
 
-#include "app/startup.h"
 #include "bench_main.h"
 #include "plot/decimate.h"
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
-#include "support/test_app.h"
+#include "support/started_window.h"
 #include "terminal/receive.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -91,17 +89,14 @@ void BM_PlotParseAgainstReceive(benchmark::State& state) {
     for (auto _ : state) {
         PlotModel m;
         parse_us = BestTickUs([&](int i) { m.Feed(texts[size_t(i)]); });
-        TestApp t;
-        StartUp(t.app);
-        for (QTimer& timer : t.app.w->timers) timer.stop();  // the benchmark drives the ticks
+        StartedWindow t;
+        t.app.timers.stop();  // the benchmark drives the ticks
         t.OpenPort();
         receive_us = BestTickUs([&](int i) {
             t.port.feed(ticks[size_t(i)]);
             PollReceive(t.app);
             QApplication::processEvents();
         });
-        delete t.app.w;
-        t.app.w = nullptr;
     }
     state.counters["parse_us_per_tick"] = parse_us;
     state.counters["parse_ns_per_line"] = parse_us * 1e3 / kLinesPerTick;

@@ -7,12 +7,10 @@
 #include <random>
 #include <string>
 
-#include "app/startup.h"
 #include "log/log_file.h"
 #include "bench_main.h"
-#include "support/test_app.h"
+#include "support/started_window.h"
 #include "terminal/receive.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -44,9 +42,8 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
     const std::string data = MixedData();
     double cpu = 0;
     for (auto _ : state) {
-        TestApp t;
-        StartUp(t.app);
-        for (QTimer& timer : t.app.w->timers) timer.stop();  // the benchmark drives the ticks
+        StartedWindow t;
+        t.app.timers.stop();  // the benchmark drives the ticks
         t.OpenPort();
         if (log) {  // a log of both directions, as the Log button leaves it
             t.app.s.logfile = t.dir.filePath("bench_log.tpx");
@@ -63,8 +60,6 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
         CloseLogFile(t.app);  // the last write-out belongs to the run
         cpu += CpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
-        delete t.app.w;
-        t.app.w = nullptr;
     }
     const double mb = double(kTotal) * double(state.iterations()) / 1e6;
     state.SetBytesProcessed(int64_t(kTotal) * state.iterations());

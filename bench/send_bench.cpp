@@ -18,14 +18,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/startup.h"
 #include "platform/fonts.h"
 #include "platform/posix_serial_port.h"
 #include "serial/connection.h"
 #include "support/pty_far_side.h"
-#include "support/test_app.h"
+#include "support/started_window.h"
 #include "terminal/transmit.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -35,7 +33,6 @@ constexpr int kTurnMs = 5;       // the timer that marks each turn of the loop
 constexpr int kGiveUpMs = 60000;
 
 int Run(qsizetype bytes) {
-    TestApp t;
     PtyPair pty;
     if (!pty.ok()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
@@ -43,11 +40,12 @@ int Run(qsizetype bytes) {
     }
     PosixSerialPort port;
     SystemClock clock;
-    t.app.p.port = &port;
-    t.app.p.clock = &clock;
-    MakeMasterRawNonBlocking(pty);
-    WritePortSettings(pty, 7);
-    StartUp(t.app);
+    StartedWindow t([&](StartedWindow& w) {
+        w.app.p.port = &port;
+        w.app.p.clock = &clock;
+        MakeMasterRawNonBlocking(pty);
+        WritePortSettings(pty, 7);
+    });
     ToggleConnection(t.app);
     if (t.app.s.open_port != 7) {
         std::fprintf(stderr, "COM7 did not open\n");
@@ -104,8 +102,6 @@ int Run(qsizetype bytes) {
     std::printf(
         "  finished after                       : %lld ms%s\n", (long long)since_start.elapsed(),
         t.app.s.TerminalText.contains("Send incomplete") ? " (Send incomplete reported)" : "");
-    delete t.app.w;
-    t.app.w = nullptr;
     return 0;
 }
 

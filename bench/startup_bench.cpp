@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <random>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
+#include <optional>
+
 #include "bench_main.h"
 #include "support/test_app.h"
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/main_window.h"
+#include "ui/windowed.h"
 
 namespace velko {
 namespace {
@@ -63,19 +65,21 @@ void BM_StartUpWithBufferFile(benchmark::State& state) {
                 return;
             }
         }
+        std::optional<MainWindow> w;
         QElapsedTimer timer;
         timer.start();
-        StartUp(t.app);
-        WaitForPaint(t.app.w->terminal->viewport());
+        t.app.view = &w.emplace(t.app);
+        StartUp(t.app, *w);
+        WaitForPaint(w->terminal->viewport());
         start_ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(start_ms / 1e3);
 
         timer.restart();
-        DispatchControlEvent(t.app, kHexViewButton);
-        WaitForPaint(t.app.w->canvas);
+        DispatchControlEvent(*w, kHexViewButton);
+        WaitForPaint(w->canvas);
         hexview_ms = double(timer.nsecsElapsed()) / 1e6;
-        delete t.app.w;
-        t.app.w = nullptr;
+        t.app.timers.stop();
+        t.app.view = &t.view;
     }
     state.SetLabel(kKinds[kind]);
     state.counters["first_paint_ms"] = start_ms;

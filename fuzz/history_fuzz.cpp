@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "support/recording_view.h"
 #include "terminal/history.h"
 #include "terminal/history_file.h"
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Require(velko::ParseHistoryText(velko::HistoryFileText(entries)) == entries);
 
-    velko::App app;
+    velko::RecordedApp app;
     app.s.CommandHistory = entries;
     velko::AddToHistory(app, QStringLiteral("ATI"));
     Require(app.s.CommandHistory.size() <= velko::kHistoryMax);

@@ -23,6 +23,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
+#include "support/test_app.h"
 
 namespace {
 
@@ -249,14 +250,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FakeClock clock;
     FakeSerialPort port(clock);
     FakeTone tone;
-    App app;
+    RecordedApp app;
     app.p.port = &port;
     app.p.clock = &clock;
     app.p.tone = &tone;
-    app.s.port_paths[kCom] = "/dev/null";  // a character device: the port is present
     app.s.com = kCom;
-    Require(port.open("/dev/null", app.s.termbaud));
-    app.serial_n = app.s.open_port = kCom;
+    OpenFakePort(app, kCom, app.s.termbaud);
+    Require(port.is_open());
     app.s.hexfile = path;
     app.s.pagesize = pagesize;
     app.s.verify = (config >> 5) & 1;

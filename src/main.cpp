@@ -1,3 +1,3 @@
-#include "app/startup.h"
+#include "ui/windowed.h"
 
 int main(int argc, char** argv) { return velko::RunVelko(argc, argv); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -8,22 +9,27 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/line_stamps.h"
+#include "app/timers.h"
+#include "app/view.h"
 #include "platform/platform.h"
-#include "terminal/timestamps.h"
 
 namespace velko {
 
-class MainWindow;
 class WriteQueue;
 
-// What every operation works on: the state, the outside world, and the main
-// window once it is built (null in tests that need no window).
+// What every operation works on: the state, the outside world and whoever
+// shows the program.
 struct App {
     AppState s;
     Platform p;
-    MainWindow* w = nullptr;
+    // Set before any operation runs (the main window, a printing view, a
+    // test's recording view); every operation may tell it what changed.
+    View* view = nullptr;
+    Timers timers;
     int64_t serial_n = 0;      // COM number the port seam holds open, 0 = none
     int serial_errno = 0;      // errno of the last failed port operation
+    bool connecting = false;   // a port is being opened at the user's request
     // Sent lines still going out to the open port; made by the first send.
     std::shared_ptr<WriteQueue> tx_queue;
     // Characters ever appended to TerminalText: its first character is number
@@ -42,6 +48,22 @@ struct App {
         int64_t com = 0;
         int64_t at_ms = 0;
     } lost_port;
+    // What the port list offers: one entry per COM port present, the selected
+    // one, and the COM number it stands for (0 before the list was first made).
+    struct PortList {
+        QStringList entries;
+        int selected = 0;
+        int64_t com = 0;
+    } port_list;
+    // Whole rows of text the hex canvas shows, as the window last laid it out.
+    int64_t hex_rows = 0;
+    // The scroll bar of the shown hex view: its lines, the rows in sight and
+    // the line at the top.
+    struct HexScroll {
+        int64_t lines = 0;
+        int64_t rows = 0;
+        int64_t top = 0;
+    } hex_scroll;
     // Own files that were there at start-up but could not be read, with why:
     // saving over one would put defaults in place of what the user has.
     std::map<QString, QString> unread_files;

@@ -1,6 +1,6 @@
 #include "app/messages.h"
 
-#include "terminal/receive.h"
+#include "app/terminal_text.h"
 
 #ifndef VELKO_BUILD_TIME
 #define VELKO_BUILD_TIME "01.01.2026 00:00:00"

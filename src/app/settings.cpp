@@ -12,9 +12,6 @@ namespace velko {
 
 namespace {
 
-// Rates outside these are typing errors; no adapter the program drives offers them.
-constexpr int64_t kMinBaud = 300;
-constexpr int64_t kMaxBaud = 4'000'000;
 // Below this the button rows and the terminal no longer fit in the window.
 constexpr int64_t kMinWinW = 240;
 constexpr int64_t kMinWinH = 160;
@@ -80,56 +77,60 @@ void ApplyPortPath(AppState& s, QStringView key, QStringView value) {
     }
 }
 
+// The table's value of 'key' from the file's text; a value out of range
+// leaves the field as it was, or gives what the kind falls back to.
+void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
+    if (key.text) {
+        s.*key.text = key.kind == SettingKind::newline ? NewlineFromWord(value) : value.toString();
+        return;
+    }
+    const int64_t v = ParseNumber(value);
+    int64_t& field = s.*key.number;
+    switch (key.kind) {
+        case SettingKind::com:
+            if (v >= 1) field = v;
+            break;
+        case SettingKind::rate:
+            if (InRange(v, kMinBaud, kMaxBaud)) field = v;
+            break;
+        case SettingKind::rate_or_off: field = InRange(v, kMinBaud, kMaxBaud) ? v : 0; break;
+        case SettingKind::flag: field = v != 0; break;  // any other number is on, and stays a flag
+        case SettingKind::page_size:
+            if (InRange(v, kMinPageSize, kMaxPageSize)) field = v;
+            break;
+        case SettingKind::width: field = std::max(kMinWinW, v); break;
+        case SettingKind::height: field = std::max(kMinWinH, v); break;
+        case SettingKind::number: field = v; break;
+        case SettingKind::text:
+        case SettingKind::active_log:
+        case SettingKind::newline: break;
+    }
+}
+
 void ApplyLine(AppState& s, QStringView raw) {
     const QString line = StripComment(raw);
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) return;  // an empty line has none either
     const QString key = TrimSpaces(QStringView(line).first(eq)).toString().toLower();
     const QStringView value = TrimSpaces(QStringView(line).sliced(eq + 1));
-
-    if (key == u"com") {
-        if (const int64_t v = ParseNumber(value); v >= 1) s.com = v;
-    } else if (key == u"blbaud") {
-        if (const int64_t v = ParseNumber(value); InRange(v, kMinBaud, kMaxBaud)) s.blbaud = v;
-    } else if (key == u"termbaud") {
-        if (const int64_t v = ParseNumber(value); InRange(v, kMinBaud, kMaxBaud)) s.termbaud = v;
-    } else if (key == u"echo") {
-        s.echo = ParseNumber(value) != 0;  // any other number is on, and stays a flag
-    } else if (key == u"sysmsg") {
-        s.sysmsg = ParseNumber(value) != 0;
-    } else if (key == u"logfile") {
-        s.logfile = value.toString();
-    } else if (key == u"hexfile") {
-        s.hexfile = value.toString();
-    } else if (key == u"pagesize") {
-        const int64_t v = ParseNumber(value);
-        if (InRange(v, kMinPageSize, kMaxPageSize)) s.pagesize = v;
-    } else if (key == u"newline_rx") {
-        s.newline_rx = NewlineFromWord(value);
-    } else if (key == u"newline_tx") {
-        s.newline_tx = NewlineFromWord(value);
-    } else if (key == u"win_x") {
-        s.win_x = ParseNumber(value);
-    } else if (key == u"win_y") {
-        s.win_y = ParseNumber(value);
-    } else if (key == u"win_w") {
-        s.win_w = std::max(kMinWinW, ParseNumber(value));
-    } else if (key == u"win_h") {
-        s.win_h = std::max(kMinWinH, ParseNumber(value));
-    } else if (key == u"reconnect") {
-        s.reconnect = ParseNumber(value) != 0;
-    } else if (key == u"timestamps") {
-        s.timestamps = ParseNumber(value) != 0;
-    } else if (key == u"verify") {
-        s.verify = ParseNumber(value) != 0;
-    } else if (key == u"blfallback") {
-        const int64_t v = ParseNumber(value);
-        s.blfallback = InRange(v, kMinBaud, kMaxBaud) ? v : 0;
-    } else if (key.startsWith(u"but")) {
+    for (const SettingKey& k : kSettingKeys) {
+        if (key == QLatin1String(k.key)) return ApplyValue(s, k, value);
+    }
+    if (key.startsWith(u"but")) {
         ApplyButton(s, key, value);
     } else if (key.startsWith(u"port")) {
         ApplyPortPath(s, key, value);
     }
+}
+
+// The line that stores one key.
+QString KeyLine(const AppState& s, const SettingKey& key) {
+    if (key.kind == SettingKind::active_log && s.log_active != 1)
+        return QString::fromLatin1(key.line_off);
+    const QString value =
+        key.text ? (key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text)
+                 : QString::number(s.*(key.written ? key.written : key.number));
+    return QString::fromLatin1(key.line).arg(value);
 }
 
 }  // namespace
@@ -169,35 +170,23 @@ void ApplySettingsText(AppState& s, QByteArrayView bytes) {
     }
 }
 
+QString SettingValueText(const AppState& s, const SettingKey& key) {
+    if (!key.text) return QString::number(s.*key.number);
+    return key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text;
+}
+
 QByteArray SettingsFileText(const AppState& s) {
     const auto num = [](int64_t v) { return QString::number(v); };
+    const auto keys = [&s](QStringList& l, SettingGroup group) {
+        for (const SettingKey& k : kSettingKeys)
+            if (k.group == group) l << KeyLine(s, k);
+    };
     QStringList l;
     l << QStringLiteral("; Velko configuration  -  everything after ; is a comment")
       << QStringLiteral("; Saved automatically on exit") << QString();
-    l << QStringLiteral("com      = ") + num(s.com) + QStringLiteral("  ; COM port number");
-    l << QStringLiteral("blbaud   = ") + num(s.blbaud) + QStringLiteral("  ; bootloader baud rate");
-    l << QStringLiteral("termbaud = ") + num(s.termbaud_default) +
-             QStringLiteral("  ; terminal baud rate");
-    l << QStringLiteral("echo     = ") + num(s.echo) +
-             QStringLiteral("  ; local echo of sent text in log, 1=on 0=off");
-    l << QStringLiteral("sysmsg   = ") + num(s.sysmsg) +
-             QStringLiteral("  ; show [SYS] status messages in log, 1=on 0=off");
-    if (s.log_active == 1) {
-        l << QStringLiteral("logfile  = ") + s.logfile +
-                 QStringLiteral("  ; active log file, resumed automatically on next start");
-    } else {
-        l << QStringLiteral("logfile  =   ; no active log file");
-    }
-    l << QStringLiteral("hexfile  = ") + s.hexfile + QStringLiteral("  ; last HEX file");
-    l << QStringLiteral("pagesize = ") + num(s.pagesize) +
-             QStringLiteral("  ; flash page size bytes (64/128/256/512)");
-    l << QStringLiteral("newline_rx = ") + WordForNewline(s.newline_rx) +
-             QStringLiteral("  ; CR LF CRLF or empty");
-    l << QStringLiteral("newline_tx = ") + WordForNewline(s.newline_tx) +
-             QStringLiteral("  ; CR LF CRLF or empty");
+    keys(l, SettingGroup::main);
     l << QString() << QStringLiteral("; Window position and size");
-    l << QStringLiteral("win_x = ") + num(s.win_x) << QStringLiteral("win_y = ") + num(s.win_y)
-      << QStringLiteral("win_w = ") + num(s.win_w) << QStringLiteral("win_h = ") + num(s.win_h);
+    keys(l, SettingGroup::window);
     l << QString() << QStringLiteral("; Button positions: butNN = x,y,width,height")
       << QStringLiteral("; NN = gadget ID (10=COM 11=HEX/ASCII 12=BL-Baud 13=T-Baud 14=HEX-File")
       << QStringLiteral(";      15=Flash 16=Reset 17=Log 18=HEX-View 19=Clear 20=Show-HEX")
@@ -210,19 +199,12 @@ QByteArray SettingsFileText(const AppState& s) {
     }
     // The extras are written only when set, so a file with none of them is
     // exactly the classic one.
-    const std::pair<const char*, int64_t> extras[] = {
-        {"reconnect  = %1  ; reopen a lost port when it comes back within 60 s, 1=on 0=off",
-         s.reconnect},
-        {"timestamps = %1  ; arrival time before each received line, 1=on 0=off", s.timestamps},
-        {"verify     = %1  ; read the flash back after an upload, 1=on 0=off", s.verify},
-        {"blfallback = %1  ; second bootloader rate to try when sync fails, 0=off", s.blfallback},
-    };
     bool extras_header = false;
-    for (const auto& [line, value] : extras) {
-        if (value == 0) continue;
+    for (const SettingKey& k : kSettingKeys) {
+        if (k.group != SettingGroup::extra || s.*k.number == 0) continue;
         if (!std::exchange(extras_header, true))
             l << QString() << QStringLiteral("; Extras (0 = off)");
-        l << QString::fromLatin1(line).arg(value);
+        l << KeyLine(s, k);
     }
     if (!s.port_paths.empty()) {
         l << QString() << QStringLiteral("; Device paths for COM numbers: portN = /dev/...");

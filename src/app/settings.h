@@ -9,14 +9,94 @@
 
 #include "app/app.h"
 #include "app/app_state.h"
+#include "app/own_files.h"
 
 namespace velko {
 
-// Read at start-up, written at exit and when a log starts or stops; lives in
-// the working directory.
-constexpr char kSettingsFile[] = "velko.tpx";
+// Rates outside these are typing errors: no adapter the program drives offers
+// them (the top is what fast USB adapters reach). The settings, the baud
+// dialogs and the command line hold rates to them.
+constexpr int64_t kMinBaud = 300;
+constexpr int64_t kMaxBaud = 4'000'000;
+
 // A settings file is a few hundred bytes; anything past this is not ours.
 constexpr int64_t kSettingsReadLimit = int64_t{16} << 20;
+
+// How a key's value is read; a value out of range leaves the field as it was
+// unless the kind says what it becomes.
+enum class SettingKind {
+    com,          // 1 and above
+    rate,         // 300 to 4,000,000
+    rate_or_off,  // 300 to 4,000,000, anything else 0
+    flag,         // any number but 0 is 1
+    page_size,    // 64 to 512
+    width,        // at least 240 (less is 240)
+    height,       // at least 160 (less is 160)
+    number,       // any number
+    text,         // as written
+    active_log,   // as written; stored only while the log is on
+    newline,      // CR, LF, CRLF, anything else none
+};
+
+// Where the file keeps a key: the classic keys, the window's place, the extras
+// (written only when set, after the buttons).
+enum class SettingGroup { main, window, extra };
+
+// One "key = value" line of the settings file.
+struct SettingKey {
+    const char* key;
+    SettingKind kind;
+    SettingGroup group;
+    int64_t AppState::*number;  // the field of a number kind, else null
+    QString AppState::*text;    // the field of a text kind, else null
+    const char* line;           // the line as written; %1 is the value
+    int64_t AppState::*written = nullptr;  // the field written, when not the one read
+    const char* line_off = nullptr;        // active_log: the line while no log is on
+};
+
+// Every key with one value, in the order the file holds them. A new setting
+// is a field of AppState and a line here; butNN and portN are families of
+// their own.
+inline constexpr SettingKey kSettingKeys[] = {
+    {"com", SettingKind::com, SettingGroup::main, &AppState::com, nullptr,
+     "com      = %1  ; COM port number"},
+    {"blbaud", SettingKind::rate, SettingGroup::main, &AppState::blbaud, nullptr,
+     "blbaud   = %1  ; bootloader baud rate"},
+    // The rate saved is the default the T-Baud dialog set, not one switched to live.
+    {"termbaud", SettingKind::rate, SettingGroup::main, &AppState::termbaud, nullptr,
+     "termbaud = %1  ; terminal baud rate", &AppState::termbaud_default},
+    {"echo", SettingKind::flag, SettingGroup::main, &AppState::echo, nullptr,
+     "echo     = %1  ; local echo of sent text in log, 1=on 0=off"},
+    {"sysmsg", SettingKind::flag, SettingGroup::main, &AppState::sysmsg, nullptr,
+     "sysmsg   = %1  ; show [SYS] status messages in log, 1=on 0=off"},
+    {"logfile", SettingKind::active_log, SettingGroup::main, nullptr, &AppState::logfile,
+     "logfile  = %1  ; active log file, resumed automatically on next start", nullptr,
+     "logfile  =   ; no active log file"},
+    {"hexfile", SettingKind::text, SettingGroup::main, nullptr, &AppState::hexfile,
+     "hexfile  = %1  ; last HEX file"},
+    {"pagesize", SettingKind::page_size, SettingGroup::main, &AppState::pagesize, nullptr,
+     "pagesize = %1  ; flash page size bytes (64/128/256/512)"},
+    {"newline_rx", SettingKind::newline, SettingGroup::main, nullptr, &AppState::newline_rx,
+     "newline_rx = %1  ; CR LF CRLF or empty"},
+    {"newline_tx", SettingKind::newline, SettingGroup::main, nullptr, &AppState::newline_tx,
+     "newline_tx = %1  ; CR LF CRLF or empty"},
+    {"win_x", SettingKind::number, SettingGroup::window, &AppState::win_x, nullptr, "win_x = %1"},
+    {"win_y", SettingKind::number, SettingGroup::window, &AppState::win_y, nullptr, "win_y = %1"},
+    {"win_w", SettingKind::width, SettingGroup::window, &AppState::win_w, nullptr, "win_w = %1"},
+    {"win_h", SettingKind::height, SettingGroup::window, &AppState::win_h, nullptr, "win_h = %1"},
+    {"reconnect", SettingKind::flag, SettingGroup::extra, &AppState::reconnect, nullptr,
+     "reconnect  = %1  ; reopen a lost port when it comes back within 60 s, 1=on 0=off"},
+    {"timestamps", SettingKind::flag, SettingGroup::extra, &AppState::timestamps, nullptr,
+     "timestamps = %1  ; arrival time before each received line, 1=on 0=off"},
+    {"verify", SettingKind::flag, SettingGroup::extra, &AppState::verify, nullptr,
+     "verify     = %1  ; read the flash back after an upload, 1=on 0=off"},
+    {"blfallback", SettingKind::rate_or_off, SettingGroup::extra, &AppState::blfallback, nullptr,
+     "blfallback = %1  ; second bootloader rate to try when sync fails, 0=off"},
+};
+
+// The value of a key as the state holds it, in the file's words (a line
+// ending as CR, LF, CRLF or nothing).
+QString SettingValueText(const AppState& s, const SettingKey& key);
 
 // 'line' without what follows its first ";", trimmed of blanks (not tabs).
 QString StripComment(QStringView line);

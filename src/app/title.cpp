@@ -29,6 +29,14 @@ QString TitleText(const AppState& s) {
     return t;
 }
 
+void UpdateTitle(App& app) {
+    app.view->state_changed();
+}
+
+void UpdateStatusLine(App& app) {
+    app.view->status_line(StatusLineText(app.s, app.p.clock->local_now()));
+}
+
 QString StatusLineText(const AppState& s, const LocalTime& now) {
     QString t = FormatTime(u"%hh:%ii:%ss", now);
     t += QStringLiteral("  COM") + QString::number(s.com);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/app.h"
 #include "app/app_state.h"
 #include "platform/clock.h"
 
@@ -13,5 +14,11 @@ QString TitleText(const AppState& s);
 
 // The status line: time, port and its state, byte counters and an active log.
 QString StatusLineText(const AppState& s, const LocalTime& now);
+
+// Every change of what the title or a button caption shows ends here: the
+// view shows the state anew.
+void UpdateTitle(App& app);
+// The status line for the clock's present time; only timer 3 calls it.
+void UpdateStatusLine(App& app);
 
 }  // namespace velko

@@ -2,13 +2,11 @@
 
 #include <optional>
 
+#include "app/settings.h"
+
 namespace velko {
 
 namespace {
-
-// The rates the settings file accepts for blbaud.
-constexpr int64_t kMinBaud = 300;
-constexpr int64_t kMaxBaud = 4'000'000;
 
 struct Flag {
     const char* name;

@@ -11,14 +11,14 @@
 #include "flash/flash_sync.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 #include "flash/stk500_device.h"
-#include "serial/baud_switch.h"
+#include "terminal/live_baud.h"
 #include "serial/connection.h"
+#include "app/title.h"
 #include "serial/serial_ops.h"
 #include "terminal/receive.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
@@ -53,20 +53,13 @@ void SayProgress(App& app, const QString& text, int64_t& painted_ms, bool& paint
     paint_due = true;
 }
 
-void StopTimers(App& app) {
-    if (!app.w) return;
-    for (QTimer& t : app.w->timers) t.stop();
-}
-
 // Every way out after the timers were stopped comes through here, so the
 // terminal resumes and the window shows the port as it really is.
 FlashReport Finish(App& app, FlashReport r, FlashExit exit) {
     r.exit = exit;
     if (r.finished_ms < 0) r.finished_ms = Now(app);
     app.while_waiting = nullptr;
-    if (app.w)
-        for (QTimer& t : app.w->timers) t.start();
-    UpdateComButton(app);
+    app.timers.resume();
     UpdateTitle(app);
     return r;
 }
@@ -205,7 +198,7 @@ FlashReport RunFlashProcedure(App& app) {
             break;
     }
 
-    StopTimers(app);
+    app.timers.hold();
     // What the sketch already sent belongs to the terminal; the sync's flush
     // would otherwise throw it away.
     PollReceive(app);

@@ -42,8 +42,8 @@ struct FlashReport {
 };
 
 // The Flash button: uploads app.s.hexfile through the bootloader on the open
-// port and comes back to the terminal rate. Blocks until done; the window
-// repaints meanwhile but takes no input, and the timers are held.
+// port and comes back to the terminal rate. Blocks until done; the view is
+// asked to paint meanwhile, and the timers are held.
 FlashReport RunFlashProcedure(App& app);
 void FlashFirmware(App& app);
 

@@ -1,9 +1,6 @@
 #include "flash/flash_steps.h"
 
-#include <QCoreApplication>
-
 #include "app/messages.h"
-#include "ui/main_window.h"
 
 namespace velko::flash_steps {
 
@@ -12,8 +9,7 @@ int64_t Now(App& app) {
 }
 
 void Repaint(App& app) {
-    if (app.w && !app.w->timers[0].isActive())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!app.timers.running()) app.view->paint_now();
 }
 
 void Say(App& app, const QString& text) {

@@ -11,9 +11,9 @@
 namespace velko::flash_steps {
 
 int64_t Now(App& app);
-// While the procedure holds the loop and the timers, this lets the window
-// paint what was written so far without taking any input. Before the timers
-// are stopped it returns to the loop at once, which paints anyway.
+// While the procedure holds the loop and the timers, this lets the view show
+// what was written so far without taking any input. Before the timers are
+// held it returns to the loop at once, which paints anyway.
 void Repaint(App& app);
 // A system message, shown at once.
 void Say(App& app, const QString& text);

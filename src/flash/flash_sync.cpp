@@ -1,8 +1,8 @@
 #include "flash/flash_sync.h"
 
 #include "flash/flash_steps.h"
-#include "flash/stk500.h"
-#include "serial/baud_switch.h"
+#include "flash/stk500_steps.h"
+#include "terminal/live_baud.h"
 #include "serial/board_reset.h"
 
 namespace velko {

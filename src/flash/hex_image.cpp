@@ -61,16 +61,28 @@ QString HexLineProblemText(const HexLineProblem& problem) {
     return text;
 }
 
+HexLoad LoadHexFile(const QString& path, int64_t pagesize) {
+    HexLoad load;
+    load.page_size_ok = IsValidPageSize(pagesize);
+    if (!load.page_size_ok) return load;
+    const HexFileRead file = ReadHexFile(path);
+    load.file_error = file.error;
+    if (file.error != HexFileError::none) return load;
+    load.read = true;
+    load.build = BuildFlashImage(file.bytes, pagesize);
+    return load;
+}
+
 FlashImage LoadHexImage(App& app, const QString& path, int64_t* highest) {
     const int64_t pagesize = app.s.pagesize;
+    HexLoad load = LoadHexFile(path, pagesize);
     SystemMessage(app, QStringLiteral("HEX: Init flash buffer..."));
-    if (!IsValidPageSize(pagesize)) return Fail(app, PageSizeText(pagesize));
+    if (!load.page_size_ok) return Fail(app, PageSizeText(pagesize));
     SystemMessage(app, "HEX: Opening: " + path);
-    const HexFileRead file = ReadHexFile(path);
-    if (file.error != HexFileError::none) return Fail(app, FileErrorText(file.error));
+    if (!load.read) return Fail(app, FileErrorText(load.file_error));
     SystemMessage(app, QStringLiteral("HEX: Parsing..."));
 
-    HexImageBuild b = BuildFlashImage(file.bytes, pagesize);
+    HexImageBuild& b = load.build;
     switch (b.refusal) {
         case HexRefusal::bad_page_size:
             return Fail(app, PageSizeText(pagesize));

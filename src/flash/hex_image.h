@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "flash/hex_file.h"
 #include "flash/hex_records.h"
 
 namespace velko {
@@ -20,10 +21,24 @@ QString HexIssueText(HexIssue issue);
 // "HEX line 12: bad checksum"
 QString HexLineProblemText(const HexLineProblem& problem);
 
-// Reads the HEX file at 'path' into a FlashImage of app.s.pagesize pages,
-// writing its progress as system messages. Any failure is reported once,
-// with the error beep, and gives an empty image, so nothing is flashed.
-// 'highest' (if given) receives the highest address the file fills.
+// What reading a HEX file for an upload found, step by step: the page size
+// checked, the file read, its records built into the image.
+struct [[nodiscard]] HexLoad {
+    bool page_size_ok = false;
+    bool read = false;                               // the file was read (then build is set)
+    HexFileError file_error = HexFileError::none;    // why it was not
+    HexImageBuild build;                             // the records, the image or its refusal
+    bool ok() const { return read && build.refusal == HexRefusal::none; }
+};
+
+// The HEX file at 'path' as a FlashImage of 'pagesize' pages; says what
+// went wrong and writes no message.
+HexLoad LoadHexFile(const QString& path, int64_t pagesize);
+
+// The upload's load: LoadHexFile for app.s.pagesize, its progress written as
+// system messages. Any failure is reported once, with the error beep, and
+// gives an empty image, so nothing is flashed. 'highest' (if given) receives
+// the highest address the file fills.
 FlashImage LoadHexImage(App& app, const QString& path, int64_t* highest = nullptr);
 
 }  // namespace velko

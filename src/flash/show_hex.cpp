@@ -9,8 +9,7 @@
 #include "flash/hex_image.h"
 #include "flash/hex_records.h"
 #include "terminal/hex_views.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
@@ -35,10 +34,6 @@ void ReportProblems(App& app, const HexScan& scan) {
     if (scan.problem_count > listed)
         SystemMessage(app, "Show HEX: " + QString::number(scan.problem_count - listed) +
                                " more lines with problems");
-}
-
-void FocusInput(App& app) {
-    if (app.w) app.w->input->setFocus();
 }
 
 }  // namespace
@@ -86,11 +81,6 @@ void ShowHexFile(App& app) {
     s.showhex_mode = 1;
     s.showhex_top = 0;
     s.sel_start = s.sel_end = -1;
-    if (app.w) {
-        app.w->terminal->hide();
-        app.w->canvas->show();
-        app.w->scroll->show();
-    }
     DrawFlashView(app);
     UpdateTitle(app);
 }
@@ -106,7 +96,7 @@ void ShowHexButton(App& app) {
     } else {
         ShowHexFile(app);
     }
-    FocusInput(app);
+    app.view->focus_input();
 }
 
 void ChooseHexFile(App& app) {
@@ -119,7 +109,7 @@ void ChooseHexFile(App& app) {
         UpdateTitle(app);
         if (app.s.showhex_mode == 1) ShowHexFile(app);
     }
-    FocusInput(app);
+    app.view->focus_input();
 }
 
 }  // namespace velko

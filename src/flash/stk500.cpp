@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 
@@ -17,13 +16,14 @@ constexpr int kReplyMs = 1000;
 constexpr int kLeaveReplyMs = 500;
 constexpr int kSignByteMs = 500;
 constexpr int kPageReplyMs = 2000;  // a page write takes the bootloader a few ms per page
-constexpr int kSyncPauseMs = 50;
 // A sketch that keeps sending must not hold the flush: at 115200 baud 100 ms
 // bring about 1.2 KiB, so either bound ends a flush only past real garbage.
 constexpr int64_t kFlushMaxMs = 100;
 constexpr int64_t kFlushMaxBytes = 65536;
 // How late a device node that vanished without a hang-up may be noticed.
 constexpr int64_t kNodeLookMs = 20;
+// Unasked bytes the message names; the rest are counted.
+constexpr int kShownUnasked = 8;
 
 // The slower of the two bootloader rates bounds every write, so a board found
 // at the fallback rate gets the time its wire needs.
@@ -40,47 +40,42 @@ QString Hex(int64_t v) {
 // twice the wire time at the bootloader rate; a stuck port ends the wait and
 // the reply check reports it.
 void Send(App& app, std::span<const uint8_t> bytes) {
-    WriteAll(app, app.s.open_port, bytes,
-             WireTimeoutMs(int64_t(bytes.size()), SlowestBootRate(app)));
+    // A write that does not get out shows as the missing reply.
+    [[maybe_unused]] const WriteAllResult sent = WriteAll(
+        app, app.s.open_port, bytes, WireTimeoutMs(int64_t(bytes.size()), SlowestBootRate(app)));
 }
 
-bool Fail(App& app, const QString& text) {
-    SystemMessage(app, text);
-    ErrorBeep(app);
-    return false;
+StkResult Result(StkStatus status, const char* op) {
+    StkResult r;
+    r.status = status;
+    r.op = op;
+    return r;
 }
 
-// A failed exchange on a port whose device is gone says nothing of its own:
-// the caller reports the lost port once.
-bool FailUnlessLost(App& app, const QString& text) {
-    if (STK_PortLost(app)) return false;
-    return Fail(app, text);
-}
-
-// Takes what waits in the receive queue: at most what the message names.
-QString TakeUnasked(App& app, int waiting) {
-    constexpr int kShown = 8;
-    uint8_t shown[kShown];
-    const int got = ReadSerial(app, app.s.open_port,
-                               std::span<uint8_t>(shown, size_t(std::min(waiting, kShown))));
-    QString text;
-    for (int i = 0; i < got; ++i) text += " $" + Hex(shown[i]);
-    if (waiting > kShown) text += " ...";
-    STK_FlushRX(app);
-    return text;
+// A failed exchange on a port whose device is gone has nothing of its own to
+// say: the caller reports the lost port once.
+StkResult UnlessLost(App& app, StkResult r) {
+    if (STK_PortLost(app)) r.status = StkStatus::port_lost;
+    return r;
 }
 
 // Bytes that came where no reply was due belong to some other exchange (a
 // reply that came after its time-out, or more than the bootloader should
 // have sent): taking them for the next reply would count a page that was
-// never answered. 'where' names the point, "before PROG_PAGE".
-bool NothingUnasked(App& app, const char* where) {
-    if (STK_PortLost(app)) return false;
+// never answered. 'where' names the point, "before PROG_PAGE". The first
+// bytes are kept for the message, all are dropped.
+StkResult NothingUnasked(App& app, const char* where) {
+    if (STK_PortLost(app)) return Result(StkStatus::port_lost, "");
     const int waiting = BytesWaiting(app, app.s.open_port);
-    if (waiting <= 0) return true;
-    const QString bytes = TakeUnasked(app, waiting);
-    return Fail(app, "STK error: " + QString::number(waiting) + " unasked bytes " +
-                         QString::fromLatin1(where) + ":" + bytes);
+    if (waiting <= 0) return {};
+    StkResult r = Result(StkStatus::unasked, "");
+    r.where = where;
+    r.count = waiting;
+    r.shown_count = ReadSerial(
+        app, app.s.open_port,
+        std::span<uint8_t>(r.shown.data(), size_t(std::min(waiting, kShownUnasked))));
+    STK_FlushRX(app);
+    return r;
 }
 
 // Sleeps the millisecond unless a byte is on its way: never spins on a closed
@@ -127,7 +122,42 @@ size_t ReadBlock(App& app, std::span<uint8_t> into, int timeout_ms) {
     return got;
 }
 
+StkResult BadLength(const char* op, int n) {
+    StkResult r = Result(StkStatus::bad_length, op);
+    r.count = n;
+    return r;
+}
+
 }  // namespace
+
+QString StkResultText(const StkResult& r) {
+    const QString op = QString::fromLatin1(r.op);
+    switch (r.status) {
+        case StkStatus::ok:
+        case StkStatus::port_lost: return {};
+        case StkStatus::bad_reply: return "STK sync error: $" + Hex(r.first) + " $" + Hex(r.second);
+        case StkStatus::unasked: {
+            QString bytes;
+            for (int i = 0; i < std::min(r.shown_count, kShownUnasked); ++i)
+                bytes += " $" + Hex(r.shown[size_t(i)]);
+            if (r.count > kShownUnasked) bytes += " ...";
+            return "STK error: " + QString::number(r.count) + " unasked bytes " +
+                   QString::fromLatin1(r.where) + ":" + bytes;
+        }
+        case StkStatus::no_insync: return op + ": no INSYNC, got $" + Hex(r.first);
+        case StkStatus::no_ok: return op + ": no OK, got $" + Hex(r.first);
+        case StkStatus::short_data:
+            return op + ": " + QString::number(r.count) + " of " + QString::number(r.wanted) +
+                   " bytes";
+        case StkStatus::bad_length:
+            return "ERROR: " + op + " length " + QString::number(r.count) + " not in 1..512!";
+    }
+    return {};
+}
+
+bool IsTpxSignature(const StkSignature& sig) {
+    return sig.s1 == 'T' && sig.s2 == 'P' && sig.s3 == 'X';
+}
 
 void STK_FlushRX(App& app) {
     const int64_t n = app.s.open_port;
@@ -173,109 +203,82 @@ void STK_SendByte(App& app, uint8_t b) {
     Send(app, std::span<const uint8_t>(&b, 1));
 }
 
-bool STK_CheckReply(App& app, int timeout_ms) {
+StkResult StkCheckReply(App& app, int timeout_ms) {
     const int first = STK_ReadByte(app, timeout_ms);
     const int second = STK_ReadByte(app, timeout_ms);
     if (first == stk::kInSync && second == stk::kOk) return NothingUnasked(app, "after the reply");
-    return FailUnlessLost(app, "STK sync error: $" + Hex(first) + " $" + Hex(second));
+    StkResult r = Result(StkStatus::bad_reply, "");
+    r.first = first;
+    r.second = second;
+    return UnlessLost(app, r);
 }
 
-bool STK_GetSync(App& app) {
-    return STK_GetSyncAttempt(app) > 0;
+StkResult StkSync(App& app) {
+    STK_SendByte(app, stk::kGetSync);
+    STK_SendByte(app, stk::kCrcEop);
+    return StkCheckReply(app, kSyncReplyMs);
 }
 
-int STK_GetSyncAttempt(App& app) {
-    SystemMessage(app, QStringLiteral("STK: FlushRX..."));
-    STK_FlushRX(app);
-    for (int attempt = 1; attempt <= stk::kSyncAttempts; ++attempt) {
-        if (STK_PortLost(app)) return 0;
-        SystemMessage(app, "STK: GetSync attempt " + QString::number(attempt));
-        STK_SendByte(app, stk::kGetSync);
-        STK_SendByte(app, stk::kCrcEop);
-        if (STK_CheckReply(app, kSyncReplyMs)) return attempt;
-        if (STK_PortLost(app)) return 0;
-        STK_FlushRX(app);
-        if (app.p.clock) app.p.clock->sleep_ms(kSyncPauseMs);
-    }
-    return 0;
-}
-
-bool STK_SetDevice(App& app) {
-    SystemMessage(app, QStringLiteral("STK: SetDevice..."));
-    if (!NothingUnasked(app, "before SET_DEVICE")) return false;
+StkResult StkSetDevice(App& app) {
+    if (StkResult r = NothingUnasked(app, "before SET_DEVICE"); !r.ok()) return r;
     uint8_t frame[22];
     frame[0] = stk::kSetDevice;
     std::copy(std::begin(stk::kDeviceParameters), std::end(stk::kDeviceParameters), frame + 1);
     frame[21] = stk::kCrcEop;
     Send(app, frame);
-    return STK_CheckReply(app, kReplyMs);
+    return StkCheckReply(app, kReplyMs);
 }
 
-bool STK_EnterProgMode(App& app) {
-    SystemMessage(app, QStringLiteral("STK: EnterProgMode..."));
-    if (!NothingUnasked(app, "before ENTER_PROGMODE")) return false;
+StkResult StkEnterProgMode(App& app) {
+    if (StkResult r = NothingUnasked(app, "before ENTER_PROGMODE"); !r.ok()) return r;
     STK_SendByte(app, stk::kEnterProgMode);
     STK_SendByte(app, stk::kCrcEop);
-    return STK_CheckReply(app, kReplyMs);
+    return StkCheckReply(app, kReplyMs);
 }
 
-void STK_LeaveProgMode(App& app) {
-    SystemMessage(app, QStringLiteral("STK: LeaveProgMode..."));
-    // Whatever an exchange that failed left behind would only make this
-    // reply look wrong too.
+StkResult StkLeaveProgMode(App& app) {
     STK_FlushRX(app);
     STK_SendByte(app, stk::kLeaveProgMode);
     STK_SendByte(app, stk::kCrcEop);
-    STK_CheckReply(app, kLeaveReplyMs);
+    return StkCheckReply(app, kLeaveReplyMs);
 }
 
-bool STK_ReadSign(App& app, StkSignature* out) {
-    SystemMessage(app, QStringLiteral("STK: ReadSign..."));
-    if (!NothingUnasked(app, "before READ_SIGN")) return false;
+StkSignRead StkReadSign(App& app) {
+    StkSignRead read;
+    if (read.result = NothingUnasked(app, "before READ_SIGN"); !read.result.ok()) return read;
     STK_SendByte(app, stk::kReadSign);
     STK_SendByte(app, stk::kCrcEop);
-    // A broken reply does not stop the upload, so the rest of it must not
-    // be left for the next command to read.
-    const auto broken = [&app](const QString& text) {
-        FailUnlessLost(app, text);
-        STK_FlushRX(app);
-        return false;
+    const auto broken = [&app, &read](StkStatus status, int byte) {
+        StkResult r = Result(status, "STK_ReadSign");
+        r.first = byte;
+        read.result = UnlessLost(app, r);
+        read.broken = true;
+        return read;
     };
     const int b = STK_ReadByte(app, kReplyMs);
-    if (b != stk::kInSync) return broken("STK_ReadSign: no INSYNC, got $" + Hex(b));
+    if (b != stk::kInSync) return broken(StkStatus::no_insync, b);
     StkSignature sig;
     sig.s1 = STK_ReadByte(app, kSignByteMs);
     sig.s2 = STK_ReadByte(app, kSignByteMs);
     sig.s3 = STK_ReadByte(app, kSignByteMs);
     const int e = STK_ReadByte(app, kSignByteMs);
-    if (e != stk::kOk) return broken("STK_ReadSign: no OK, got $" + Hex(e));
-    if (!NothingUnasked(app, "after the reply")) return false;
-    SystemMessage(app, "STK: Sig = $" + Hex(sig.s1) + " $" + Hex(sig.s2) + " $" + Hex(sig.s3));
-    if (sig.s1 == 'T' && sig.s2 == 'P' && sig.s3 == 'X') {
-        app.s.extended_mode = 1;
-        SystemMessage(
-            app, QStringLiteral("STK: *** TPX Bootloader erkannt! Erweiterter Modus aktiv ***"));
-    } else {
-        app.s.extended_mode = 0;
-        SystemMessage(
-            app, QStringLiteral("STK: Standard-Bootloader (Original Optiboot oder kompatibel)"));
-    }
-    if (out) *out = sig;
-    return true;
+    if (e != stk::kOk) return broken(StkStatus::no_ok, e);
+    if (read.result = NothingUnasked(app, "after the reply"); !read.result.ok()) return read;
+    read.sig = sig;
+    return read;
 }
 
-bool STK_LoadAddress(App& app, int64_t word_address) {
-    if (!NothingUnasked(app, "before LOAD_ADDRESS")) return false;
+StkResult StkLoadAddress(App& app, int64_t word_address) {
+    if (StkResult r = NothingUnasked(app, "before LOAD_ADDRESS"); !r.ok()) return r;
     const uint8_t frame[4] = {stk::kLoadAddress, uint8_t(word_address & 0xFF),
                               uint8_t((word_address >> 8) & 0xFF), stk::kCrcEop};
     Send(app, frame);
-    return STK_CheckReply(app, kReplyMs);
+    return StkCheckReply(app, kReplyMs);
 }
 
-bool STK_ProgPage(App& app, std::span<const uint8_t> data, int n) {
-    if (n < 1 || n > stk::kMaxPageBytes)
-        return Fail(app, "ERROR: PROG_PAGE length " + QString::number(n) + " not in 1..512!");
-    if (!NothingUnasked(app, "before PROG_PAGE")) return false;
+StkResult StkProgPage(App& app, std::span<const uint8_t> data, int n) {
+    if (n < 1 || n > stk::kMaxPageBytes) return BadLength("PROG_PAGE", n);
+    if (StkResult r = NothingUnasked(app, "before PROG_PAGE"); !r.ok()) return r;
     const uint8_t header[4] = {stk::kProgPage, uint8_t((n >> 8) & 0xFF), uint8_t(n & 0xFF),
                                stk::kMemoryFlash};
     Send(app, header);
@@ -283,27 +286,37 @@ bool STK_ProgPage(App& app, std::span<const uint8_t> data, int n) {
     std::copy_n(data.begin(), std::min(data.size(), block.size()), block.begin());
     Send(app, block);
     STK_SendByte(app, stk::kCrcEop);
-    return STK_CheckReply(app, kPageReplyMs);
+    return StkCheckReply(app, kPageReplyMs);
 }
 
-bool STK_ReadPage(App& app, std::span<uint8_t> out) {
+StkResult StkReadPage(App& app, std::span<uint8_t> out) {
     const int n = int(out.size());
-    if (n < 1 || n > stk::kMaxPageBytes)
-        return Fail(app, "ERROR: READ_PAGE length " + QString::number(n) + " not in 1..512!");
-    if (!NothingUnasked(app, "before READ_PAGE")) return false;
+    if (n < 1 || n > stk::kMaxPageBytes) return BadLength("READ_PAGE", n);
+    if (StkResult r = NothingUnasked(app, "before READ_PAGE"); !r.ok()) return r;
     const uint8_t frame[5] = {stk::kReadPage, uint8_t((n >> 8) & 0xFF), uint8_t(n & 0xFF),
                               stk::kMemoryFlash, stk::kCrcEop};
     Send(app, frame);
     // The page follows INSYNC without a pause; the whole of it gets the time
     // a page write gets.
     const int b = STK_ReadByte(app, kPageReplyMs);
-    if (b != stk::kInSync) return FailUnlessLost(app, "STK_ReadPage: no INSYNC, got $" + Hex(b));
+    if (b != stk::kInSync) {
+        StkResult r = Result(StkStatus::no_insync, "STK_ReadPage");
+        r.first = b;
+        return UnlessLost(app, r);
+    }
     const size_t got = ReadBlock(app, out, kPageReplyMs);
-    if (got < out.size())
-        return FailUnlessLost(
-            app, "STK_ReadPage: " + QString::number(got) + " of " + QString::number(n) + " bytes");
+    if (got < out.size()) {
+        StkResult r = Result(StkStatus::short_data, "STK_ReadPage");
+        r.count = int(got);
+        r.wanted = n;
+        return UnlessLost(app, r);
+    }
     const int e = STK_ReadByte(app, kReplyMs);
-    if (e != stk::kOk) return FailUnlessLost(app, "STK_ReadPage: no OK, got $" + Hex(e));
+    if (e != stk::kOk) {
+        StkResult r = Result(StkStatus::no_ok, "STK_ReadPage");
+        r.first = e;
+        return UnlessLost(app, r);
+    }
     return NothingUnasked(app, "after the reply");
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -9,8 +12,8 @@ namespace velko {
 
 // The serial bootloader protocol (STK500 version 1) over the open port
 // app.s.open_port. Every exchange blocks until its reply or its time-out on
-// app.p.clock; failures are reported here, as system messages with the error
-// beep, and returned as false.
+// app.p.clock and says what happened; it writes no message. The upload's
+// steps (stk500_steps.h) report what went wrong.
 
 namespace stk {
 constexpr uint8_t kGetSync = 0x30;
@@ -33,10 +36,48 @@ constexpr uint8_t kDeviceParameters[20] = {0x86, 0x00, 0x00, 0x01, 0x01, 0x01, 0
                                            0x04, 0x00, 0x00, 0x00, 0x80, 0x00};
 }  // namespace stk
 
+// How an exchange ended.
+enum class StkStatus {
+    ok,
+    port_lost,   // the device is gone: nothing of its own to say, the lost port is reported once
+    bad_reply,   // the two reply bytes were not INSYNC then OK
+    unasked,     // bytes waited where no reply was due (dropped)
+    no_insync,   // a reply with data did not start with INSYNC
+    no_ok,       // a reply with data did not end with OK
+    short_data,  // fewer data bytes came than were asked for
+    bad_length,  // a page length outside 1..512: nothing was sent
+};
+
+// What an exchange saw, with what its message names.
+struct [[nodiscard]] StkResult {
+    StkStatus status = StkStatus::ok;
+    const char* op = "";     // the exchange ("STK_ReadSign", "PROG_PAGE"), as its message names it
+    int first = -1;          // bad_reply: the two bytes (-1 for none); no_insync, no_ok: the byte
+    int second = -1;
+    int count = 0;           // unasked: bytes that waited; short_data: bytes that came; bad_length
+    int wanted = 0;          // short_data: bytes asked for
+    const char* where = "";  // unasked: "before PROG_PAGE", "after the reply"
+    std::array<uint8_t, 8> shown{};  // unasked: the first bytes that waited
+    int shown_count = 0;             // unasked: how many of them were read
+
+    bool ok() const { return status == StkStatus::ok; }
+};
+
+// The system message for a failed exchange; empty for ok and port_lost.
+QString StkResultText(const StkResult& r);
+
 // The three signature bytes; -1 for one that did not arrive.
 struct StkSignature {
     int s1 = -1, s2 = -1, s3 = -1;
 };
+// READ_SIGN's result and, when it is framed, the bytes.
+struct StkSignRead {
+    StkResult result;
+    StkSignature sig;
+    bool broken = false;  // the reply was not framed: the rest of it may still come
+};
+// True for the signature of the extended ("TPX") bootloader.
+bool IsTpxSignature(const StkSignature& sig);
 
 // Drops what waits in the receive queue; bounded, so a sketch that keeps
 // sending cannot hold the upload here.
@@ -44,30 +85,31 @@ void STK_FlushRX(App& app);
 // One received byte 0-255, or -1 once timeout_ms have passed.
 int STK_ReadByte(App& app, int timeout_ms);
 void STK_SendByte(App& app, uint8_t b);
-// Reads two bytes, each with the full time-out; true for INSYNC then OK with
-// nothing behind them.
-bool STK_CheckReply(App& app, int timeout_ms);
 // True when the open port's device is gone (unplugged, its process ended).
-// Every operation then ends at once without a message of its own, so the
-// caller can report the lost port once.
+// Every exchange then ends at once with port_lost, so the caller can report
+// the lost port once.
 bool STK_PortLost(App& app);
 
-bool STK_GetSync(App& app);
-// As STK_GetSync: the attempt (1 to 6) that got the reply, 0 for none.
-int STK_GetSyncAttempt(App& app);
-// Every operation below fails, without sending, when bytes wait that no
+// Reads two bytes, each with the full time-out; ok for INSYNC then OK with
+// nothing behind them.
+StkResult StkCheckReply(App& app, int timeout_ms);
+// One GET_SYNC and its reply (400 ms a byte).
+StkResult StkSync(App& app);
+// Every exchange below fails, without sending, when bytes wait that no
 // command asked for; they are dropped.
-bool STK_SetDevice(App& app);
-bool STK_EnterProgMode(App& app);
-void STK_LeaveProgMode(App& app);
-// Sets app.s.extended_mode when the reply is framed; 'out' (if given)
-// receives the signature bytes then.
-bool STK_ReadSign(App& app, StkSignature* out = nullptr);
+StkResult StkSetDevice(App& app);
+StkResult StkEnterProgMode(App& app);
+// Drops what waits first: what a failed exchange left would only make this
+// reply look wrong too.
+StkResult StkLeaveProgMode(App& app);
+// A reply that is not framed leaves its rest waiting: the caller drops it
+// (STK_FlushRX) once it has said so, for the upload goes on.
+StkSignRead StkReadSign(App& app);
 // Only the low 16 bits of the word address are sent.
-bool STK_LoadAddress(App& app, int64_t word_address);
+StkResult StkLoadAddress(App& app, int64_t word_address);
 // Writes one page of n bytes (1 to 512); bytes past the end of data go out as 0xFF.
-bool STK_ProgPage(App& app, std::span<const uint8_t> data, int n);
+StkResult StkProgPage(App& app, std::span<const uint8_t> data, int n);
 // Reads out.size() bytes (1 to 512) of flash from the loaded address into 'out'.
-bool STK_ReadPage(App& app, std::span<uint8_t> out);
+StkResult StkReadPage(App& app, std::span<uint8_t> out);
 
 }  // namespace velko

@@ -3,21 +3,16 @@
 #include <QFileInfo>
 
 #include "app/messages.h"
+#include "app/own_files.h"
 #include "app/parse_number.h"
 #include "app/settings.h"
 #include "app/time_format.h"
 #include "log/log_writer.h"
-#include "terminal/history_file.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
 namespace {
-
-// The buffer file's name; its owner keeps the same literal.
-constexpr char kBufferFile[] = "velkobuff.tpx";
 
 int64_t NowMs(App& app) {
     return app.p.clock ? app.p.clock->now_ms() : 0;
@@ -33,8 +28,6 @@ void StopLostLog(App& app, const QString& path) {
     SystemMessage(app, QStringLiteral("ERROR: Log stopped: ") + path +
                            QStringLiteral(" was deleted, renamed or replaced"));
     ErrorBeep(app);
-    if (!app.w) return;
-    app.w->Button(kLogButton)->setText(LogButtonCaption(app.s));
     UpdateTitle(app);
 }
 
@@ -56,7 +49,7 @@ void ReportWriteError(App& app, LogWriter& w) {
 bool IsOwnFile(const QString& path) {
     const QFileInfo chosen(path);
     for (const QString& own :
-         {QString::fromLatin1(kSettingsFile), QString::fromLatin1(kBufferFile), kHistoryFileName}) {
+         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName}) {
         if (chosen.fileName() == own) return true;
         const QFileInfo mine(own);
         if (chosen.exists() && mine.exists() &&

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 
 namespace velko {
 

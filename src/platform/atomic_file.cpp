@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <utility>
+
+#include "platform/os_error.h"
 
 namespace velko {
 
@@ -21,7 +22,7 @@ constexpr mode_t kNewFileMode = 0644;
 constexpr qint64 kReadChunk = 1 << 16;
 
 FileResult Failure(int err) {
-    return {false, QString::fromLocal8Bit(std::strerror(err))};
+    return {false, ErrnoText(err)};
 }
 
 // The umask without changing it even for a moment; the two-call fallback is
@@ -148,7 +149,7 @@ int OpenForReading(const QString& path, FileRead* found, struct stat* st) {
         found->status = err == ENOENT ? ReadStatus::missing : ReadStatus::unreadable;
         found->error = err == ENOENT ? QString()
                        : err == 0    ? QString::fromLatin1(kNotRegularFile)
-                                     : QString::fromLocal8Bit(std::strerror(err));
+                                     : ErrnoText(err);
         return -1;
     };
     // Asked before the open: opening a serial device in the file's place would
@@ -185,7 +186,7 @@ FileRead ReadFileChecked(const QString& path, qint64 max_bytes) {
             if (errno == EINTR) continue;
             const int err = errno;
             close(fd);
-            return {{}, ReadStatus::unreadable, QString::fromLocal8Bit(std::strerror(err))};
+            return {{}, ReadStatus::unreadable, ErrnoText(err)};
         }
         if (n == 0) break;
         have += n;

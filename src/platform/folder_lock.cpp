@@ -7,16 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "platform/os_error.h"
 
 namespace velko {
 
 namespace {
-
-QString ErrorText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 int64_t ReadPid(int fd) {
     char text[32] = {};
@@ -67,7 +64,7 @@ FolderLockResult LockFolder(const QString& folder) {
     // Another user's lock file can still be locked through a read-only open.
     if (fd < 0 && errno == EACCES) fd = ::open(path.constData(), O_RDONLY | kFlags);
     if (fd < 0) {
-        r.error = ErrorText(errno);
+        r.error = ErrnoText(errno);
         return r;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -76,7 +73,7 @@ FolderLockResult LockFolder(const QString& folder) {
             r.state = FolderLockState::taken;
             r.holder_pid = ReadPid(fd);
         } else {
-            r.error = ErrorText(err);
+            r.error = ErrnoText(err);
         }
         ::close(fd);
         return r;

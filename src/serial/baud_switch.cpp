@@ -1,12 +1,10 @@
 #include "serial/baud_switch.h"
 
 #include "app/messages.h"
-#include "serial/connection.h"
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
-#include "terminal/receive.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
@@ -15,12 +13,9 @@ constexpr int kReopenAttempts = 5;
 constexpr int kReopenWaitMs = 150;  // an adapter's driver needs a moment after a close
 }  // namespace
 
-int SwitchBaud(App& app, int64_t rate) {
+int ReopenAtBaud(App& app, int64_t rate) {
     if (app.s.open_port == 0) return 0;
     const int64_t n = app.s.open_port;
-    // Closing discards the driver's input queue; bytes that arrived at the old
-    // rate are taken into the terminal first.
-    PollReceive(app);
     // The rest of a line typed for the old rate would arrive as garbage at the new one.
     DropQueuedSends(app, WriteAllStatus::rate_switched);
     CloseSerialPort(app, n);
@@ -41,7 +36,6 @@ int SwitchBaud(App& app, int64_t rate) {
         if (!hint.isEmpty()) SystemMessage(app, hint);
         ErrorBeep(app);
     }
-    UpdateComButton(app);
     UpdateTitle(app);
     return ok ? 1 : 0;
 }

@@ -3,8 +3,6 @@
 #include "app/messages.h"
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
 
 namespace velko {
 
@@ -48,31 +46,18 @@ void ResetButtonPressed(App& app) {
         return;
     }
     SystemMessage(app, QStringLiteral("Reset Arduino "));
-    SetResetButtonRed(app, true);
+    app.view->reset_pulse(true);
     DoublePulse(app, kButtonPulseMs, kButtonGapMs);
-    SetResetButtonRed(app, false);
+    app.view->reset_pulse(false);
     Beep(app, kButtonBeepHz, kButtonBeepMs);
 }
 
 void ResetBoard(App& app, int pulse_ms) {
     if (!PortOpen(app)) return;
     SystemMessage(app, QStringLiteral("Reset Arduino!"));
-    SetResetButtonRed(app, true);
+    app.view->reset_pulse(true);
     DoublePulse(app, pulse_ms, pulse_ms / 2);
-    SetResetButtonRed(app, false);
-}
-
-void SetResetButtonRed(App& app, bool red) {
-    if (!app.w) return;
-    QPushButton* button = app.w->Button(kResetButton);
-    if (!button) return;
-    const QColor colour = QColor::fromRgb(red ? kResetButtonActiveRgb : kResetButtonIdleRgb);
-    QPalette pal = button->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(group, QPalette::Button, colour);
-    button->setPalette(pal);
-    // No events run during the pulse sequence, so paint now or never.
-    button->repaint();
+    app.view->reset_pulse(false);
 }
 
 }  // namespace velko

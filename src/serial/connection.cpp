@@ -1,18 +1,15 @@
 #include "serial/connection.h"
 
-#include <QAbstractItemView>
 #include <QStringList>
 
 #include "app/messages.h"
 #include "app/parse_number.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
+#include "platform/os_error.h"
 #include "serial/com_map.h"
-#include "serial/os_error.h"
 #include "serial/port_probe.h"
 #include "serial/reconnect.h"
 #include "serial/serial_ops.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
 
 namespace velko {
 
@@ -20,12 +17,6 @@ namespace {
 constexpr int kOpenAttempts = 5;
 constexpr int kRetryWaitMs = 150;  // gives a just-plugged adapter's driver time to settle
 constexpr int kOpenBeepHz = 4444, kCloseBeepHz = 2222, kConnectBeepMs = 20;
-
-QString SelectedEntry(App& app) { return app.w ? app.w->port_list->currentText() : QString(); }
-
-void FocusInput(App& app) {
-    if (app.w) app.w->input->setFocus();
-}
 }  // namespace
 
 int64_t ComFromEntry(const QString& entry) { return ParseNumber(QStringView(entry).mid(3)); }
@@ -36,27 +27,35 @@ QString PortListEntry(int64_t n, const QString& description) {
     return entry;
 }
 
+QString ComButtonCaption(const App& app) {
+    if (app.connecting) return QStringLiteral("Connecting...");
+    return "COM" + QString::number(app.s.com) + (app.s.open_port != 0 ? ": Close" : ": Open");
+}
+
+int64_t PortListCom(const App& app) {
+    return app.port_list.com != 0 ? app.port_list.com : app.s.com;
+}
+
 void ToggleConnection(App& app) {
     ForgetLostPort(app);
     if (app.s.open_port != 0) {
         DisconnectPort(app);
         Beep(app, kCloseBeepHz, kConnectBeepMs);
     } else {
-        app.s.com = ComFromEntry(SelectedEntry(app));
+        app.s.com = PortListCom(app);
         if (app.s.com > 0) OpenAtTermBaud(app, app.s.com);
     }
-    UpdateComButton(app);
     UpdateTitle(app);
-    FocusInput(app);
+    app.view->focus_input();
 }
 
 int OpenAtTermBaud(App& app, int64_t n) {
-    if (app.w) {
-        QPushButton* button = app.w->Button(kComButton);
-        button->setText("Connecting...");
-        button->repaint();
-    }
-    if (ConnectPort(app, n, app.s.termbaud) == 0) return 0;
+    // No events run while the port opens: the view shows the attempt at once.
+    app.connecting = true;
+    UpdateTitle(app);
+    const int opened = ConnectPort(app, n, app.s.termbaud);
+    app.connecting = false;
+    if (opened == 0) return 0;
     Beep(app, kOpenBeepHz, kConnectBeepMs);
     return 1;
 }
@@ -107,17 +106,11 @@ void CheckLostPort(App& app) {
     CloseSerialPort(app, lost);
     app.s.open_port = 0;
     NoteLostPort(app, lost);
-    UpdateComButton(app);
     UpdateTitle(app);
 }
 
 void RefreshPortList(App& app) {
-    if (!app.w) return;
-    QComboBox* list = app.w->port_list;
-    // Refilling an open drop-down would collapse it under the user's pointer.
-    if (list->view() && list->view()->isVisible()) return;
-    const int64_t current =
-        list->currentText().isEmpty() ? app.s.com : ComFromEntry(list->currentText());
+    const int64_t current = PortListCom(app);
     QStringList entries;
     int selected = 0;
     for (int64_t n = 1; n <= kMaxComNumber; ++n) {
@@ -126,48 +119,32 @@ void RefreshPortList(App& app) {
         entries << PortListEntry(n, PortDescription(n, app.s.port_paths, app.device_root));
     }
     if (entries.isEmpty()) entries << "COM" + QString::number(app.s.com);
-    QStringList shown;
-    for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
-    if (shown == entries && list->currentIndex() == selected) return;
-    const QSignalBlocker block(list);
-    if (shown != entries) {
-        list->clear();
-        list->addItems(entries);
-        // The field stays 100 pixels wide; the open list shows whole descriptions.
-        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
-    }
-    list->setCurrentIndex(selected);
+    app.port_list = {entries, selected, ComFromEntry(entries[selected])};
+    app.view->port_list_changed();
 }
 
 void SelectPortInList(App& app, int64_t n) {
-    if (!app.w) return;
-    QComboBox* list = app.w->port_list;
-    for (int i = 0; i < list->count(); ++i) {
-        if (ComFromEntry(list->itemText(i)) == n && list->itemText(i).startsWith("COM")) {
-            const QSignalBlocker block(list);
-            list->setCurrentIndex(i);
+    const QStringList& entries = app.port_list.entries;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (ComFromEntry(entries[i]) == n && entries[i].startsWith("COM")) {
+            app.port_list.selected = i;
+            app.port_list.com = n;
+            app.view->port_list_changed();
             return;
         }
     }
 }
 
-void UpdateComButton(App& app) {
-    if (!app.w) return;
-    QPushButton* b = app.w->Button(kComButton);
-    const bool open = app.s.open_port != 0;
-    b->setText("COM" + QString::number(app.s.com) + (open ? ": Close" : ": Open"));
-    b->setChecked(open);
-    b->setToolTip(open ? "Click4Off" : "Click4On");
-}
-
-void PortListChosen(App& app) {
+void PortListChosen(App& app, const QString& entry) {
     if (app.s.open_port != 0) {
         SelectPortInList(app, app.s.com);
         ErrorBeep(app);
         return;
     }
-    app.s.com = ComFromEntry(SelectedEntry(app));
-    UpdateComButton(app);
+    if (const qsizetype at = app.port_list.entries.indexOf(entry); at >= 0)
+        app.port_list.selected = int(at);
+    app.port_list.com = ComFromEntry(entry);
+    app.s.com = app.port_list.com;
     UpdateTitle(app);
 }
 

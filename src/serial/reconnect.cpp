@@ -3,7 +3,7 @@
 #include "app/messages.h"
 #include "serial/connection.h"
 #include "serial/port_probe.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
@@ -31,7 +31,6 @@ void ReconnectIfBack(App& app) {
     SelectPortInList(app, n);
     if (OpenAtTermBaud(app, n))
         SystemMessage(app, "COM" + QString::number(n) + " back - reconnected");
-    UpdateComButton(app);
     UpdateTitle(app);
 }
 

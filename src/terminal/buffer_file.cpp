@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "app/messages.h"
 #include "app/unread_files.h"
+#include "platform/os_error.h"
 
 namespace velko {
 
@@ -26,10 +26,6 @@ constexpr qint64 kReadBlock = 1 << 20;
 // 3-byte UTF-8 sequence; CR LF gives one LF from 2 bytes), so this much of the
 // file's tail always yields the characters that are kept.
 constexpr qint64 kTailBytes = 3 * qint64(kRxTextKeep) + 64;
-
-QString ErrnoText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 ssize_t ReadSome(int fd, char* into, size_t n) {
     for (;;) {

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "app/own_files.h"
 #include "platform/atomic_file.h"
 
 namespace velko {
 
-inline const QString kBufferFileName = QStringLiteral("velkobuff.tpx");
 constexpr qsizetype kRxTextKeep = 8388608;    // the most received text kept, in characters
 constexpr int64_t kBacklogFlushBytes = 1024;  // fewer waiting bytes are not worth a file append
 

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 #include "app/app.h"
 
 namespace velko {
 
-// Ctrl+S: writes TerminalView's text to a file the user picks. A refused name,
-// a failed or short write is reported with the error beep, never as saved.
-void ExportTerminalText(App& app);
-// Ctrl+C and popup item 200: the selected hex-view lines as a hex dump, or the
-// selected text of TerminalView or InputLine, whichever has the focus.
-void CopySelection(App& app);
+// Ctrl+S: writes what the terminal view shows to a file the user picks; the
+// text is taken once the name is chosen (reception goes on while the requester
+// is open). A refused name, a failed or short write is reported with the error
+// beep, never as saved.
+void ExportTerminalText(App& app, const std::function<QString()>& shown_text);
 
 }  // namespace velko

@@ -57,4 +57,10 @@ int64_t ActiveViewBase(const AppState& s) {
     return s.showhex_mode == 1 ? s.FlashViewBase : 0;
 }
 
+QString SelectedHexDump(const AppState& s) {
+    if (s.sel_start == -1) return {};
+    return HexDumpText(ActiveViewText(s), std::min(s.sel_start, s.sel_end),
+                       std::max(s.sel_start, s.sel_end), ActiveViewBase(s));
+}
+
 }  // namespace velko

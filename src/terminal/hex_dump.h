@@ -36,5 +36,7 @@ QString HexDumpText(const QString& data, int64_t first, int64_t last, int64_t ba
 // The data of the active view (empty when no hex mode is on) and its address base.
 const QString& ActiveViewText(const AppState& s);
 int64_t ActiveViewBase(const AppState& s);
+// The clipboard text of the lines selected in the active view; empty when none are.
+QString SelectedHexDump(const AppState& s);
 
 }  // namespace velko

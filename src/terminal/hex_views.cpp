@@ -3,11 +3,8 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "app/title.h"
 #include "terminal/hex_dump.h"
-#include "ui/controls.h"
-#include "ui/hex_painter.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
 
 namespace velko {
 
@@ -24,7 +21,7 @@ struct ViewRef {
     int64_t& lines;
 };
 
-ViewRef View(AppState& s, HexViewKind kind) {
+ViewRef ViewOf(AppState& s, HexViewKind kind) {
     switch (kind) {
         case HexViewKind::received:
             return {s.RxText, 0, 0x00, true, "", s.hexview_top, s.hexview_lines};
@@ -46,47 +43,37 @@ void NoSelection(AppState& s) {
     s.sel_start = s.sel_end = -1;
 }
 
-void SetScrollBar(App& app, int64_t lines, int64_t rows, int64_t top) {
-    QScrollBar* bar = app.w->scroll;
-    bar->setRange(0, int(std::max<int64_t>(0, lines - rows)));
-    bar->setPageStep(int(rows));
-    bar->setSingleStep(1);
-    bar->setValue(int(top));
+void ShowScroll(App& app, int64_t lines, int64_t rows, int64_t top) {
+    app.hex_scroll = {lines, rows, top};
+    app.view->hex_view_changed();
 }
 
 void DrawView(App& app, HexViewKind kind) {
-    if (!app.w || kind == HexViewKind::none) return;
-    ViewRef v = View(app.s, kind);
+    if (kind == HexViewKind::none) return;
+    ViewRef v = ViewOf(app.s, kind);
     const int64_t rows = CanvasRows(app);
     const int64_t len = v.data.size();
     if (len == 0) {
-        SetScrollBar(app, 0, rows, 0);
-        app.w->canvas->update();
+        ShowScroll(app, 0, rows, 0);
         return;
     }
     v.lines = LineCount(len);
     if (v.top > v.lines - rows) v.top = v.lines - rows;
     if (v.top < 0) v.top = 0;
-    SetScrollBar(app, v.lines, rows, v.top);
-    app.w->canvas->update();
+    ShowScroll(app, v.lines, rows, v.top);
 }
 
 void FollowEnd(App& app, HexViewKind kind) {
-    if (!app.w) return;
-    ViewRef v = View(app.s, kind);
+    ViewRef v = ViewOf(app.s, kind);
     v.top = std::max<int64_t>(0, LineCount(v.data.size()) - CanvasRows(app));
     DrawView(app, kind);
 }
 
-// The line under a canvas point; above the first line counts as the first.
-int64_t LineAt(App& app, QPoint pos) {
+// The line in a canvas row; above the first line counts as the first.
+int64_t LineAt(App& app, int64_t row) {
     const HexViewKind kind = ActiveHexView(app.s);
-    const int64_t line = View(app.s, kind).top + pos.y() / kHexRowHeight;
+    const int64_t line = ViewOf(app.s, kind).top + row;
     return std::max<int64_t>(0, line);
-}
-
-void FocusInput(App& app) {
-    if (app.w) app.w->input->setFocus();
 }
 
 }  // namespace
@@ -103,9 +90,13 @@ bool HexModeActive(const AppState& s) {
 }
 
 int64_t CanvasRows(const App& app) {
-    if (!app.w) return 0;
     // A canvas lower than one row still shows (part of) one line.
-    return std::max(1, app.w->canvas->height() / kHexRowHeight);
+    return std::max<int64_t>(1, app.hex_rows);
+}
+
+void HexCanvasResized(App& app, int64_t rows) {
+    app.hex_rows = rows;
+    if (HexModeActive(app.s)) RedrawActiveView(app);
 }
 
 void DrawTrafficView(App& app) {
@@ -130,7 +121,7 @@ void FollowReceivedEnd(App& app) {
 void ScrollActiveView(App& app, int64_t delta) {
     const HexViewKind kind = ActiveHexView(app.s);
     if (kind == HexViewKind::none) return;
-    ViewRef v = View(app.s, kind);
+    ViewRef v = ViewOf(app.s, kind);
     v.top = std::clamp<int64_t>(v.top + delta, 0, std::max<int64_t>(0, v.lines - CanvasRows(app)));
     DrawView(app, kind);
 }
@@ -138,24 +129,16 @@ void ScrollActiveView(App& app, int64_t delta) {
 void GotoActiveLine(App& app, int64_t line) {
     const HexViewKind kind = ActiveHexView(app.s);
     if (kind == HexViewKind::none) return;
-    ViewRef v = View(app.s, kind);
+    ViewRef v = ViewOf(app.s, kind);
     v.top = line >= 0 ? line : std::max<int64_t>(0, v.lines - CanvasRows(app));
     DrawView(app, kind);
 }
 
 void ShowHexSurface(App& app) {
-    if (!app.w) return;
-    MainWindow* w = app.w;
-    if (HexModeActive(app.s)) {
-        w->terminal->hide();
-        w->canvas->show();
-        w->scroll->show();
+    if (HexModeActive(app.s))
         RedrawActiveView(app);
-    } else {
-        w->canvas->hide();
-        w->scroll->hide();
-        w->terminal->show();
-    }
+    else
+        app.view->hex_view_changed();
 }
 
 void LeaveHexModes(App& app) {
@@ -178,9 +161,8 @@ void ToggleHexAscii(App& app) {
     NoSelection(s);
     ShowHexSurface(app);
     if (s.hexascii_mode == 1) FollowTrafficEnd(app);
-    if (app.w) app.w->Button(kHexAsciiButton)->setText(HexAsciiButtonCaption(s));
     UpdateTitle(app);
-    FocusInput(app);
+    app.view->focus_input();
 }
 
 void ToggleHexView(App& app) {
@@ -192,11 +174,6 @@ void ToggleHexView(App& app) {
         }
         s.hexview_mode = 1;
         NoSelection(s);
-        if (app.w) {
-            app.w->terminal->hide();
-            app.w->canvas->show();
-            app.w->scroll->show();
-        }
         SystemMessage(app, QStringLiteral("HEX View ON"));
         FollowReceivedEnd(app);
     } else {
@@ -206,12 +183,11 @@ void ToggleHexView(App& app) {
         SystemMessage(app, QStringLiteral("HEX View OFF"));
     }
     UpdateTitle(app);
-    FocusInput(app);
+    app.view->focus_input();
 }
 
 void ClearBuffers(App& app) {
     AppState& s = app.s;
-    if (app.w) app.w->terminal->ClearView();
     s.RxText.clear();
     s.RxBacklog.clear();
     s.rx_backlog_bytes = 0;
@@ -220,6 +196,7 @@ void ClearBuffers(App& app) {
     s.TerminalText.clear();
     s.TrafficText.clear();
     s.traffic_top = s.traffic_lines = 0;
+    app.view->terminal_changed();
     NoSelection(s);
     LeaveHexModes(app);
     if (s.hexascii_mode == 1) DrawTrafficView(app);
@@ -238,20 +215,20 @@ void SelectAllLines(App& app) {
     RedrawActiveView(app);
 }
 
-void CanvasLeftDown(App& app, QPoint pos, bool shift) {
+void CanvasLeftDown(App& app, int64_t row, bool shift) {
     AppState& s = app.s;
     if (!HexModeActive(s)) return;
-    const int64_t line = LineAt(app, pos);
+    const int64_t line = LineAt(app, row);
     if (!shift || s.sel_start == -1) s.sel_start = line;
     s.sel_end = line;
     s.sel_dragging = 1;
     RedrawActiveView(app);
 }
 
-void CanvasMouseMoved(App& app, QPoint pos) {
+void CanvasMouseMoved(App& app, int64_t row) {
     AppState& s = app.s;
     if (s.sel_dragging != 1 || !HexModeActive(s)) return;
-    const int64_t line = LineAt(app, pos);
+    const int64_t line = LineAt(app, row);
     if (line == s.sel_end) return;
     s.sel_end = line;
     RedrawActiveView(app);
@@ -265,62 +242,36 @@ void CanvasWheel(App& app, int notches) {
     ScrollActiveView(app, -3 * int64_t(notches));
 }
 
-void HexScrollBarMoved(App& app) {
+void HexScrollBarMoved(App& app, int64_t top) {
     const HexViewKind kind = ActiveHexView(app.s);
-    if (!app.w || kind == HexViewKind::none) return;
-    View(app.s, kind).top = app.w->scroll->value();
+    if (kind == HexViewKind::none) return;
+    ViewOf(app.s, kind).top = top;
     DrawView(app, kind);
 }
 
-void HexPageKey(App& app, int event) {
-    if (!app.w) return;
-    const int64_t page = app.w->canvas->height() / kHexRowHeight;
-    switch (event) {
-        case kPageUpKey:
+void HexPageKey(App& app, HexKey key) {
+    const int64_t page = app.hex_rows;
+    switch (key) {
+        case HexKey::page_up:
             ScrollActiveView(app, -page);
             break;
-        case kPageDownKey:
+        case HexKey::page_down:
             ScrollActiveView(app, page);
             break;
-        case kHomeKey:
+        case HexKey::home:
             GotoActiveLine(app, 0);
             break;
-        case kEndKey:
+        case HexKey::end:
             GotoActiveLine(app, -1);
-            break;
-        default:
             break;
     }
 }
 
-void PaintActiveView(App& app, QPainter& painter) {
+HexViewLook ActiveViewLook(App& app) {
     const HexViewKind kind = ActiveHexView(app.s);
-    if (!app.w || kind == HexViewKind::none) return;
-    const ViewRef v = View(app.s, kind);
-    HexPaintJob job;
-    job.data = &v.data;
-    job.base = v.base;
-    job.dim = v.dim;
-    job.line_numbers = v.line_numbers;
-    job.empty_text = QString::fromUtf8(v.empty_text);
-    job.top = v.top;
-    job.sel_start = app.s.sel_start;
-    job.sel_end = app.s.sel_end;
-    job.font = app.s.hex_font;
-    PaintHexView(painter, app.w->canvas->size(), job);
-}
-
-void ConnectHexViews(App& app) {
-    MainWindow* w = app.w;
-    if (!w) return;
-    App* a = &app;
-    HexCanvas* c = w->canvas;
-    QObject::connect(c, &HexCanvas::painting, w, [a](QPainter& p) { PaintActiveView(*a, p); });
-    QObject::connect(c, &HexCanvas::leftDown, w,
-                     [a](QPoint pos, bool shift) { CanvasLeftDown(*a, pos, shift); });
-    QObject::connect(c, &HexCanvas::mouseMoved, w, [a](QPoint pos) { CanvasMouseMoved(*a, pos); });
-    QObject::connect(c, &HexCanvas::leftUp, w, [a](QPoint) { CanvasLeftUp(*a); });
-    QObject::connect(c, &HexCanvas::wheelNotches, w, [a](int n) { CanvasWheel(*a, n); });
+    if (kind == HexViewKind::none) return {};
+    const ViewRef v = ViewOf(app.s, kind);
+    return {&v.data, v.base, v.dim, v.line_numbers, QString::fromUtf8(v.empty_text), v.top};
 }
 
 }  // namespace velko

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPainter>
-#include <QPoint>
+#include <QString>
 
 #include <cstdint>
 
@@ -14,11 +13,14 @@ enum class HexViewKind { none, traffic, received, flash };
 // HEX View mode first, then Show-HEX, then HEX/ASCII.
 HexViewKind ActiveHexView(const AppState& s);
 bool HexModeActive(const AppState& s);
-// Whole 16-pixel rows of the canvas, at least one (0 without a window).
+// Whole rows of the canvas, at least one.
 int64_t CanvasRows(const App& app);
+// The window laid the canvas out anew: 'rows' whole rows fit. The shown view
+// is drawn again for them.
+void HexCanvasResized(App& app, int64_t rows);
 
-// Clamp the view's top line to its data, set the scroll bar and repaint the
-// canvas. Only the rows in sight are ever read.
+// Clamp the view's top line to its data, set the scroll position and have
+// the view drawn. Only the rows in sight are ever read.
 void DrawTrafficView(App& app);
 void DrawReceivedView(App& app);
 void DrawFlashView(App& app);
@@ -29,7 +31,7 @@ void GotoActiveLine(App& app, int64_t line);
 void FollowTrafficEnd(App& app);
 void FollowReceivedEnd(App& app);
 
-// Shows the canvas and scroll bar while a hex mode is on, TerminalView otherwise.
+// Has the canvas shown while a hex mode is on, TerminalView otherwise.
 void ShowHexSurface(App& app);
 // Escape and Clear: leaves HEX View and Show-HEX (HEX/ASCII stays as it is).
 void LeaveHexModes(App& app);
@@ -40,18 +42,27 @@ void ClearBuffers(App& app);
 void SelectAllLines(App& app);
 QString HexAsciiButtonCaption(const AppState& s);
 
-// Canvas and scroll-bar input.
-void CanvasLeftDown(App& app, QPoint pos, bool shift);
-void CanvasMouseMoved(App& app, QPoint pos);
+// Canvas and scroll-bar input; 'row' counts canvas rows from the top (above
+// it is negative).
+void CanvasLeftDown(App& app, int64_t row, bool shift);
+void CanvasMouseMoved(App& app, int64_t row);
 void CanvasLeftUp(App& app);
 void CanvasWheel(App& app, int notches);
-void HexScrollBarMoved(App& app);
+void HexScrollBarMoved(App& app, int64_t top);
 // Page Up/Down, Home, End while a hex mode is on.
-void HexPageKey(App& app, int event);
-// Paints the active view; the canvas's paint event calls it.
-void PaintActiveView(App& app, QPainter& painter);
+enum class HexKey { page_up, page_down, home, end };
+void HexPageKey(App& app, HexKey key);
 
-// Routes the canvas's signals to the operations above.
-void ConnectHexViews(App& app);
+// How the active view shows its data, for the one that paints it; data is
+// null when no hex mode is on.
+struct HexViewLook {
+    const QString* data = nullptr;
+    int64_t base = 0;           // added to every offset (the flash view's start address)
+    int dim = 0;                // the byte value drawn dark
+    bool line_numbers = false;  // the received view's column at the right edge
+    QString empty_text;         // shown when there are no data
+    int64_t top = 0;            // line in the top row
+};
+HexViewLook ActiveViewLook(App& app);
 
 }  // namespace velko

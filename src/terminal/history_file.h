@@ -3,11 +3,10 @@
 #include <QString>
 
 #include "app/app.h"
+#include "app/own_files.h"
 #include "platform/atomic_file.h"
 
 namespace velko {
-
-inline const QString kHistoryFileName = QStringLiteral("velko_fifo.tpx");
 
 // CommandHistory from the history file in the working directory; a missing or
 // unreadable file leaves it empty, a damaged one gives what can be read. One

@@ -2,18 +2,17 @@
 
 #include <array>
 
+#include "app/terminal_text.h"
 #include "log/log_file.h"
 #include "serial/serial_ops.h"
 #include "terminal/display_form.h"
-#include "terminal/receive_hooks.h"
+#include "terminal/hex_views.h"
 #include "terminal/timestamps.h"
 #include "terminal/traffic.h"
 
 namespace velko {
 
 namespace {
-constexpr qsizetype kTerminalCap = 200000;
-constexpr qsizetype kTerminalKeep = 150000;
 constexpr qsizetype kRxTextCap = 8388608;
 constexpr int kRefillWaitMs = 1;
 
@@ -72,7 +71,7 @@ void PollReceive(App& app) {
     app.s.RxBacklog += text;
     WriteLog(app, text, 1);
     if (app.s.hexview_mode == 1) {
-        ReceivedInHexView(app);
+        FollowReceivedEnd(app);
         return;
     }
     if (app.s.timestamps != 0) {
@@ -82,21 +81,6 @@ void PollReceive(App& app) {
         AppendTerminal(app, text);
     }
     AppendTraffic(app, QString::fromLatin1(raw));
-}
-
-void AppendTerminal(App& app, const QString& text) {
-    app.s.TerminalText += text;
-    app.terminal_appended += text.size();
-    if (app.s.TerminalText.size() > kTerminalCap)
-        app.s.TerminalText.remove(0, app.s.TerminalText.size() - kTerminalKeep);
-    if (app.s.hexascii_mode == 0) RefreshTerminalView(app);
-}
-
-void ReplaceTerminalText(App& app, const QString& text) {
-    // Counted as all old text cut and the new text appended, so the view starts afresh.
-    app.terminal_appended += app.s.TerminalText.size() + text.size();
-    app.s.TerminalText = text;
-    RefreshTerminalView(app);
 }
 
 }  // namespace velko

@@ -12,9 +12,5 @@ constexpr int kMaxChunksPerTick = 64;
 
 // Timer 1's work: take everything that waits at the open port and hand it on.
 void PollReceive(App& app);
-// The one way text enters TerminalText; refreshes TerminalView unless HEX/ASCII mode is on.
-void AppendTerminal(App& app, const QString& text);
-// Replaces the whole TerminalText, without its cap, and shows it.
-void ReplaceTerminalText(App& app, const QString& text);
 
 }  // namespace velko

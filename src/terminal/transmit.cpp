@@ -2,11 +2,11 @@
 
 #include "app/messages.h"
 #include "log/log_file.h"
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
-#include "terminal/receive.h"
+#include "app/terminal_text.h"
 #include "terminal/traffic.h"
 
 namespace velko {

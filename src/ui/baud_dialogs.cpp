@@ -3,8 +3,9 @@
 #include "app/messages.h"
 #include "app/parse_number.h"
 #include "app/settings.h"
-#include "serial/baud_switch.h"
-#include "ui/title_bar.h"
+#include "terminal/live_baud.h"
+#include "app/title.h"
+#include "ui/main_window.h"
 
 namespace velko {
 
@@ -83,8 +84,8 @@ QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, in
     return b;
 }
 
-TerminalBaudWindow::TerminalBaudWindow(App& app, int64_t rate)
-    : ModalWindow(app, "Terminal-Baudrate aendern", kTerminalDialogSize, kBackground,
+TerminalBaudWindow::TerminalBaudWindow(MainWindow& main, int64_t rate)
+    : ModalWindow(main, "Terminal-Baudrate aendern", kTerminalDialogSize, kBackground,
                   kTerminalBaudEscape) {
     AddLabel(this, 80, "Standard-Baudraten (Klick = sofort live):", QRect(6, 6, 368, 16),
              "#AAAAAA");
@@ -128,10 +129,11 @@ void TerminalBaudWindow::ShowSysState() {
     sys->setToolTip(on ? "[SYS] Ausschalten" : "[SYS] Einschalten");
 }
 
-void TerminalBaudDialog(App& app, int64_t rate) {
+void TerminalBaudDialog(MainWindow& main, int64_t rate) {
+    App& app = main.app();
     app.s.dialog_result = 0;
     {
-        TerminalBaudWindow window(app, rate);
+        TerminalBaudWindow window(main, rate);
         app.s.dialog_result = window.Run() == QDialog::Accepted ? 1 : 0;
     }
     if (app.s.dialog_result != 1) return;
@@ -145,8 +147,8 @@ void TerminalBaudDialog(App& app, int64_t rate) {
     }
 }
 
-BootloaderBaudWindow::BootloaderBaudWindow(App& app, const QString& title, int64_t rate)
-    : ModalWindow(app, title, kBootloaderDialogSize, kBackground, kBootloaderBaudEscape) {
+BootloaderBaudWindow::BootloaderBaudWindow(MainWindow& main, const QString& title, int64_t rate)
+    : ModalWindow(main, title, kBootloaderDialogSize, kBackground, kBootloaderBaudEscape) {
     AddLabel(this, 30, "Standard-Baudraten:", QRect(6, 6, 368, 16), "#AAAAAA");
     rates = AddRateRows(this, 31);
     AddLabel(this, 39, "Andere Baudrate (freie Eingabe):", QRect(6, 82, 368, 16), "#AAAAAA");
@@ -167,9 +169,10 @@ void BootloaderBaudWindow::Choose(int64_t rate) {
     accept();
 }
 
-int64_t BootloaderBaudDialog(App& app, const QString& title, int64_t rate) {
+int64_t BootloaderBaudDialog(MainWindow& main, const QString& title, int64_t rate) {
+    App& app = main.app();
     app.s.dialog_result = 0;
-    BootloaderBaudWindow window(app, title, rate);
+    BootloaderBaudWindow window(main, title, rate);
     app.s.dialog_result = window.Run() == QDialog::Accepted ? 1 : 0;
     if (app.s.dialog_result != 1) return 0;
     return window.chosen >= kMinBaud && window.chosen <= kMaxBaud ? window.chosen : 0;

@@ -9,13 +9,11 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "app/settings.h"
 #include "ui/modal.h"
 
 namespace velko {
 
-// Rates a typed or chosen rate must lie in; the top is what fast USB adapters reach.
-constexpr int64_t kMinBaud = 300;
-constexpr int64_t kMaxBaud = 4000000;
 // The rate buttons of both dialogs, in button order (two rows of four).
 constexpr std::array<int64_t, 8> kStandardRates = {9600,   19200,  38400,  57600,
                                                    115200, 230400, 460800, 921600};
@@ -32,15 +30,15 @@ QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, in
 
 // The T-Baud dialog: every pick acts live; Save makes the rate in force the
 // default the settings file stores.
-void TerminalBaudDialog(App& app, int64_t rate);
+void TerminalBaudDialog(MainWindow& main, int64_t rate);
 // The BL-Baud dialog: the chosen rate, or 0 when cancelled or out of range.
-int64_t BootloaderBaudDialog(App& app, const QString& title, int64_t rate);
+int64_t BootloaderBaudDialog(MainWindow& main, const QString& title, int64_t rate);
 
 // The windows behind the two dialogs; the functions above build and run them.
 class TerminalBaudWindow : public ModalWindow {
     Q_OBJECT
 public:
-    TerminalBaudWindow(App& app, int64_t rate);
+    TerminalBaudWindow(MainWindow& main, int64_t rate);
     std::array<QPushButton*, 8> rates{};
     QLineEdit* field = nullptr;   // control 90
     QLabel* live = nullptr;       // control 91
@@ -56,7 +54,7 @@ private:
 class BootloaderBaudWindow : public ModalWindow {
     Q_OBJECT
 public:
-    BootloaderBaudWindow(App& app, const QString& title, int64_t rate);
+    BootloaderBaudWindow(MainWindow& main, const QString& title, int64_t rate);
     std::array<QPushButton*, 8> rates{};
     QLineEdit* field = nullptr;     // control 40
     QPushButton* ok = nullptr;      // control 41

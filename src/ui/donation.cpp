@@ -32,9 +32,9 @@ QString DonationAddress() {
     return QString::fromLatin1(kDonationUrl);
 }
 
-DonationWindow::DonationWindow(App& app)
+DonationWindow::DonationWindow(MainWindow& main)
     // No Escape here: only Later and the close box leave.
-    : ModalWindow(app, "Support Velko", kDonationSize, kBackground, 0, kScreenMargin) {
+    : ModalWindow(main, "Support Velko", kDonationSize, kBackground, 0, kScreenMargin) {
     QFont label_font("Verdana", 8);
     label_font.setStyleStrategy(QFont::PreferQuality);
     QFont button_font("Verdana", 9, QFont::Bold);
@@ -72,8 +72,8 @@ void DonationWindow::OpenPage() {
     if (app_.p.browser) app_.p.browser->open_url(DonationAddress());
 }
 
-void ShowDonationWindow(App& app) {
-    DonationWindow window(app);
+void ShowDonationWindow(MainWindow& main) {
+    DonationWindow window(main);
     window.Run();
 }
 

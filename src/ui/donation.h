@@ -14,13 +14,13 @@ QString DonationAddress();
 
 // The Donate button: a small window offering the donation page, which opens
 // in the desktop's browser as often as it is clicked.
-void ShowDonationWindow(App& app);
+void ShowDonationWindow(MainWindow& main);
 
 // The window behind ShowDonationWindow.
 class DonationWindow : public ModalWindow {
     Q_OBJECT
 public:
-    explicit DonationWindow(App& app);
+    explicit DonationWindow(MainWindow& main);
     QLabel* label = nullptr;         // control 50
     QPushButton* address = nullptr;  // control 51: opens the page, stays open
     QPushButton* donate = nullptr;   // control 52: opens the page and closes

@@ -95,9 +95,9 @@ bool FindBarKeepsKey(int event) {
     }
 }
 
-void OpenFindBar(App& app) {
-    MainWindow* w = app.w;
-    if (!w) return;
+void OpenFindBar(MainWindow& window) {
+    MainWindow* const w = &window;
+    App& app = w->app();
     if (HexModeActive(app.s)) {  // the terminal view is not shown to find in
         ErrorBeep(app);
         return;
@@ -105,23 +105,22 @@ void OpenFindBar(App& app) {
     w->find_bar->status->clear();
     w->find_bar->show();
     w->terminal->KeepPlace(true);
-    LayoutMainWindow(app);
+    w->Layout();
     w->find_bar->edit->setFocus();
     w->find_bar->edit->selectAll();
 }
 
-void CloseFindBar(App& app) {
-    MainWindow* w = app.w;
-    if (!w) return;
+void CloseFindBar(MainWindow& window) {
+    MainWindow* const w = &window;
     w->find_bar->hide();
     w->terminal->KeepPlace(false);
-    LayoutMainWindow(app);
+    w->Layout();
     w->input->setFocus();
 }
 
-void FindInTerminal(App& app, bool backward) {
-    MainWindow* w = app.w;
-    if (!w) return;
+void FindInTerminal(MainWindow& window, bool backward) {
+    MainWindow* const w = &window;
+    App& app = w->app();
     const QString needle = w->find_bar->edit->text();
     if (needle.isEmpty()) return;
     QLabel* status = w->find_bar->status;
@@ -146,9 +145,9 @@ void FindInTerminal(App& app, bool backward) {
     status->setText(QString("%1 of %2%3").arg(number).arg(count).arg(wrapped ? ", wrapped" : ""));
 }
 
-void PlaceFindBar(App& app) {
-    MainWindow* w = app.w;
-    if (!w || w->find_bar->isHidden()) return;
+void PlaceFindBar(MainWindow& window) {
+    MainWindow* const w = &window;
+    if (w->find_bar->isHidden()) return;
     const QRect view = w->terminal->geometry();
     const int bar = std::min(kFindBarHeight, view.height());
     w->terminal->setGeometry(view.x(), view.y(), view.width(), view.height() - bar);

@@ -6,9 +6,9 @@
 #include <QStringView>
 #include <QWidget>
 
-#include "app/app.h"
-
 namespace velko {
+
+class MainWindow;
 
 // Ctrl+F: numbered after the window's own shortcut events.
 constexpr int kFindKey = 119;
@@ -43,12 +43,12 @@ protected:
 // bar has the focus: the keys it acts on and the usual editing keys.
 bool FindBarKeepsKey(int event);
 
-void OpenFindBar(App& app);
+void OpenFindBar(MainWindow& w);
 // Hides the bar, gives TerminalView its full height back and InputLine the focus.
-void CloseFindBar(App& app);
+void CloseFindBar(MainWindow& w);
 // Selects the next (or previous) match in TerminalView and scrolls it into view.
-void FindInTerminal(App& app, bool backward);
+void FindInTerminal(MainWindow& w, bool backward);
 // While the bar is open: TerminalView gets shorter by the bar, which sits under it.
-void PlaceFindBar(App& app);
+void PlaceFindBar(MainWindow& w);
 
 }  // namespace velko

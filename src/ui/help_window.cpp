@@ -12,8 +12,8 @@ constexpr QSize kHelpSize(640, 480);
 constexpr int kScreenMargin = 6;  // keeps the window's edge off the screen's edge
 }  // namespace
 
-HelpWindow::HelpWindow(App& app)
-    : ModalWindow(app, "Velko - Help", kHelpSize, "#000000", kHelpEscape, kScreenMargin) {
+HelpWindow::HelpWindow(MainWindow& main)
+    : ModalWindow(main, "Velko - Help", kHelpSize, "#000000", kHelpEscape, kScreenMargin) {
     QFont text_font("Consolas", 9);
     text_font.setStyleHint(QFont::Monospace);
     text_font.setStyleStrategy(QFont::PreferQuality);
@@ -76,8 +76,8 @@ void HelpWindow::OnMenuEvent(int event) {
         text->selectAll();
 }
 
-void ShowHelpWindow(App& app) {
-    HelpWindow window(app);
+void ShowHelpWindow(MainWindow& main) {
+    HelpWindow window(main);
     window.Run();
 }
 

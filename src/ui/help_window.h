@@ -11,13 +11,13 @@ namespace velko {
 
 // F1: the help text in the language of help_language until the window is
 // closed (Escape, close box or Close). The language stays for the next opening.
-void ShowHelpWindow(App& app);
+void ShowHelpWindow(MainWindow& main);
 
 // The window behind ShowHelpWindow.
 class HelpWindow : public ModalWindow {
     Q_OBJECT
 public:
-    explicit HelpWindow(App& app);
+    explicit HelpWindow(MainWindow& main);
     QPlainTextEdit* text = nullptr;       // control 70
     QPushButton* language = nullptr;      // control 71
     QPushButton* close_button = nullptr;  // control 72

@@ -1,15 +1,14 @@
 #include "ui/input_dialog.h"
 
 #include "log/log_file.h"
-#include "ui/controls.h"
 #include "ui/main_window.h"
-#include "ui/title_bar.h"
+#include "app/title.h"
 
 namespace velko {
 
-InputWindow::InputWindow(App& app, const QString& title, const QString& prompt_text,
+InputWindow::InputWindow(MainWindow& main, const QString& title, const QString& prompt_text,
                          const QString& text)
-    : ModalWindow(app, title, QSize(380, 115), "#2A2A2A", 0) {
+    : ModalWindow(main, title, QSize(380, 115), "#2A2A2A", 0) {
     prompt = new QLabel(prompt_text, this);
     prompt->setTextFormat(Qt::PlainText);
     prompt->setGeometry(4, 8, 372, 20);
@@ -33,25 +32,26 @@ InputWindow::InputWindow(App& app, const QString& title, const QString& prompt_t
     field->selectAll();
 }
 
-QString InputDialog(App& app, const QString& title, const QString& prompt, const QString& text) {
+QString InputDialog(MainWindow& main, const QString& title, const QString& prompt,
+                    const QString& text) {
+    App& app = main.app();
     app.s.dialog_result = 0;
-    InputWindow window(app, title, prompt, text);
+    InputWindow window(main, title, prompt, text);
     app.s.dialog_result = window.Run() == QDialog::Accepted ? 1 : 0;
     return app.s.dialog_result == 1 ? window.field->text() : QString();
 }
 
-void LogButtonPressed(App& app) {
+void LogButtonPressed(MainWindow& main) {
+    App& app = main.app();
     if (app.s.log_active == 1) {
         StopLog(app);
     } else {
-        StartLog(app, [&app](const QString& title, const QString& prompt, const QString& text) {
-            return InputDialog(app, title, prompt, text);
+        StartLog(app, [&main](const QString& title, const QString& prompt, const QString& text) {
+            return InputDialog(main, title, prompt, text);
         });
     }
-    if (!app.w) return;
-    app.w->Button(kLogButton)->setText(LogButtonCaption(app.s));
-    UpdateTitle(app);
-    app.w->input->setFocus();
+    UpdateTitle(app);  // the Log button's caption and the title
+    main.focus_input();
 }
 
 }  // namespace velko

@@ -12,13 +12,15 @@ namespace velko {
 
 // A modal one-line question: the entered text after OK or Return, an empty
 // text after Cancel or the close box. Sets dialog_result to 1 or 0.
-QString InputDialog(App& app, const QString& title, const QString& prompt, const QString& text);
+QString InputDialog(MainWindow& main, const QString& title, const QString& prompt,
+                    const QString& text);
 
 // The window behind InputDialog.
 class InputWindow : public ModalWindow {
     Q_OBJECT
 public:
-    InputWindow(App& app, const QString& title, const QString& prompt, const QString& text);
+    InputWindow(MainWindow& main, const QString& title, const QString& prompt,
+                const QString& text);
     QLabel* prompt = nullptr;
     QLineEdit* field = nullptr;
     QPushButton* ok = nullptr;
@@ -27,6 +29,6 @@ public:
 
 // The Log button: stops an active log, or starts one asking the mode with
 // InputDialog; then its caption, the title and the focus on InputLine.
-void LogButtonPressed(App& app);
+void LogButtonPressed(MainWindow& main);
 
 }  // namespace velko

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,11 +11,16 @@
 
 #include <algorithm>
 
-#include "app/dispatch.h"
+#include "app/title.h"
+#include "log/log_file.h"
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
+#include "terminal/transmit.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/fitting_button.h"
+#include "ui/hex_painter.h"
+#include "ui/hex_surface.h"
 #include "ui/steady_caret.h"
 
 namespace velko {
@@ -96,33 +102,22 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     AppState& s = app.s;
     setWindowTitle("Velko - Arduino Nano Terminal");
     setAttribute(Qt::WA_QuitOnClose, false);
-    // A saved size larger than the screen is held to it: such a window cannot
-    // be seen whole, and it needs memory and drawing time for every pixel.
-    const QPoint saved_pos(Pixels(s.win_x), Pixels(s.win_y));
-    const QSize room = ScreenRoom(saved_pos);
-    const QSize inner = QSize(NonNegative(s.win_w), NonNegative(s.win_h)).boundedTo(room);
-    resize(inner);
-    move(OnScreenPosition(saved_pos, inner));
     setAutoFillBackground(true);
     SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
 
     s.button_font = QFont("Verdana", 8, QFont::Bold);
     s.button_font.setStyleStrategy(QFont::PreferQuality);
-    const int W = inner.width(), H = inner.height();
-    const QRect com = Entry(s, kComButton, room);
 
     port_list = new QComboBox(this);
     port_list->setEditable(false);
     port_list->setFont(s.button_font);
-    port_list->setGeometry(W - 104, com.y(), 100, com.height());
     connect(port_list, &QComboBox::activated, this,
-            [this] { DispatchControlEvent(app_, kPortList); });
+            [this] { DispatchControlEvent(*this, kPortList); });
 
-    QPushButton* donate = MakeButton(kDonateButton, "$ Donate $",
-                                     QRect(W - 104, com.y() + com.height() + 3, 100, com.height()));
+    QPushButton* donate = MakeButton(kDonateButton, "$ Donate $");
     SetColours(donate, "#88FF00", "#003300", QPalette::ButtonText, QPalette::Button);
 
-    QPushButton* com_button = MakeButton(kComButton, "COM: Open", com);
+    QPushButton* com_button = MakeButton(kComButton, "COM: Open");
     com_button->setCheckable(true);
     com_button->setToolTip("Click4On");
     const std::pair<int, const char*> pushes[] = {
@@ -130,11 +125,9 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
         {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
         {kResetButton, "Reset"},    {kLogButton, "Log is OFF"},  {kHexAsciiButton, "HEX/ASCII"},
         {kClearButton, "Clear"},    {kEchoButton, "ECHO ON"}};
-    for (const auto& [control, caption] : pushes)
-        MakeButton(control, caption, Entry(s, control, room));
+    for (const auto& [control, caption] : pushes) MakeButton(control, caption);
 
     terminal = new TerminalView(this);
-    terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
     s.hex_font = QFont("Courier New", 8, QFont::Bold);
     s.hex_font.setStyleStrategy(QFont::PreferQuality);
     s.terminal_font = QFont("Courier New", 9);
@@ -147,16 +140,14 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     });
 
     canvas = new HexCanvas(this);
-    canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
     canvas->hide();
     scroll = new QScrollBar(Qt::Vertical, this);
     scroll->setRange(0, 100);
     scroll->setPageStep(10);
-    scroll->setGeometry(W - 20, 46, 16, NonNegative(H - 98));
     scroll->hide();
     connect(scroll, &QScrollBar::actionTriggered, this, [this] {
         // The action's new position is applied after this signal; dispatch once it is.
-        QMetaObject::invokeMethod(this, [this] { DispatchControlEvent(app_, kHexScrollBar); },
+        QMetaObject::invokeMethod(this, [this] { DispatchControlEvent(*this, kHexScrollBar); },
                                   Qt::QueuedConnection);
     });
 
@@ -164,25 +155,22 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     find_bar->hide();
     SetColours(find_bar->edit, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
     SetColours(find_bar->status, "#FFCC88", "#000000", QPalette::WindowText, QPalette::Window);
-    connect(find_bar, &FindBar::findNext, this, [this] { FindInTerminal(app_, false); });
-    connect(find_bar, &FindBar::findPrevious, this, [this] { FindInTerminal(app_, true); });
-    connect(find_bar, &FindBar::closeRequested, this, [this] { CloseFindBar(app_); });
+    connect(find_bar, &FindBar::findNext, this, [this] { FindInTerminal(*this, false); });
+    connect(find_bar, &FindBar::findPrevious, this, [this] { FindInTerminal(*this, true); });
+    connect(find_bar, &FindBar::closeRequested, this, [this] { CloseFindBar(*this); });
 
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
     new SteadyCaret(input);
-    input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
     input->setFont(QFont("Courier New", 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
     send = new QPushButton("Send", this);
     send->setFont(s.button_font);
-    send->setGeometry(W - 74, H - 50, 70, 22);
     send->setFocusPolicy(Qt::StrongFocus);
-    connect(send, &QPushButton::clicked, this, [this] { DispatchControlEvent(app_, kSendButton); });
+    connect(send, &QPushButton::clicked, this, [this] { DispatchControlEvent(*this, kSendButton); });
 
     status = new StatusLabel("Ready", this);
     status->setTextFormat(Qt::PlainText);
-    status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
     status->setAutoFillBackground(true);
     SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
     status->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -200,24 +188,32 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
             ShowPopup(2);
         }
     });
-
-    const int periods[3] = {50, 2000, 1000};  // timers 1 to 3
-    for (int i = 0; i < 3; ++i) {
-        timers[i].setInterval(periods[i]);
-        connect(&timers[i], &QTimer::timeout, this, [this, i] { DispatchTimer(app_, i + 1); });
-    }
+    ConnectHexCanvas(*this);
     qApp->installEventFilter(this);
+}
+
+void MainWindow::Place() {
+    const AppState& s = app_.s;
+    // A saved size larger than the screen is held to it: such a window cannot
+    // be seen whole, and it needs memory and drawing time for every pixel.
+    const QPoint saved_pos(Pixels(s.win_x), Pixels(s.win_y));
+    const QSize room = ScreenRoom(saved_pos);
+    const QSize inner = QSize(NonNegative(s.win_w), NonNegative(s.win_h)).boundedTo(room);
+    resize(inner);
+    move(OnScreenPosition(saved_pos, inner));
+    for (const auto& [control, button] : buttons_)
+        if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
+    Layout();
 }
 
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
-QPushButton* MainWindow::MakeButton(int control, const QString& caption, const QRect& geometry) {
+QPushButton* MainWindow::MakeButton(int control, const QString& caption) {
     auto* b = new FittingButton(caption, this);
     b->setFont(app_.s.button_font);
-    b->setGeometry(geometry);
     b->setFocusPolicy(Qt::StrongFocus);
     buttons_[control] = b;
-    connect(b, &QPushButton::clicked, this, [this, control] { DispatchControlEvent(app_, control); });
+    connect(b, &QPushButton::clicked, this, [this, control] { DispatchControlEvent(*this, control); });
     return b;
 }
 
@@ -229,7 +225,7 @@ QPushButton* MainWindow::Button(int control) const {
 void MainWindow::BuildMenus() {
     auto item = [this](QMenu* m, int event, const char* text) {
         QAction* a = m->addAction(QString::fromUtf8(text));
-        connect(a, &QAction::triggered, this, [this, event] { DispatchMenuEvent(app_, event); });
+        connect(a, &QAction::triggered, this, [this, event] { DispatchMenuEvent(*this, event); });
     };
     for (auto*& m : menus) m = new QMenu(this);
     item(menus[0], kPopupCopy, "Kopieren\tStrg+C");
@@ -265,7 +261,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    LayoutMainWindow(app_);
+    Layout();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -276,31 +272,84 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     const int event = EventForKey(key->key(), key->modifiers());
     if (event == 0) return false;
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
-    DispatchMenuEvent(app_, event);
+    DispatchMenuEvent(*this, event);
     return true;
 }
 
-void BuildMainWindow(App& app) {
-    app.w = new MainWindow(app);
-    ConnectHexViews(app);
-    RefreshPortList(app);
+void MainWindow::Layout() {
+    const int W = width(), H = height();
+    const QRect com = Entry(app_.s, kComButton, ScreenRoom(geometry().center()));
+    terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    PlaceFindBar(*this);
+    canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
+    scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
+    input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
+    send->setGeometry(W - 74, H - 50, 70, 22);
+    status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    port_list->setGeometry(W - 104, com.y(), 100, com.height());
+    Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
+    HexCanvasResized(app_, canvas->height() / kHexRowHeight);
 }
 
-void LayoutMainWindow(App& app) {
-    MainWindow* w = app.w;
-    if (!w) return;
-    const int W = w->width(), H = w->height();
-    const QRect com = Entry(app.s, kComButton, ScreenRoom(w->geometry().center()));
-    w->terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
-    PlaceFindBar(app);
-    w->canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
-    w->scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
-    w->input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
-    w->send->setGeometry(W - 74, H - 50, 70, 22);
-    w->status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
-    w->port_list->setGeometry(W - 104, com.y(), 100, com.height());
-    w->Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
-    LayoutChanged(app);
+void MainWindow::terminal_changed() {
+    terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size());
 }
+
+void MainWindow::state_changed() {
+    const AppState& s = app_.s;
+    setWindowTitle(TitleText(s));
+    QPushButton* com = Button(kComButton);
+    com->setText(ComButtonCaption(app_));
+    if (app_.connecting) {
+        com->repaint();  // no events run while the port opens
+    } else {
+        const bool open = s.open_port != 0;
+        com->setChecked(open);
+        com->setToolTip(open ? "Click4Off" : "Click4On");
+    }
+    Button(kLogButton)->setText(LogButtonCaption(s));
+    Button(kEchoButton)->setText(EchoButtonCaption(s));
+    Button(kHexAsciiButton)->setText(HexAsciiButtonCaption(s));
+}
+
+void MainWindow::hex_view_changed() { ShowHexViews(*this); }
+
+void MainWindow::port_list_changed() {
+    // Refilling an open drop-down would collapse it under the user's pointer;
+    // the next refresh brings it up to date.
+    if (port_list->view() && port_list->view()->isVisible()) return;
+    const QStringList& entries = app_.port_list.entries;
+    const int selected = app_.port_list.selected;
+    QStringList shown;
+    for (int i = 0; i < port_list->count(); ++i) shown << port_list->itemText(i);
+    if (shown == entries && port_list->currentIndex() == selected) return;
+    const QSignalBlocker block(port_list);
+    if (shown != entries) {
+        port_list->clear();
+        port_list->addItems(entries);
+        // The field stays 100 pixels wide; the open list shows whole descriptions.
+        port_list->view()->setMinimumWidth(port_list->view()->sizeHintForColumn(0) + 24);
+    }
+    port_list->setCurrentIndex(selected);
+}
+
+void MainWindow::reset_pulse(bool on) {
+    QPushButton* button = Button(kResetButton);
+    const QColor colour = QColor::fromRgb(on ? kResetButtonActiveRgb : kResetButtonIdleRgb);
+    QPalette pal = button->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Button, colour);
+    button->setPalette(pal);
+    // No events run during the pulse sequence, so paint now or never.
+    button->repaint();
+}
+
+void MainWindow::status_line(const QString& text) { status->setText(text); }
+
+void MainWindow::paint_now() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::focus_input() { input->setFocus(); }
 
 }  // namespace velko

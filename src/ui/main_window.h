@@ -6,12 +6,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWidget>
 
 #include <map>
 
 #include "app/app.h"
+#include "app/view.h"
 #include "ui/find_bar.h"
 #include "ui/hex_canvas.h"
 #include "ui/terminal_view.h"
@@ -30,13 +30,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { emit doubleClicked(); }
 };
 
-// The main window and its controls. What the controls do is dispatched to the
-// operations through App; this class only builds, lays out and routes.
-class MainWindow : public QWidget {
+// The main window and its controls, and the view of the program's state. What
+// the controls do is dispatched to the operations through App; this class
+// builds, lays out, routes, and shows what the core says changed.
+class MainWindow : public QWidget, public View {
     Q_OBJECT
 public:
+    // Builds the controls; Place gives them their places once the settings are read.
     explicit MainWindow(App& app);
     ~MainWindow() override;
+
+    App& app() { return app_; }
+    const App& app() const { return app_; }
+    // The window's size and place, and the buttons', from the settings (held
+    // to the screen), then the controls that follow the size.
+    void Place();
+    // Places the controls that follow the window's size.
+    void Layout();
 
     QPushButton* Button(int control) const;
     QComboBox* port_list = nullptr;
@@ -48,7 +58,6 @@ public:
     StatusLabel* status = nullptr;
     FindBar* find_bar = nullptr;  // hidden until Ctrl+F
     QMenu* menus[4] = {};
-    QTimer timers[3];
 
     // True when the loop was asked to end (close box, Alt+X, Alt+R).
     bool quit_requested = false;
@@ -57,23 +66,33 @@ public:
     // Delivers a key press to a control, bypassing the window's shortcuts.
     void PassKey(QWidget* target, int key);
 
+    // View.
+    void terminal_changed() override;
+    void state_changed() override;
+    void hex_view_changed() override;
+    void port_list_changed() override;
+    void reset_pulse(bool on) override;
+    void status_line(const QString& text) override;
+    void paint_now() override;
+    void focus_input() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QPushButton* MakeButton(int control, const QString& caption, const QRect& geometry);
+    QPushButton* MakeButton(int control, const QString& caption);
     void BuildMenus();
     App& app_;
     std::map<int, QPushButton*> buttons_;
     bool passing_key_ = false;
 };
 
-// Builds the window from AppState, stores it in app.w and fills the port list.
-void BuildMainWindow(App& app);
-// Places the controls that follow the window's size.
-void LayoutMainWindow(App& app);
+// Reset button colours while a reset pulse runs and at rest.
+constexpr unsigned kResetButtonActiveRgb = 0xFF0000;
+constexpr unsigned kResetButtonIdleRgb = 0xF0F0F0;
+
 // The room a window or control may take: the available area of the screen at
 // 'at', else of the primary screen.
 QSize ScreenRoom(QPoint at);

@@ -20,41 +20,36 @@ QPoint PlaceDialogOn(QPoint main_pos, QSize main_inner, QSize screen, QSize dial
     return {x, y};
 }
 
-QPoint PlaceDialog(App& app, int w, int h, int margin) {
+QPoint PlaceDialog(const MainWindow& main, int w, int h, int margin) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_size = screen ? screen->geometry().size() : QSize(w, h);
-    if (!app.w) {
-        // Without a main window the dialog is centred on the screen.
-        return PlaceDialogOn(QPoint(0, 0), screen_size, screen_size, QSize(w, h), margin);
-    }
-    return PlaceDialogOn(app.w->frameGeometry().topLeft(), app.w->size(), screen_size, QSize(w, h),
+    return PlaceDialogOn(main.frameGeometry().topLeft(), main.size(), screen_size, QSize(w, h),
                          margin);
 }
 
-void BeginModal(App& app, QWidget* window) {
-    if (!app.w || !window) return;
-    if (window->parentWidget() != app.w) window->setParent(app.w, window->windowFlags());
-    app.w->setEnabled(false);
+void BeginModal(MainWindow& main, QWidget* window) {
+    if (!window) return;
+    if (window->parentWidget() != &main) window->setParent(&main, window->windowFlags());
+    main.setEnabled(false);
     // Disabling a window passes on to the windows it owns; this one must stay usable.
     window->setEnabled(true);
 }
 
-void EndModal(App& app) {
-    if (!app.w) return;
-    app.w->setEnabled(true);
-    app.w->activateWindow();
+void EndModal(MainWindow& main) {
+    main.setEnabled(true);
+    main.activateWindow();
 }
 
-ModalWindow::ModalWindow(App& app, const QString& title, QSize inner, const char* background,
-                         int escape_event, int margin)
-    : QDialog(app.w), app_(app), escape_event_(escape_event) {
+ModalWindow::ModalWindow(MainWindow& main, const QString& title, QSize inner,
+                         const char* background, int escape_event, int margin)
+    : QDialog(&main), main_(main), app_(main.app()), escape_event_(escape_event) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(title);
     setFixedSize(inner);
     setAutoFillBackground(true);
     SetWidgetColours(this, "#FFFFFF", background);
-    move(PlaceDialog(app, inner.width(), inner.height(), margin));
+    move(PlaceDialog(main, inner.width(), inner.height(), margin));
     if (escape_event_ != 0)
         connect(this, &ModalWindow::menuEvent, this, [this](int event) {
             if (event == escape_event_) reject();
@@ -62,10 +57,10 @@ ModalWindow::ModalWindow(App& app, const QString& title, QSize inner, const char
 }
 
 int ModalWindow::Run() {
-    BeginModal(app_, this);
+    BeginModal(main_, this);
     const int result = exec();
     hide();
-    EndModal(app_);
+    EndModal(main_);
     return result;
 }
 

@@ -7,7 +7,10 @@
 
 #include "app/app.h"
 
+
 namespace velko {
+
+class MainWindow;
 
 // Window numbers of the dialog-like windows.
 constexpr int kDialogWindow = 1;  // the baud dialogs and the log-mode dialog, one at a time
@@ -25,13 +28,13 @@ constexpr int kBootloaderBaudEscape = 117;
 // lands at a negative position, so its title bar stays reachable.
 QPoint PlaceDialogOn(QPoint main_pos, QSize main_inner, QSize screen, QSize dialog, int margin = 0);
 // The same for the real main window and the primary screen.
-QPoint PlaceDialog(App& app, int w, int h, int margin = 0);
+QPoint PlaceDialog(const MainWindow& main, int w, int h, int margin = 0);
 
 // The main window owns 'window' (it stays in front and is minimised with it)
 // and takes no input until EndModal.
-void BeginModal(App& app, QWidget* window);
+void BeginModal(MainWindow& main, QWidget* window);
 // Gives the main window its input back and makes it the active window.
-void EndModal(App& app);
+void EndModal(MainWindow& main);
 
 // A fixed-size dialog-like window: title bar with close box, not resizable,
 // one background colour, placed by PlaceDialog. Return and Enter never click
@@ -40,7 +43,7 @@ void EndModal(App& app);
 class ModalWindow : public QDialog {
     Q_OBJECT
 public:
-    ModalWindow(App& app, const QString& title, QSize inner, const char* background,
+    ModalWindow(MainWindow& main, const QString& title, QSize inner, const char* background,
                 int escape_event, int margin = 0);
     // BeginModal, the window's own loop until it ends, EndModal. The main
     // window's timers keep running meanwhile, so reception goes on.
@@ -51,6 +54,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    MainWindow& main_;
     App& app_;
 
 private:

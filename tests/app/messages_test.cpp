@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
+#include "support/recording_view.h"
 
 namespace velko {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 TEST(SystemMessage, AppendsSysLineOnlyWhileSysmsgIsOn) {
     FakeClock clock;
     FakeTone tone(&clock);
-    App app;
+    RecordedApp app;
     app.p.clock = &clock;
     app.p.tone = &tone;
     app.s.TerminalText = "partial";

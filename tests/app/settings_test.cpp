@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "support/recording_view.h"
 
 namespace velko {
 namespace {
@@ -18,18 +19,12 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
 // Every settings field in one line, so a failing comparison shows what differs.
 QString Describe(const AppState& s) {
-    QString d = QStringLiteral("com=%1 blbaud=%2 termbaud=%3 echo=%4 sysmsg=%5 pagesize=%6 ")
-                    .arg(s.com)
-                    .arg(s.blbaud)
-                    .arg(s.termbaud)
-                    .arg(s.echo)
-                    .arg(s.sysmsg)
-                    .arg(s.pagesize);
-    d += QStringLiteral("logfile=[%1] hexfile=[%2] ").arg(s.logfile, s.hexfile);
-    d += QStringLiteral("rx=[%1] tx=[%2] ")
-             .arg(QString::fromLatin1(s.newline_rx.toLatin1().toHex()),
-                  QString::fromLatin1(s.newline_tx.toLatin1().toHex()));
-    d += QStringLiteral("win=%1,%2,%3,%4 but=").arg(s.win_x).arg(s.win_y).arg(s.win_w).arg(s.win_h);
+    QString d;
+    for (const SettingKey& k : kSettingKeys) {
+        const QString value = SettingValueText(s, k);
+        d += QStringLiteral("%1=[%2] ").arg(QString::fromLatin1(k.key), value);
+    }
+    d += QStringLiteral("but=");
     for (int i = 0; i < kButtonCount; ++i) {
         const auto k = static_cast<size_t>(i);
         d += QStringLiteral("%1:%2,%3,%4,%5 ")
@@ -40,11 +35,6 @@ QString Describe(const AppState& s) {
                  .arg(s.ButtonLayout.height[k]);
     }
     for (const auto& [n, path] : s.port_paths) d += QStringLiteral("port%1=[%2] ").arg(n).arg(path);
-    d += QStringLiteral("extras=%1,%2,%3,%4")
-             .arg(s.reconnect)
-             .arg(s.timestamps)
-             .arg(s.verify)
-             .arg(s.blfallback);
     return d;
 }
 
@@ -364,13 +354,13 @@ protected:
 };
 
 TEST_F(SettingsFileTest, MissingFileLeavesDefaultsWithTheButtonLayout) {
-    App app;
+    RecordedApp app;
     LoadSettings(app);
     EXPECT_EQ(Describe(app.s), Describe(DefaultState()));
 }
 
 TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
-    App first;
+    RecordedApp first;
     LoadSettings(first);
     first.s.com = 5;
     first.s.termbaud_default = 38400;
@@ -378,7 +368,7 @@ TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
     ASSERT_TRUE(SaveSettings(first));
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kSettingsFile});
 
-    App second;
+    RecordedApp second;
     LoadSettings(second);
     EXPECT_EQ(second.s.com, 5);
     EXPECT_EQ(second.s.termbaud, 38400);
@@ -388,7 +378,7 @@ TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
 
 TEST_F(SettingsFileTest, SaveOntoAFolderFailsAndLeavesIt) {
     ASSERT_TRUE(QDir().mkdir(QString::fromLatin1(kSettingsFile)));
-    App app;
+    RecordedApp app;
     LoadSettings(app);  // a folder cannot be read as settings
     EXPECT_EQ(Describe(app.s), Describe(DefaultState()));
     EXPECT_FALSE(SaveSettings(app));
@@ -401,7 +391,7 @@ TEST_F(SettingsFileTest, GarbageLoadsAndKeepsWhatDefaultsItCan) {
     bytes += QByteArray(1 << 20, 'x') + " = 1\n";  // a megabyte-long unknown key
     bytes += "pagesize = 256" + QByteArray(1 << 20, ' ') + "junk\r\n";
     WriteSettings(bytes);
-    App app;
+    RecordedApp app;
     LoadSettings(app);
 
     AppState want = DefaultState();
@@ -418,7 +408,7 @@ TEST_F(SettingsFileTest, ReadsNoFurtherThan16MiB) {
     const QByteArray filler = "; " + QByteArray(kSettingsReadLimit - 16, '-') + "\r\n";
     ASSERT_EQ(filler.size(), kSettingsReadLimit - 12);
     WriteSettings(filler + "com = 7\ncom = 9\n");  // "com = 7" ends 4 bytes before the limit
-    App app;
+    RecordedApp app;
     LoadSettings(app);
     EXPECT_EQ(app.s.com, 7);
 }

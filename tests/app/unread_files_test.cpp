@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "app/dispatch.h"
 #include "app/settings.h"
-#include "app/startup.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
 #include "support/file_nodes.h"
 #include "support/test_app.h"
 #include "terminal/receive.h"
@@ -62,7 +62,7 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
             {
                 PermissionsHold hold;
                 ASSERT_TRUE(hold.ok());
-                StartUp(t.app);
+                StartUpCore(t.app);
             }
             const QString message = "[SYS] ERROR: Could not read " + name + ": " + u.why +
                                     " - left as it is, not saved at exit\n";
@@ -78,7 +78,7 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
             t.app.s.CommandHistory = {"AT"};
             SaveSettings(t.app);
             testing::internal::CaptureStderr();
-            ShutDown(t.app);
+            ShutDownCore(t.app);
             const std::string err = testing::internal::GetCapturedStderr();
 
             EXPECT_EQ(DescribeNode(name), before);
@@ -98,13 +98,13 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
 TEST(UnreadableFiles, TheOthersAreStillSavedAndAMissingFileIsNoError) {
     TestApp t;
     ASSERT_TRUE(mkfifo("velkobuff.tpx", 0600) == 0);
-    StartUp(t.app);
+    StartUpCore(t.app);
     EXPECT_FALSE(t.app.s.TerminalText.contains("velko.tpx"));
     EXPECT_FALSE(t.app.s.TerminalText.contains("velko_fifo.tpx"));
     t.app.s.CommandHistory = {"AT"};
     t.app.s.com = 7;
     testing::internal::CaptureStderr();
-    ShutDown(t.app);
+    ShutDownCore(t.app);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
               "velko: velkobuff.tpx not saved: it could not be read at start-up "

@@ -8,11 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/startup.h"
+#include "app/title.h"
 #include "flash/hex_records.h"
 #include "serial/connection.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
+#include "ui/windowed.h"
 #include "velko_board_paths.h"
 
 namespace velko::e2e {
@@ -24,18 +23,15 @@ constexpr int kLoopSliceMs = 20;
 
 VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
     app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    app.view = &window;
     QDir::setCurrent(dir_.path());
     app.device_root = dir_.path();  // only the board in the port list
     dump_ = dir_.filePath("flash.bin").toStdString();
 }
 
 VelkoOnBoard::~VelkoOnBoard() {
-    if (app.w) {
-        for (QTimer& t : app.w->timers) t.stop();
-        DisconnectPort(app);
-        delete app.w;
-        app.w = nullptr;
-    }
+    app.timers.stop();
+    DisconnectPort(app);
     board_.stop();
     QDir::setCurrent(old_cwd_);
 }
@@ -44,14 +40,13 @@ bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& err
     std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX, "--dump", dump_};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!board_.start(args, error)) return false;
-    StartUp(app);
+    StartUp(app, window);
     app.s.port_paths[kBoardCom] = QString::fromStdString(board_.pty());
     app.s.com = kBoardCom;
     if (ConnectPort(app, kBoardCom, app.s.termbaud) != 1) {
         error = "COM9 did not open on " + board_.pty();
         return false;
     }
-    UpdateComButton(app);
     UpdateTitle(app);
     return true;
 }
@@ -81,9 +76,8 @@ QStringList VelkoOnBoard::Messages() const {
 }
 
 bool VelkoOnBoard::TimersRunning() const {
-    if (!app.w) return false;
-    for (const QTimer& t : app.w->timers)
-        if (!t.isActive()) return false;
+    for (int n = 1; n <= 3; ++n)
+        if (!app.timers.timer(n).isActive()) return false;
     return true;
 }
 

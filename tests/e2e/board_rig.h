@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/fake_seams.h"
 #include "platform/posix_serial_port.h"
+#include "ui/main_window.h"
 
 namespace velko::e2e {
 
@@ -50,6 +51,7 @@ public:
     FakeBrowser browser;
     FakeRestarter restarter;
     App app;
+    MainWindow window{app};
 
 private:
     QTemporaryDir dir_;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <iterator>
 
-#include "app/dispatch.h"
+#include "ui/dispatch.h"
 #include "board_rig.h"
 #include "flash/flash_procedure.h"
 #include "flash/hex_text.h"
@@ -101,7 +101,7 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     ASSERT_EQ(image.size(), 30720u);
 
     const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Flash: 30720 bytes, 240 pages (PageSize=128)"));
     EXPECT_TRUE(m.contains("Flash: Page 232 / 240"));
@@ -135,7 +135,7 @@ TEST(FlashOnBoard, BootloaderAtItsOwnRateSwitchesThereAndBack) {
     ASSERT_FALSE(image.empty());
 
     const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Baud switched to 57600"));
     EXPECT_TRUE(m.contains("Flash: Back to terminal baud 115200"));
@@ -151,7 +151,7 @@ TEST(FlashOnBoard, ABoardThatNeverAnswersGivesNoSyncAndTheTerminalGoesOn) {
     std::string error;
     ASSERT_TRUE(v.Start({"--mute"}, error)) << error;
     v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("STK: GetSync attempt 6"));
     EXPECT_EQ(m.value(m.size() - 1), "ERROR: No sync! DTR wired? BL baud=115200 correct?");
@@ -169,7 +169,7 @@ TEST(FlashOnBoard, ABoardThatStopsMidwayFailsAtThatPageAndKeepsTheOnesBefore) {
     ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
     v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
     const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("ERROR: PROG_PAGE page " + QString::number(kStopAfter)))
         << m.join('\n').toStdString();
@@ -178,7 +178,7 @@ TEST(FlashOnBoard, ABoardThatStopsMidwayFailsAtThatPageAndKeepsTheOnesBefore) {
     EXPECT_EQ(v.app.s.open_port, kBoardCom);
     EXPECT_TRUE(v.port.is_open());
     EXPECT_TRUE(v.TimersRunning());
-    EXPECT_TRUE(v.app.w->Button(kComButton)->text().endsWith(": Close"));
+    EXPECT_TRUE(v.window.Button(kComButton)->text().endsWith(": Close"));
     const std::vector<uint8_t> flash = v.Flash();
     EXPECT_TRUE(Prefix(flash, kStopAfter * 128) == Prefix(image, kStopAfter * 128));
 }
@@ -194,7 +194,7 @@ TEST(FlashOnBoard, VerifyReadsAGoodUploadBackFromTheBoard) {
     ASSERT_FALSE(image.empty());
 
     const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     const qsizetype verified = m.indexOf("Flash: Verify OK");
     EXPECT_GT(verified, m.indexOf("Flash: Verify..."));
@@ -222,7 +222,7 @@ TEST(FlashOnBoard, VerifyCatchesAPageTheBoardDroppedAtItsFirstWrongByte) {
     while (first < size_t(kDropped + 1) * 128 && image[first] == 0xFF) ++first;
     ASSERT_LT(first, size_t(kDropped + 1) * 128) << "that page of the image is erased anyway";
 
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     // Every page was answered as written: only the read-back finds the loss.
     EXPECT_TRUE(m.contains("Flash: Page 232 / 240"));
@@ -250,7 +250,7 @@ TEST(FlashOnBoard, AnOldBootloaderAt57600IsFoundAtTheFallbackRate) {
     ASSERT_FALSE(image.empty());
 
     const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     const auto at = [&](const QString& s) { return m.indexOf(s); };
     EXPECT_GT(at("STK: GetSync attempt 6"), 0);
@@ -277,7 +277,7 @@ TEST(FlashOnBoard, AnImageIntoTheBootloaderIsRefusedAndTheBoardRunsAndSyncsOn) {
     v.app.s.hexfile =
         HexWith(VELKO_DEMO_HEX, Data(0x7E00, std::vector<uint8_t>(16, 0)) + "\n", "into_boot.hex");
     const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     QStringList m = v.Messages();
     EXPECT_EQ(m.value(m.size() - 1),
               "ERROR: HEX data up to $7E0F overwrites the bootloader: max 32256 bytes (up to "
@@ -296,7 +296,7 @@ TEST(FlashOnBoard, AnImageIntoTheBootloaderIsRefusedAndTheBoardRunsAndSyncsOn) {
     v.app.s.hexfile = VELKO_BLINK2_HEX;
     const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
     const qsizetype flashed = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     m = v.Messages();
     EXPECT_EQ(OkResult(m, int64_t(image.size())),
               "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
@@ -315,7 +315,7 @@ TEST(FlashOnBoard, AnImageReachingTheOlderBootloaderIsWrittenAndReadBack) {
     ASSERT_EQ(v.app.s.verify, 0);
 
     const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.app, kFlashButton);
+    DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     ExpectSaidInOrder(
         m, {"WARNING: HEX data up to $790F: Nanos with the older 2 KiB bootloader end at "
@@ -373,7 +373,7 @@ TEST(FlashOnBoard, ABoardUnpluggedMidwayEndsTheUploadAtOnceWithTheLostPort) {
     EXPECT_FALSE(m.contains("STK: LeaveProgMode..."));
     EXPECT_EQ(v.app.s.open_port, 0);
     EXPECT_FALSE(v.port.is_open());
-    EXPECT_TRUE(v.app.w->Button(kComButton)->text().endsWith(": Open"));
+    EXPECT_TRUE(v.window.Button(kComButton)->text().endsWith(": Open"));
     EXPECT_TRUE(v.TimersRunning());
 }
 

@@ -13,6 +13,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
+#include "support/test_app.h"
 
 namespace velko {
 
@@ -25,18 +26,15 @@ struct FlashTestApp {
     FakeSerialPort port{clock};
     FakeTone tone;
     App app;
+    RecordingView view{app};
 
     FlashTestApp() {
         app.p.port = &port;
         app.p.clock = &clock;
         app.p.tone = &tone;
+        app.view = &view;
     }
-    void OpenPort(int64_t n = 7) {
-        app.s.port_paths[n] = "/dev/null";  // a character device, so the port counts as present
-        port.open("/dev/null", app.s.blbaud);
-        app.serial_n = n;
-        app.s.open_port = n;
-    }
+    void OpenPort(int64_t n = 7) { OpenFakePort(app, n, app.s.blbaud); }
     // The system messages written so far, one per line, without "[SYS] ".
     QStringList Messages() const {
         QStringList out;

@@ -1,11 +1,7 @@
 // Uploads refused before their first page, uploads the settings' page size
-// carries through, a board that goes silent, and what the window shows meanwhile.
+// carries through, a board that goes silent, and what the view is asked to show meanwhile.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QEvent>
-
-#include "app/dispatch.h"
 #include "flash/flash_procedure.h"
 #include "flash_rig.h"
 
@@ -192,48 +188,30 @@ TEST(FlashPageFailure, ASilentBoardEndsTheLoopAtThatPage) {
     EXPECT_EQ(m.last(), "=== Flash: FAILED ===");
 }
 
-// Counts paints of the terminal while the board is being talked to.
-struct PaintCounter : QObject {
-    bool counting = false;
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (counting && e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-TEST(FlashWindow, TheTerminalRepaintsDuringTheUpload) {
+// While the upload holds the loop the view is asked to paint, between pages
+// as the progress lines come, not only at the end.
+TEST(FlashView, IsAskedToPaintDuringThePageLoop) {
     FlashRig r;
     r.UseImage(Noise(64 * 128));
-    PaintCounter counter;
-    r.app.w->terminal->viewport()->installEventFilter(&counter);
-    QApplication::processEvents();
+    bool counting = false;
+    int seen = 0, paints = 0;
     auto inner = r.port.on_write;
     r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
-        // Count from the first page to leaving programming mode; each page
-        // takes the board a tenth of a second, so every progress line is due.
-        if (b[0] == stk::kLoadAddress) counter.counting = true;
-        if (b[0] == stk::kLeaveProgMode) counter.counting = false;
+        // Paints asked for since the last write, while counting: from the first
+        // page to leaving programming mode. Each page takes the board a tenth
+        // of a second, so every progress line is due.
+        const int now = r.view.count("paint");
+        if (counting) paints += now - seen;
+        seen = now;
+        if (b[0] == stk::kLoadAddress) counting = true;
+        if (b[0] == stk::kLeaveProgMode) counting = false;
         if (b.size() == 4 && b[0] == stk::kProgPage) r.clock.advance(100);
         inner(p, b);
     };
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
     // Lines 8 to 56 each come 0.8 s after the one before; line 0 follows the
     // page-size line, painted just before.
-    EXPECT_GE(counter.paints, 7);
-}
-
-TEST(FlashWindow, FlashButtonRunsTheUploadAndGivesTheFocusBack) {
-    FlashRig r;
-    r.UseImage(Noise(128));
-    r.app.w->activateWindow();
-    QApplication::setActiveWindow(r.app.w);
-    r.app.w->terminal->setFocus();
-    DispatchControlEvent(r.app, kFlashButton);
-    EXPECT_EQ(r.OkResult(), "=== Flash: ALL 1 PAGES OK ===");
-    EXPECT_EQ(QApplication::focusWidget(), r.app.w->input);
-    EXPECT_TRUE(r.ShowsOpen());
-    EXPECT_TRUE(r.TimersRunning());
+    EXPECT_GE(paints, 7);
 }
 
 }  // namespace

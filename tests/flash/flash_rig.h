@@ -1,7 +1,8 @@
 #pragma once
 
-// The flash procedure's test bench: the main window on fakes with a scripted
-// bootloader on the line, and HEX files made from byte images.
+// The flash procedure's test bench: the program on fakes, as it runs with its
+// timers, with a recording view and a scripted bootloader on the line, and HEX
+// files made from byte images.
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,14 @@
 #include <random>
 #include <string>
 
-#include "app/startup.h"
+#include "app/title.h"
 #include "fake_bootloader.h"
 #include "flash/flash_procedure.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 #include "hex_text.h"
-#include "serial/connection.h"
+#include "session/startup.h"
 #include "support/said_in_order.h"
 #include "support/test_app.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
-#include "ui/title_bar.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -59,33 +57,29 @@ inline Bytes Noise(size_t n, unsigned seed = 7) {
     return b;
 }
 
-// The main window on fakes with COM 5 open and a bootloader on the line.
+// The program on fakes, started and with its timers running, COM 5 open and
+// a bootloader on the line.
 struct FlashRig : TestApp {
     FakeBootloader board{port};
     bool timers_ran_during_io = false;
     std::vector<int64_t> write_times;
 
     FlashRig() {
-        StartUp(app);
+        StartUpCore(app);
+        app.timers.start();
         OpenPort(5);
         ShowPortState();
         app.s.TerminalText.clear();
         auto inner = port.on_write;
         port.on_write = [this, inner](FakeSerialPort& p, std::span<const uint8_t> b) {
-            for (const QTimer& t : app.w->timers) timers_ran_during_io |= t.isActive();
+            for (int n = 1; n <= 3; ++n) timers_ran_during_io |= app.timers.timer(n).isActive();
             write_times.push_back(clock.now_ms());
             inner(p, b);
         };
     }
-    ~FlashRig() override {
-        delete app.w;
-        app.w = nullptr;
-    }
+    ~FlashRig() override { app.timers.stop(); }
 
-    void ShowPortState() {
-        UpdateComButton(app);
-        UpdateTitle(app);
-    }
+    void ShowPortState() { UpdateTitle(app); }
     void UseHex(const std::string& text, const QString& name = "fw.hex") {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -133,18 +127,18 @@ struct FlashRig : TestApp {
     int ErrorBeeps() const { return tone.count(100); }
     bool TimersRunning() const {
         const int periods[3] = {50, 2000, 1000};
-        for (int i = 0; i < 3; ++i)
-            if (!app.w->timers[i].isActive() || app.w->timers[i].interval() != periods[i])
+        for (int n = 1; n <= 3; ++n)
+            if (!app.timers.timer(n).isActive() || app.timers.timer(n).interval() != periods[n - 1])
                 return false;
         return true;
     }
-    // COM button and title agree with the port's real state.
+    // The COM button and the title, as the view was last told, say the port
+    // is open; both agree with the port's real state.
     bool ShowsOpen() const {
-        QPushButton* com = app.w->Button(kComButton);
-        const bool button = com->isChecked() && com->text().endsWith(": Close");
-        const bool title = app.w->windowTitle().contains("[OPEN]");
-        EXPECT_EQ(button, title) << "COM button and title disagree";
-        return button && title;
+        EXPECT_TRUE(view.ShowsPortState()) << "the view shows another port state: "
+                                           << view.com_button.toStdString() << " / "
+                                           << view.title.toStdString();
+        return view.ShowsOpen();
     }
 };
 

@@ -1,33 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
 #include "flash/hex_file.h"
 #include "flash/hex_text.h"
 #include "flash/show_hex.h"
+#include "session/startup.h"
 #include "support/test_app.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
+#include "terminal/hex_views.h"
 
 namespace velko {
 namespace {
 
 struct Started : TestApp {
     Started() {
-        StartUp(app);
+        StartUpCore(app);
         app.s.TerminalText.clear();
         tone.calls.clear();
-    }
-    ~Started() override {
-        delete app.w;
-        app.w = nullptr;
     }
     QString Fixture(const char* name) { return QStringLiteral(VELKO_FIXTURES "/hex/") + name; }
     QString Write(const char* name, const std::string& text) {
@@ -35,8 +28,7 @@ struct Started : TestApp {
         return dir.filePath(name);
     }
     bool FlashViewShown() const {
-        return app.s.showhex_mode == 1 && app.w->canvas->isVisible() &&
-               !app.w->terminal->isVisible();
+        return app.s.showhex_mode == 1 && view.hex_shown;
     }
 };
 
@@ -63,7 +55,7 @@ TEST(ShowHex, RealFilesShowTheRangeTheyFill) {
     for (const Case& c : cases) {
         Started t;
         t.app.s.hexfile = t.Fixture(c.file);
-        DispatchControlEvent(t.app, kShowHexButton);
+        ShowHexButton(t.app);
         EXPECT_EQ(t.app.s.TerminalText, QString::fromUtf8(c.message)) << c.file;
         EXPECT_EQ(t.app.s.FlashViewBase, c.base) << c.file;
         QFile bin(t.Fixture(c.file).replace(".hex", ".bin"));
@@ -73,7 +65,7 @@ TEST(ShowHex, RealFilesShowTheRangeTheyFill) {
         EXPECT_EQ(t.app.s.showhex_lines, (expected.size() + 15) / 16) << c.file;
         EXPECT_EQ(t.app.s.showhex_top, 0);
         EXPECT_TRUE(t.FlashViewShown()) << c.file;
-        EXPECT_TRUE(t.app.w->windowTitle().contains("[SHOW-HEX]"));
+        EXPECT_TRUE(t.view.title.contains("[SHOW-HEX]"));
         EXPECT_EQ(t.tone.count(2378), 1);
         EXPECT_EQ(t.tone.count(100), 0);
     }
@@ -150,49 +142,49 @@ TEST(ShowHex, FailuresLeaveTheModeAndViewAsTheyWere) {
         if (c.hexfile == "@big") {
             ASSERT_TRUE(QFile::resize(t.app.s.hexfile, kMaxHexFileBytes + 1));
         }
-        DispatchControlEvent(t.app, kShowHexButton);
+        ShowHexButton(t.app);
         EXPECT_EQ(t.app.s.TerminalText, c.message) << c.name;
         EXPECT_EQ(t.tone.count(100), c.error_beeps) << c.name;
         EXPECT_EQ(t.app.s.showhex_mode, 0) << c.name;
         EXPECT_EQ(t.app.s.FlashViewText, "previous") << c.name;
-        EXPECT_TRUE(t.app.w->terminal->isVisible()) << c.name;
+        EXPECT_TRUE(!t.view.hex_shown) << c.name;
     }
 }
 
 TEST(ShowHex, ButtonTogglesAndClosesHexView) {
     Started t;
     t.app.s.hexfile = t.Fixture("boot_328p.hex");
-    DispatchControlEvent(t.app, kHexViewButton);
+    ToggleHexView(t.app);
     t.app.s.TerminalText.clear();
-    DispatchControlEvent(t.app, kShowHexButton);
+    ShowHexButton(t.app);
     EXPECT_EQ(t.app.s.hexview_mode, 0);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Show HEX: HEX-View wurde geschlossen.\n"));
     EXPECT_TRUE(t.FlashViewShown());
-    DispatchControlEvent(t.app, kShowHexButton);
+    ShowHexButton(t.app);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Show HEX OFF\n"));
     EXPECT_EQ(t.app.s.showhex_mode, 0);
-    EXPECT_TRUE(t.app.w->terminal->isVisible());
-    EXPECT_FALSE(t.app.w->windowTitle().contains("[SHOW-HEX]"));
+    EXPECT_TRUE(!t.view.hex_shown);
+    EXPECT_FALSE(t.view.title.contains("[SHOW-HEX]"));
     EXPECT_EQ(t.app.s.FlashViewBase, 0x7E00);  // kept for the next time
 }
 
 TEST(ShowHex, ChoosingAFileReloadsOnlyAnOpenView) {
     Started t;
     t.files.answers << t.Fixture("boot_328p.hex") << t.Fixture("boot_1280.hex") << "";
-    DispatchControlEvent(t.app, kHexFileButton);
+    ChooseHexFile(t.app);
     EXPECT_EQ(t.files.asked, QStringList{"open|Select HEX file||Intel HEX (*.hex)|*.hex|All|*.*"});
     EXPECT_EQ(t.app.s.hexfile, t.Fixture("boot_328p.hex"));
     EXPECT_EQ(t.app.s.TerminalText, "[SYS] HEX: " + t.Fixture("boot_328p.hex") + "\n");
     EXPECT_EQ(t.app.s.showhex_mode, 0);
-    EXPECT_TRUE(t.app.w->windowTitle().contains("boot_328p.hex"));
+    EXPECT_TRUE(t.view.title.contains("boot_328p.hex"));
 
-    DispatchControlEvent(t.app, kShowHexButton);
-    DispatchControlEvent(t.app, kHexFileButton);  // while the view is open: reloaded at once
+    ShowHexButton(t.app);
+    ChooseHexFile(t.app);  // while the view is open: reloaded at once
     EXPECT_EQ(t.app.s.FlashViewBase, 0x1F000);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("Start=$1F000  Ende=$1F895  2198 Bytes\n"));
 
     const QString before = t.app.s.TerminalText;
-    DispatchControlEvent(t.app, kHexFileButton);  // cancelled
+    ChooseHexFile(t.app);  // cancelled
     EXPECT_EQ(t.app.s.hexfile, t.Fixture("boot_1280.hex"));
     EXPECT_EQ(t.app.s.TerminalText, before);
 }

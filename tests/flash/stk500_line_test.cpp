@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "fake_bootloader.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 
 namespace velko {
 namespace {

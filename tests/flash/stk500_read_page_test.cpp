@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "fake_bootloader.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 
 namespace velko {
 namespace {
@@ -64,9 +64,7 @@ TEST(StkReadPage, APageThatArrivesInPartsIsStillWhole) {
     FlashTestApp t;
     DribblingPort port(t.clock);
     t.app.p.port = &port;
-    port.open("/dev/null", 115200);
-    t.app.s.port_paths[7] = "/dev/null";
-    t.app.serial_n = t.app.s.open_port = 7;
+    OpenFakePort(t.app, 7, 115200);
     const Bytes page = Counting(128, 9);
     port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t>) {
         p.feed(Bytes{0x14});

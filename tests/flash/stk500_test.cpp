@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fake_bootloader.h"
-#include "flash/stk500.h"
+#include "flash/stk500_steps.h"
 
 namespace velko {
 namespace {
@@ -22,15 +23,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 // An App whose open port is a special test port rather than the plain fake.
-App OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
+struct OnOpenPort {
     App app;
-    app.p.port = &port;
-    app.p.clock = &clock;
-    port.open("/dev/null", 115200);
-    app.s.port_paths[3] = "/dev/null";  // a character device, so the port counts as present
-    app.serial_n = app.s.open_port = 3;
-    return app;
-}
+    RecordingView view{app};
+    OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
+        app.p.port = &port;
+        app.p.clock = &clock;
+        app.view = &view;
+        OpenFakePort(app, 3, 115200);
+    }
+};
 
 struct FrameCase {
     const char* name;
@@ -148,7 +150,8 @@ private:
 TEST(StkReadByte, WaitsOnThePortAMillisecondAtATimeAndReturnsOnArrival) {
     FakeClock clock;
     LatePort port(clock, clock.now_ms() + 37);
-    App app = OnOpenPort(port, clock);
+    OnOpenPort open(port, clock);
+    App& app = open.app;
     const int64_t t0 = clock.now_ms();
     EXPECT_EQ(STK_ReadByte(app, 1000), 0x14);
     EXPECT_EQ(clock.now_ms() - t0, 37);
@@ -170,7 +173,8 @@ public:
 TEST(StkReadByte, NeitherAHungUpPortNorAClosedOneMakesItSpin) {
     FakeClock clock;
     HungPort port(clock);
-    App app = OnOpenPort(port, clock);
+    OnOpenPort open(port, clock);
+    App& app = open.app;
     EXPECT_EQ(STK_ReadByte(app, 50), -1);
     EXPECT_EQ(port.waits, 50);
     EXPECT_EQ(clock.total_slept(), 50);
@@ -285,7 +289,8 @@ private:
 TEST(StkFlushRX, GivesUpAfter100MillisecondsOfEndlessInput) {
     FakeClock clock;
     StreamingPort port(clock);
-    App app = OnOpenPort(port, clock);
+    OnOpenPort open(port, clock);
+    App& app = open.app;
     port.feed(std::string(10, 's'));
     const int64_t t0 = clock.now_ms();
     STK_FlushRX(app);
@@ -401,6 +406,69 @@ TEST(StkProgPage, RefusesALengthTheFrameCannotCarry) {
         EXPECT_TRUE(board.writes.empty());
         EXPECT_EQ(t.ErrorBeeps(), 1);
     }
+}
+
+// The client itself only says what happened: each failure with the bytes
+// its message names, and no message or beep of its own.
+TEST(StkClient, ResultsCarryWhatTheMessageNamesAndTheClientWritesNothing) {
+    struct Case {
+        const char* name;
+        std::string waiting;  // in the queue before the exchange
+        std::function<StkResult(App&)> run;
+        std::optional<Bytes> answer;  // the board's answer to the command; none: it is silent
+        StkStatus status;
+        QString text;
+    };
+    Bytes page(128);
+    const auto read4 = [&page](App& a) { return StkReadPage(a, std::span(page.data(), 4)); };
+    const auto check = [](App& a) { return StkCheckReply(a, 400); };
+    const Case cases[] = {
+        {"good reply", "\x14\x10", check, std::nullopt, StkStatus::ok, ""},
+        {"wrong bytes", "\x15\x11", check, std::nullopt, StkStatus::bad_reply,
+         "STK sync error: $15 $11"},
+        {"unasked bytes after the reply", std::string("\x14\x10\x10", 3), check, std::nullopt,
+         StkStatus::unasked, "STK error: 1 unasked bytes after the reply: $10"},
+        {"unasked bytes before a command", "\x01\x02\x03",
+         [](App& a) { return StkEnterProgMode(a); }, std::nullopt, StkStatus::unasked,
+         "STK error: 3 unasked bytes before ENTER_PROGMODE: $1 $2 $3"},
+        {"more unasked bytes than the message shows", std::string(9, '\x7F'),
+         [](App& a) { return StkLoadAddress(a, 0); }, std::nullopt, StkStatus::unasked,
+         "STK error: 9 unasked bytes before LOAD_ADDRESS: $7F $7F $7F $7F $7F $7F $7F $7F ..."},
+        {"page too long for the frame", "", [&page](App& a) { return StkProgPage(a, page, 513); },
+         std::nullopt, StkStatus::bad_length, "ERROR: PROG_PAGE length 513 not in 1..512!"},
+        {"a page read that gets no insync", "", read4, std::nullopt, StkStatus::no_insync,
+         "STK_ReadPage: no INSYNC, got $" + kNothing},
+        {"a page read cut short", "", read4, Bytes{0x14, 0x01, 0x02}, StkStatus::short_data,
+         "STK_ReadPage: 2 of 4 bytes"},
+        {"a page read with a wrong end", "", read4, Bytes{0x14, 1, 2, 3, 4, 0x11},
+         StkStatus::no_ok, "STK_ReadPage: no OK, got $11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashTestApp t;
+        t.OpenPort();
+        FakeBootloader board(t.port);
+        board.silent = !c.answer;
+        if (c.answer) board.scripted[stk::kReadPage] = {*c.answer};
+        t.port.feed(c.waiting);
+        const StkResult r = c.run(t.app);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(StkResultText(r), c.text);
+        EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
+        EXPECT_TRUE(t.tone.calls.empty());
+    }
+}
+
+TEST(StkClient, AGoneBoardEndsAnExchangeAsPortLostWithNothingToSay) {
+    FlashTestApp t;
+    t.OpenPort();
+    t.port.hang_up();
+    const StkResult r = StkSetDevice(t.app);
+    EXPECT_EQ(r.status, StkStatus::port_lost);
+    EXPECT_TRUE(StkResultText(r).isEmpty());
+    EXPECT_FALSE(ReportStk(t.app, r));
+    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
+    EXPECT_EQ(t.ErrorBeeps(), 0);
 }
 
 TEST(StkClient, WithoutAnOpenPortNothingIsSentAndEveryReplyTimesOut) {

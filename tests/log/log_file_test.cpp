@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
 #include "app/settings.h"
-#include "app/startup.h"
+#include "app/title.h"
 #include "log/log_file.h"
 #include "log/log_test_support.h"
 #include "serial/serial_ops.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
 #include "support/test_app.h"
 #include "terminal/display_form.h"
 #include "terminal/transmit.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -175,7 +174,7 @@ TEST_F(LogFileTest, RestartResumesTheSameFileWithModeAll) {
     ASSERT_TRUE(SaveSettings(app));
     CloseLogFile(app);
 
-    App next;
+    RecordedApp next;
     next.p = app.p;
     LoadSettings(next);
     ASSERT_EQ(next.s.logfile, path);
@@ -192,7 +191,7 @@ TEST_F(LogFileTest, RestartResumesTheSameFileWithModeAll) {
 TEST_F(LogFileTest, StoppedLogIsNotResumed) {
     Start("0", Path("a.tpx"));
     StopLog(app);
-    App next;
+    RecordedApp next;
     next.p = app.p;
     LoadSettings(next);
     ResumeLog(next);
@@ -329,18 +328,19 @@ TEST(LogFileGone, AResumedLogThatIsDeletedTurnsTheTitleAndButtonOff) {
     TestApp t;
     const QString path = t.dir.filePath("resumed.tpx");
     WriteBytes("velko.tpx", "logfile = " + path.toUtf8() + "\r\n");
-    StartUp(t.app);
-    ASSERT_TRUE(t.app.w->windowTitle().endsWith(" [LOG ON]"));
+    StartUpCore(t.app);
+    UpdateTitle(t.app);  // as the window does once it is placed
+    ASSERT_TRUE(t.view.title.endsWith(" [LOG ON]"));
     t.OpenPort();
     ASSERT_TRUE(QFile::remove(path));
     t.port.feed(std::string(5000, 'x'));
     DispatchTimer(t.app, 1);
-    EXPECT_FALSE(t.app.w->windowTitle().contains("[LOG ON]"));
-    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_FALSE(t.view.title.contains("[LOG ON]"));
+    EXPECT_EQ(t.view.log_button, "Log is OFF");
     EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] ERROR: Log stopped: " + path));
     EXPECT_FALSE(QFile::exists(path));
-    ShutDown(t.app);
-    App next;
+    ShutDownCore(t.app);
+    RecordedApp next;
     LoadSettings(next);
     EXPECT_TRUE(next.s.logfile.isEmpty());  // not resumed at the next start
 }

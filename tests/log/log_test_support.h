@@ -13,6 +13,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
+#include "support/recording_view.h"
 
 // Readable failures: the text instead of its UTF-16 code units.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -56,7 +57,7 @@ protected:
     FakeSerialPort port{clock};
     FakeTone tone{&clock};
     FakeFileRequester files;
-    App app;
+    RecordedApp app;
 };
 
 }  // namespace velko

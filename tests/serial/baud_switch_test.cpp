@@ -1,4 +1,5 @@
-#include "serial/baud_switch.h"
+// The live switch as the terminal uses it: serial/baud_switch reopens the port.
+#include "terminal/live_baud.h"
 
 // Kernel termios2 only: <termios.h> clashes with it.
 #include <asm/termbits.h>
@@ -6,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "serial/connection.h"
+#include "session/startup.h"
 #include "platform/posix_serial_port.h"
-#include "serial/serial_ops.h"
 #include "support/pty_pair.h"
 #include "support/test_app.h"
 #include "terminal/receive.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -26,19 +25,14 @@ constexpr int kArriveMs = 2000;  // upper bound for the kernel to pass bytes acr
 
 struct Window : TestApp {
     Window() {
-        StartUp(app);
+        StartUpCore(app);
         app.s.TerminalText.clear();
     }
-    ~Window() override {
-        delete app.w;
-        app.w = nullptr;
-    }
+    // The COM button and the title, as the view was last told, say the port is
+    // open, and both agree with the port's real state.
     bool ShowsOpen() {
-        QPushButton* com = app.w->Button(kComButton);
-        const bool button = com->isChecked() && com->text().endsWith(": Close");
-        const bool title = app.w->windowTitle().contains("[OPEN]");
-        EXPECT_EQ(button, title) << "COM button and title disagree";
-        return button && title;
+        EXPECT_TRUE(view.ShowsPortState()) << view.com_button.toStdString();
+        return view.ShowsOpen();
     }
 };
 
@@ -87,7 +81,7 @@ TEST(SwitchBaud, AttemptsUntilTheFirstSuccessOrFive) {
             EXPECT_FALSE(t.port.is_open());
             EXPECT_EQ(t.app.s.TerminalText, "[SYS] ERROR: Baud switch to 57600 failed!\n");
             EXPECT_FALSE(t.ShowsOpen());
-            EXPECT_EQ(t.app.w->Button(kComButton)->text(), "COM2: Open");
+            EXPECT_EQ(t.view.com_button, "COM2: Open");
             EXPECT_EQ(t.tone.count(100), 1);
         }
     }
@@ -131,8 +125,9 @@ TEST(SwitchBaud, LiveOnAPseudoTerminal) {
     t.app.p.port = &real;
     t.app.s.port_paths[9] = pty.slave_path;
     t.app.s.com = 9;
-    ASSERT_TRUE(OpenSerialPort(t.app, 9, 115200));
-    t.app.s.open_port = 9;
+    ASSERT_EQ(ConnectPort(t.app, 9, 115200), 1);
+    UpdateTitle(t.app);
+    t.app.s.TerminalText.clear();
 
     const char before[] = "old rate";
     ASSERT_EQ(::write(pty.master, before, 8), 8);

@@ -1,28 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_seams.h"
-#include "platform/fake_serial_port.h"
 #include "serial/board_reset.h"
+#include "support/test_app.h"
 
 namespace velko {
 namespace {
 
-struct ResetFixture {
-    FakeClock clock;
-    FakeSerialPort port{clock};
-    FakeTone tone{&clock};
-    App app;
-    ResetFixture() {
-        app.p.port = &port;
-        app.p.clock = &clock;
-        app.p.tone = &tone;
-    }
-    void OpenPort() {
-        port.open("/dev/null", 115200);
-        app.serial_n = app.s.open_port = 4;
-    }
+struct ResetFixture : TestApp {
+    void OpenPort() { TestApp::OpenPort(4); }
     // DTR changes as (level, ms since t0).
     std::vector<std::pair<bool, int64_t>> Dtr(int64_t t0) const {
         std::vector<std::pair<bool, int64_t>> out;
@@ -44,6 +29,8 @@ TEST(ResetButton, TwoTenMillisecondPulsesFiftyApartThenTheBeep) {
     EXPECT_EQ(f.tone.calls[0].hz, 3456);
     EXPECT_EQ(f.tone.calls[0].ms, 22);
     EXPECT_EQ(f.tone.calls[0].at_ms - t0, 70);
+    // The view shows the pulse from before the first edge to after the last.
+    EXPECT_EQ(f.view.calls, (std::vector<std::string>{"terminal", "reset on", "reset off"}));
 }
 
 TEST(ResetButton, WithoutAPortOnlyTheErrorBeep) {
@@ -51,6 +38,7 @@ TEST(ResetButton, WithoutAPortOnlyTheErrorBeep) {
     ResetButtonPressed(f.app);
     EXPECT_TRUE(f.port.dtr.empty());
     EXPECT_TRUE(f.app.s.TerminalText.isEmpty());
+    EXPECT_EQ(f.view.count("reset on"), 0);
     ASSERT_EQ(f.tone.calls.size(), 1u);
     EXPECT_EQ(f.tone.calls[0].hz, 100);
 }
@@ -74,6 +62,7 @@ TEST(ResetBoard, PulseOnHalfAPulseOffPulseOnThenOff) {
         EXPECT_EQ(f.clock.now_ms() - t0, c.expected.back().second);
         EXPECT_EQ(f.app.s.TerminalText, "[SYS] Reset Arduino!\n");
         EXPECT_TRUE(f.tone.calls.empty());
+        EXPECT_EQ(f.view.calls, (std::vector<std::string>{"terminal", "reset on", "reset off"}));
     }
 }
 

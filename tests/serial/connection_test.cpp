@@ -4,27 +4,21 @@
 
 #include <cerrno>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
 #include "serial/connection.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
 #include "support/test_app.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
 
-struct Window : TestApp {
-    Window() { StartUp(app); }
-    ~Window() override {
-        delete app.w;
-        app.w = nullptr;
-    }
+struct Started : TestApp {
+    Started() { StartUpCore(app); }
     void Clear() { app.s.TerminalText.clear(); }
 };
 
 TEST(Connection, FailedOpenTriesFiveTimesAndSaysWhy) {
-    Window t;
+    Started t;
     t.app.s.com = 3;
     t.app.s.port_paths[3] = "/dev/null";
     t.port.fail_opens = 5;
@@ -42,81 +36,8 @@ TEST(Connection, FailedOpenTriesFiveTimesAndSaysWhy) {
     EXPECT_EQ(t.app.s.open_port, 0);
 }
 
-TEST(Connection, ComButtonOpensAndClosesWithBeeps) {
-    Window t;
-    t.app.s.port_paths[5] = "/dev/null";
-    RefreshPortList(t.app);
-    SelectPortInList(t.app, 5);
-    t.Clear();
-    DispatchControlEvent(t.app, kComButton);
-    EXPECT_EQ(t.app.s.open_port, 5);
-    EXPECT_EQ(t.port.device, "/dev/null");
-    EXPECT_EQ(t.port.baud, 115200);
-    EXPECT_EQ(t.app.s.TerminalText, "[SYS] COM5 @ 115200 baud open OK\n");
-    QPushButton* com = t.app.w->Button(kComButton);
-    EXPECT_EQ(com->text(), "COM5: Close");
-    EXPECT_TRUE(com->isChecked());
-    EXPECT_EQ(com->toolTip(), "Click4Off");
-    EXPECT_TRUE(t.app.w->windowTitle().contains(" | COM5 |"));
-    EXPECT_TRUE(t.app.w->windowTitle().endsWith(" [OPEN]   "));
-    EXPECT_EQ(t.tone.count(4444), 1);
-
-    DispatchControlEvent(t.app, kComButton);
-    EXPECT_EQ(t.app.s.open_port, 0);
-    EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Port closed.\n"));
-    EXPECT_EQ(com->text(), "COM5: Open");
-    EXPECT_FALSE(com->isChecked());
-    EXPECT_EQ(com->toolTip(), "Click4On");
-    EXPECT_EQ(t.tone.count(2222), 1);
-}
-
-TEST(Connection, PickingAnotherPortWhileOpenSnapsBack) {
-    Window t;
-    t.app.s.port_paths[5] = "/dev/null";
-    t.app.s.port_paths[7] = "/dev/zero";
-    RefreshPortList(t.app);
-    SelectPortInList(t.app, 5);
-    DispatchControlEvent(t.app, kComButton);
-    ASSERT_EQ(t.app.s.open_port, 5);
-    QComboBox* list = t.app.w->port_list;
-    list->setCurrentIndex(list->findText("COM7", Qt::MatchStartsWith));
-    DispatchControlEvent(t.app, kPortList);
-    EXPECT_TRUE(list->currentText().startsWith("COM5"));
-    EXPECT_EQ(t.app.s.com, 5);
-    EXPECT_EQ(t.tone.count(100), 1);
-
-    DispatchControlEvent(t.app, kComButton);  // closed: a pick changes com
-    list->setCurrentIndex(list->findText("COM7", Qt::MatchStartsWith));
-    DispatchControlEvent(t.app, kPortList);
-    EXPECT_EQ(t.app.s.com, 7);
-    EXPECT_EQ(t.app.w->Button(kComButton)->text(), "COM7: Open");
-}
-
-TEST(Connection, ListKeepsTheSelectionAndFallsBackToCom) {
-    Window t;
-    QComboBox* list = t.app.w->port_list;
-    t.app.s.com = 300;  // above the list's range: shown only as the fallback entry
-    t.app.s.port_paths.clear();
-    list->clear();
-    RefreshPortList(t.app);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->itemText(0), "COM300");
-
-    t.app.s.port_paths[200] = "/dev/null";
-    t.app.s.port_paths[201] = "/dev/zero";
-    RefreshPortList(t.app);
-    SelectPortInList(t.app, 201);
-    t.app.s.port_paths[150] = "/dev/null";  // a new port appears before it
-    RefreshPortList(t.app);
-    EXPECT_EQ(ComFromEntry(list->currentText()), 201);
-    t.app.s.port_paths.erase(201);  // the selected one goes away
-    RefreshPortList(t.app);
-    EXPECT_EQ(list->currentIndex(), 0);
-    EXPECT_EQ(t.app.s.com, 300);  // a refresh never changes com
-}
-
 TEST(Connection, VanishedOverridePathIsALostPortOtherRemovalsAreNot) {
-    Window t;
+    Started t;
     const QString link = t.dir.filePath("board");
     ASSERT_TRUE(QFile::link("/dev/null", link));
     t.app.s.port_paths[9] = link;

@@ -6,16 +6,14 @@
 
 #include <memory>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
 #include "platform/posix_serial_port.h"
 #include "serial/connection.h"
 #include "serial/reconnect.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
 #include "support/pty_pair.h"
 #include "support/test_app.h"
 #include "terminal/receive.h"
-#include "ui/controls.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -38,12 +36,9 @@ struct Replug : TestApp {
         settings.open(QIODevice::WriteOnly);
         settings.write("com = 5\r\nport5 = " + link.toUtf8() + "\r\n");
         settings.close();
-        StartUp(app);
+        StartUpCore(app);
+        RefreshPortList(app);
         app.s.reconnect = reconnect;
-    }
-    ~Replug() override {
-        delete app.w;
-        app.w = nullptr;
     }
     void Unplug() {
         board.reset();
@@ -85,9 +80,9 @@ TEST(Reconnect, ALostPortIsReopenedWhenItsDeviceComesBack) {
               "[SYS] COM5 @ 115200 baud open OK\n[SYS] COM5 back - reconnected\n");
     EXPECT_EQ(t.tone.calls.size(), beeps + 1);
     EXPECT_EQ(t.tone.count(4444), 2);  // the user's open and this one
-    EXPECT_EQ(t.app.w->Button(kComButton)->text(), "COM5: Close");
-    EXPECT_TRUE(t.app.w->windowTitle().endsWith(" [OPEN]   "));
-    EXPECT_TRUE(t.app.w->port_list->currentText().startsWith("COM5"));
+    EXPECT_EQ(t.view.com_button, "COM5: Close");
+    EXPECT_TRUE(t.view.title.endsWith(" [OPEN]   "));
+    EXPECT_TRUE(t.view.port_selected.startsWith("COM5"));
     EXPECT_TRUE(t.Hears("hello"));  // the new device, not a stale descriptor
 
     t.Unplug();  // a second loss is watched afresh

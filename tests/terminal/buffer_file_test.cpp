@@ -11,14 +11,13 @@
 #include <optional>
 #include <string>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
 #include "support/file_nodes.h"
 #include "support/small_file_system.h"
 #include "support/test_app.h"
 #include "terminal/buffer_file.h"
 #include "terminal/receive.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -138,18 +137,18 @@ TEST(LoadBufferFile, KeepsOnlyTheLastCharactersOfALargeFile) {
 TEST(LoadBufferFile, StartUpShowsTheLoadedTextAndItsSize) {
     TestApp t;
     WriteFile("velkobuff.tpx", "ab\r\ncd\ref");
-    StartUp(t.app);
+    StartUpCore(t.app);
     EXPECT_TRUE(t.app.s.TerminalText.startsWith("ab\ncd\nef\n"));
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Buffer loaded: 9 bytes\n"));
     EXPECT_EQ(t.app.s.TrafficText, "ab\ncd\nef\n");
-    ShutDown(t.app);
+    ShutDownCore(t.app);
 
     TestApp empty;
     WriteFile("velkobuff.tpx", "");
-    StartUp(empty.app);
+    StartUpCore(empty.app);
     EXPECT_TRUE(
         empty.app.s.TerminalText.endsWith("[SYS] Velko ready. Press COM button to connect.\n"));
-    ShutDown(empty.app);
+    ShutDownCore(empty.app);
 }
 
 TEST(FlushRxBacklog, AppendsOnceAThousandAndTwentyFourBytesWait) {
@@ -287,16 +286,16 @@ TEST(SaveBufferFile, ACrashWhileSavingKeepsTheOldBuffer) {
 
 TEST(SaveBufferFile, ShutdownWritesWhatTheNextStartLoads) {
     TestApp t;
-    StartUp(t.app);
+    StartUpCore(t.app);
     t.app.s.RxText = QString::fromUtf8("one\ntwo [1B] €\n");
-    ShutDown(t.app);
+    ShutDownCore(t.app);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "one\ntwo [1B] \xE2\x82\xAC\n");
 
     TestApp again;
     QDir::setCurrent(t.dir.path());
-    StartUp(again.app);
+    StartUpCore(again.app);
     EXPECT_EQ(again.app.s.RxText, QString::fromUtf8("one\ntwo [1B] €\n"));
-    ShutDown(again.app);
+    ShutDownCore(again.app);
 }
 
 }  // namespace

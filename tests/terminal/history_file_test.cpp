@@ -6,6 +6,7 @@
 
 #include "terminal/history.h"
 #include "terminal/history_file.h"
+#include "support/recording_view.h"
 
 namespace velko {
 namespace {
@@ -27,7 +28,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString Path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
-    App app;
+    RecordedApp app;
 };
 
 TEST_F(HistoryFileTest, SavedFileIsNewestFirstWithCrLfAndLoadsBack) {
@@ -37,7 +38,7 @@ TEST_F(HistoryFileTest, SavedFileIsNewestFirstWithCrLfAndLoadsBack) {
     ASSERT_TRUE(SaveCommandHistoryTo(app, path).ok);
     EXPECT_EQ(ReadAll(path), "ATI\r\nAT\r\n");
 
-    App next;
+    RecordedApp next;
     ASSERT_TRUE(LoadCommandHistoryFrom(next, path));
     EXPECT_EQ(next.s.CommandHistory, QStringList({"ATI", "AT"}));
 }
@@ -52,7 +53,7 @@ TEST_F(HistoryFileTest, EntriesSurviveUnchanged) {
                             "[0D]"};
     const QString path = Path("h.tpx");
     ASSERT_TRUE(SaveCommandHistoryTo(app, path).ok);
-    App next;
+    RecordedApp next;
     ASSERT_TRUE(LoadCommandHistoryFrom(next, path));
     EXPECT_EQ(next.s.CommandHistory, app.s.CommandHistory);
 }
@@ -139,7 +140,7 @@ TEST_F(HistoryFileTest, GarbageFileLoadsWhatItCanAndSavesBackTheSame) {
 
     const QString path = Path("h.tpx");
     ASSERT_TRUE(SaveCommandHistoryTo(app, path).ok);
-    App next;
+    RecordedApp next;
     ASSERT_TRUE(LoadCommandHistoryFrom(next, path));
     EXPECT_EQ(next.s.CommandHistory, h);
 }
@@ -151,7 +152,7 @@ TEST_F(HistoryFileTest, StartAndShutdownUseTheFileInTheWorkingFolder) {
     AddToHistory(app, "ATI");
     SaveCommandHistory(app);
     const QByteArray saved = ReadAll(Path("velko_fifo.tpx"));
-    App next;
+    RecordedApp next;
     LoadCommandHistory(next);
     QDir::setCurrent(previous);
     EXPECT_EQ(saved, "ATI\r\nAT\r\n");

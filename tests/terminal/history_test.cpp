@@ -6,6 +6,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "terminal/history.h"
+#include "support/recording_view.h"
 
 namespace velko {
 namespace {
@@ -18,7 +19,7 @@ protected:
     }
     FakeClock clock;
     FakeTone tone{&clock};
-    App app;
+    RecordedApp app;
 };
 
 QStringList Numbered(int n) {  // newest first: L<n> ... L1

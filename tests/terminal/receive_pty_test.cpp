@@ -1,56 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
+#include <fcntl.h>
 
 #include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
 
-#include <termios.h>
-
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "platform/posix_serial_port.h"
 #include "serial/connection.h"
-#include "support/pty_pair.h"
-#include "support/test_app.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
+#include "support/pty_port.h"
 #include "terminal/display_form.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
 
-// The program with its real port layer and clock on a pseudo-terminal.
-struct PtyApp : TestApp {
-    PtyPair pty;
-    PosixSerialPort real_port;
-    SystemClock real_clock;
+// The program with its real port layer and clock on a pseudo-terminal, its
+// timers running.
+struct PtyApp : PtyPortApp {
     PtyApp() {
-        app.p.port = &real_port;
         app.p.clock = &real_clock;
-        struct termios raw {};
-        tcgetattr(pty.master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(pty.master, TCSANOW, &raw);
-        QFile settings("velko.tpx");
-        settings.open(QIODevice::WriteOnly);
-        settings.write("com = 7\r\nport7 = " + pty.slave_path.toUtf8() + "\r\n");
-        settings.close();
-        StartUp(app);
-    }
-    ~PtyApp() override {
-        delete app.w;
-        app.w = nullptr;
-    }
-    // Runs the real event loop until 'done' or a generous safety bound.
-    template <class Done>
-    void RunUntil(Done done) {
-        QElapsedTimer guard;
-        guard.start();
-        while (!done() && guard.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        StartUpCore(app);
+        app.timers.start();
     }
 };
 
@@ -81,7 +53,7 @@ TEST(ReceivePty, FourMebibytesArriveWhole) {
     ASSERT_GT(expected.size(), 8388608);
     EXPECT_TRUE(t.app.s.RxText == expected.right(8388608)) << "received text differs";
     EXPECT_TRUE(t.app.s.TerminalText == expected.right(t.app.s.TerminalText.size()));
-    EXPECT_EQ(t.app.w->terminal->shown(), t.app.s.TerminalText);
+    EXPECT_TRUE(t.view.terminal == t.app.s.TerminalText) << "the view was not told of the last text";
 }
 
 TEST(ReceivePty, FarSideClosingIsALostPort) {
@@ -94,9 +66,8 @@ TEST(ReceivePty, FarSideClosingIsALostPort) {
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] WARNING: COM7 lost (USB disconnected) - port closed.\n"));
-    EXPECT_EQ(t.app.w->Button(10)->text(), "COM7: Open");
-    EXPECT_FALSE(t.app.w->Button(10)->isChecked());
-    EXPECT_TRUE(t.app.w->windowTitle().endsWith("[CLOSED]"));
+    EXPECT_EQ(t.view.com_button, "COM7: Open");
+    EXPECT_TRUE(t.view.title.endsWith("[CLOSED]"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/terminal_text.h"
 #include "support/test_app.h"
 #include "terminal/display_form.h"
 #include "terminal/receive.h"

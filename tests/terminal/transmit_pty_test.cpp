@@ -2,21 +2,16 @@
 
 #include <unistd.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <string>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "platform/posix_serial_port.h"
 #include "serial/connection.h"
 #include "serial/write_all.h"
-#include "support/pty_far_side.h"
-#include "support/test_app.h"
+#include "session/startup.h"
+#include "session/timer_work.h"
+#include "support/pty_port.h"
 #include "terminal/transmit.h"
-#include "ui/main_window.h"
 
 namespace velko {
 namespace {
@@ -26,33 +21,17 @@ constexpr int64_t kWireBytes = kLineBytes + 1;  // with the CR
 
 // The program with its real port layer on a pseudo-terminal whose far side
 // (the master) reads only when the test says so; time is the fake clock's.
-struct PtySend : TestApp {
-    PtyPair pty;
-    PosixSerialPort real_port;
+struct PtySend : PtyPortApp {
     std::string line;
     std::string arrived;
 
     PtySend() {
-        app.p.port = &real_port;
-        MakeMasterRawNonBlocking(pty);
-        WritePortSettings(pty, 7);
-        StartUp(app);
+        MasterNonBlocking();
+        StartUpCore(app);
+        app.timers.start();
         ToggleConnection(app);
         // Letters in turn, so a byte out of place shows.
         for (int64_t i = 0; i < kLineBytes; ++i) line += char('a' + i % 26);
-    }
-    ~PtySend() override {
-        delete app.w;
-        app.w = nullptr;
-    }
-    // Runs the real event loop until 'done'; the bound only ends a broken run.
-    template <class Done>
-    bool RunUntil(Done done) {
-        QElapsedTimer guard;
-        guard.start();
-        while (!done() && guard.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
     }
     // The far side takes what has come.
     void Read() {
@@ -88,7 +67,7 @@ TEST(SendPty, LongLineLeavesTheLoopRunningAndArrivesWholeOnceTheFarSideReads) {
     EXPECT_TRUE(t.app.s.TerminalText.contains("ready"));
 
     // The port's writable notification alone carries the rest out.
-    for (QTimer& timer : t.app.w->timers) timer.stop();
+    t.app.timers.stop();
     EXPECT_TRUE(t.RunUntil([&] {
         t.Read();
         return int64_t(t.arrived.size()) >= kWireBytes;

@@ -5,17 +5,18 @@
 #include <functional>
 #include <string>
 
-#include "app/dispatch.h"
 #include "app/messages.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
-#include "serial/baud_switch.h"
+#include "terminal/live_baud.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
+#include "session/timer_work.h"
+#include "support/recording_view.h"
 #include "terminal/transmit.h"
 
 namespace velko {
@@ -40,7 +41,7 @@ public:
     FakeClock clock;
     FakeSerialPort port{clock};
     FakeTone tone{&clock};
-    App app;
+    RecordedApp app;
 };
 
 struct WireCase {
@@ -319,7 +320,7 @@ TEST(WireTimeout, TwiceTheWireTimeRoundedUpPlusOneSecond) {
 TEST(WriteAllOps, ClosedPortIsNotOpen) {
     FakeClock clock;
     FakeSerialPort port{clock};
-    App app;
+    RecordedApp app;
     app.p.port = &port;
     app.p.clock = &clock;
     const uint8_t bytes[] = {1, 2};

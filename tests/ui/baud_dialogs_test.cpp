@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/dispatch.h"
+#include "ui/dispatch.h"
 #include "app/settings.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
@@ -44,12 +44,12 @@ TEST(TypedRate, ParsedAndKeptInRange) {
 
 TEST(TerminalBaudDialog, WindowAndControls) {
     WindowApp t;
-    t.app.w->move(100, 100);
+    t.window.move(100, 100);
     t.app.s.sysmsg = 0;
     const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Terminal-Baudrate aendern");
         EXPECT_EQ(w->size(), QSize(380, 210));
-        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 210));
+        EXPECT_EQ(w->pos(), PlaceDialog(t.window, 380, 210));
         for (size_t i = 0; i < 8; ++i) {
             EXPECT_EQ(w->rates[i]->text(), QString::number(kStandardRates[i]));
             EXPECT_EQ(w->rates[i]->geometry(),
@@ -70,7 +70,7 @@ TEST(TerminalBaudDialog, WindowAndControls) {
         EXPECT_TRUE(w->isVisible());
         w->ok->click();
     });
-    TerminalBaudDialog(t.app, 38400);  // the field shows the rate handed in
+    TerminalBaudDialog(t.window, 38400);  // the field shows the rate handed in
     EXPECT_EQ(t.app.s.TerminalText, "");
 }
 
@@ -87,11 +87,11 @@ TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
         EXPECT_EQ(w->live->text(), "Aktuell live gesetzt: 9600 Baud");
         w->ok->click();
     });
-    DispatchControlEvent(t.app, kTBaudButton);
+    DispatchControlEvent(t.window, kTBaudButton);
     EXPECT_EQ(t.app.s.termbaud, 9600);
     EXPECT_EQ(t.app.s.termbaud_default, 115200);
     EXPECT_EQ(t.app.s.dialog_result, 0);
-    EXPECT_TRUE(t.app.w->windowTitle().contains("9600"));
+    EXPECT_TRUE(t.window.windowTitle().contains("9600"));
     ASSERT_TRUE(SaveSettings(t.app));
     EXPECT_TRUE(SettingsOnDisk().contains("termbaud = 115200"));
 }
@@ -104,7 +104,7 @@ TEST(TerminalBaudDialog, SaveStoresTheRateInForce) {
         w->field->setText("230400");  // typed but not entered: not in force
         w->save->click();
     });
-    TerminalBaudDialog(t.app, t.app.s.termbaud);
+    TerminalBaudDialog(t.window, t.app.s.termbaud);
     EXPECT_EQ(t.app.s.dialog_result, 1);
     EXPECT_EQ(t.app.s.termbaud, 57600);
     EXPECT_EQ(t.app.s.termbaud_default, 57600);
@@ -138,7 +138,7 @@ TEST(TerminalBaudDialog, TypedRatesActOnEnterOnlyWhenInRange) {
             EXPECT_EQ(w->field->text(), c.typed);  // the field keeps its text
             w->reject();
         });
-        TerminalBaudDialog(t.app, t.app.s.termbaud);
+        TerminalBaudDialog(t.window, t.app.s.termbaud);
         if (c.in_force != 0) {
             const QString r = QString::number(c.in_force);
             EXPECT_EQ(t.port.baud, c.in_force) << c.typed;
@@ -167,12 +167,12 @@ TEST(TerminalBaudDialog, EscapeAndCloseBoxEndWithoutSaving) {
             w->rates[7]->click();  // 921600
             end(w);
         });
-        TerminalBaudDialog(t.app, t.app.s.termbaud);
+        TerminalBaudDialog(t.window, t.app.s.termbaud);
         EXPECT_EQ(t.app.s.dialog_result, 0) << name;
         EXPECT_EQ(t.app.s.termbaud, 921600) << name;
         EXPECT_EQ(t.app.s.termbaud_default, 115200) << name;
         EXPECT_FALSE(t.app.s.TerminalText.contains("Standard gespeichert")) << name;
-        EXPECT_TRUE(t.app.w->isEnabled()) << name;
+        EXPECT_TRUE(t.window.isEnabled()) << name;
     }
 }
 
@@ -182,7 +182,7 @@ TEST(TerminalBaudDialog, WithoutPortOnlyTheRateChanges) {
         w->rates[1]->click();
         w->ok->click();
     });
-    TerminalBaudDialog(t.app, t.app.s.termbaud);
+    TerminalBaudDialog(t.window, t.app.s.termbaud);
     EXPECT_EQ(t.app.s.termbaud, 19200);
     EXPECT_TRUE(t.port.opens.empty());
     EXPECT_EQ(t.app.s.TerminalText, "[SYS] Term baud (live): 19200\n");
@@ -196,21 +196,21 @@ TEST(TerminalBaudDialog, FailedSwitchKeepsTheNewRateAndShowsThePortClosed) {
         w->rates[2]->click();
         w->ok->click();
     });
-    TerminalBaudDialog(t.app, t.app.s.termbaud);
+    TerminalBaudDialog(t.window, t.app.s.termbaud);
     EXPECT_EQ(t.app.s.termbaud, 38400);
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_EQ(t.app.s.TerminalText,
               "[SYS] ERROR: Baud switch to 38400 failed!\n[SYS] Term baud (live): 38400\n");
-    EXPECT_FALSE(t.app.w->Button(kComButton)->isChecked());
+    EXPECT_FALSE(t.window.Button(kComButton)->isChecked());
 }
 
 TEST(BootloaderBaudDialog, WindowAndControls) {
     WindowApp t;
-    t.app.w->move(100, 100);
+    t.window.move(100, 100);
     const auto played = WhenOpen<BootloaderBaudWindow>([&](BootloaderBaudWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Bootloader Baud Rate");
         EXPECT_EQ(w->size(), QSize(380, 175));
-        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 175));
+        EXPECT_EQ(w->pos(), PlaceDialog(t.window, 380, 175));
         EXPECT_EQ(w->rates[5]->text(), "230400");
         EXPECT_EQ(w->rates[5]->geometry(), QRect(92, 52, 82, 22));
         EXPECT_EQ(w->field->text(), "115200");
@@ -220,7 +220,7 @@ TEST(BootloaderBaudDialog, WindowAndControls) {
         EXPECT_EQ(w->cancel->text(), "X");
         w->reject();
     });
-    DispatchControlEvent(t.app, kBlBaudButton);
+    DispatchControlEvent(t.window, kBlBaudButton);
 }
 
 TEST(BootloaderBaudDialog, EveryWayOutThroughTheBlBaudButton) {
@@ -258,18 +258,18 @@ TEST(BootloaderBaudDialog, EveryWayOutThroughTheBlBaudButton) {
         WindowApp t;
         t.app.s.blbaud = 76800;
         const auto played = WhenOpen<BootloaderBaudWindow>(c.act);
-        DispatchControlEvent(t.app, kBlBaudButton);
+        DispatchControlEvent(t.window, kBlBaudButton);
         if (c.chosen > 0) {
             EXPECT_EQ(t.app.s.blbaud, c.chosen) << c.name;
             EXPECT_EQ(t.app.s.TerminalText, "[SYS] BL baud: " + QString::number(c.chosen) + "\n")
                 << c.name;
-            EXPECT_TRUE(t.app.w->windowTitle().contains(QString::number(c.chosen))) << c.name;
+            EXPECT_TRUE(t.window.windowTitle().contains(QString::number(c.chosen))) << c.name;
         } else {
             EXPECT_EQ(t.app.s.blbaud, 76800) << c.name;
             EXPECT_EQ(t.app.s.TerminalText, "") << c.name;
         }
-        EXPECT_TRUE(t.app.w->isEnabled()) << c.name;
-        EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input) << c.name;
+        EXPECT_TRUE(t.window.isEnabled()) << c.name;
+        EXPECT_EQ(t.window.focusWidget(), t.window.input) << c.name;
         EXPECT_TRUE(t.port.opens.empty()) << c.name;  // the bootloader rate is not applied
     }
 }

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "app/dispatch.h"
+#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
 
@@ -13,12 +13,12 @@ namespace {
 
 TEST(DonationWindow, WindowAndControls) {
     WindowApp t;
-    t.app.w->move(100, 100);
+    t.window.move(100, 100);
     const auto played = WhenOpen<DonationWindow>([&](DonationWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Support Velko");
         EXPECT_EQ(w->size(), QSize(360, 140));
-        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 360, 140, 6));
-        EXPECT_FALSE(t.app.w->isEnabled());
+        EXPECT_EQ(w->pos(), PlaceDialog(t.window, 360, 140, 6));
+        EXPECT_FALSE(t.window.isEnabled());
         const QStringList lines = w->label->text().split('\n');
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines[0].contains("Velko"));
@@ -33,9 +33,9 @@ TEST(DonationWindow, WindowAndControls) {
         EXPECT_EQ(w->later->geometry(), QRect(184, 86, 168, 28));
         w->later->click();
     });
-    DispatchControlEvent(t.app, kDonateButton);
-    EXPECT_TRUE(t.app.w->isEnabled());
-    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    DispatchControlEvent(t.window, kDonateButton);
+    EXPECT_TRUE(t.window.isEnabled());
+    EXPECT_EQ(t.window.focusWidget(), t.window.input);
 }
 
 TEST(DonationWindow, ThePageOpensAsOftenAsClicked) {
@@ -74,9 +74,9 @@ TEST(DonationWindow, ThePageOpensAsOftenAsClicked) {
     for (const Case& c : cases) {
         WindowApp t;
         const auto played = WhenOpen<DonationWindow>(c.act);
-        DispatchControlEvent(t.app, kDonateButton);
+        DispatchControlEvent(t.window, kDonateButton);
         EXPECT_EQ(t.browser.opened, QStringList(c.opened, DonationAddress())) << c.name;
-        EXPECT_TRUE(t.app.w->isEnabled()) << c.name;
+        EXPECT_TRUE(t.window.isEnabled()) << c.name;
     }
 }
 
@@ -88,7 +88,7 @@ TEST(DonationWindow, APageThatDoesNotOpenChangesNothing) {
         EXPECT_TRUE(w->isVisible());
         w->donate->click();
     });
-    ShowDonationWindow(t.app);
+    ShowDonationWindow(t.window);
     EXPECT_EQ(t.browser.opened.size(), 2);
     EXPECT_EQ(t.app.s.TerminalText, "");
 }

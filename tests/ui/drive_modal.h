@@ -9,9 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/startup.h"
-#include "support/test_app.h"
-#include "ui/main_window.h"
+#include "support/started_window.h"
 
 // Failing comparisons of texts print the text.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -65,18 +63,9 @@ ModalPlay WhenOpen(std::function<void(W*)> act, bool act_ends_it = true) {
     return play;
 }
 
-// An App on fakes with its main window built, active and its timers running.
-struct WindowApp : TestApp {
-    WindowApp() {
-        StartUp(app);
-        app.w->activateWindow();
-        QApplication::setActiveWindow(app.w);
-        app.s.TerminalText.clear();
-    }
-    ~WindowApp() override {
-        delete app.w;
-        app.w = nullptr;
-    }
+// The started window with its start-up messages cleared.
+struct WindowApp : StartedWindow {
+    WindowApp() { app.s.TerminalText.clear(); }
 };
 
 }  // namespace velko

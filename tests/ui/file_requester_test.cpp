@@ -1,4 +1,4 @@
-#include "platform/requester.h"
+#include "ui/file_requester.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,12 @@
 
 #include <optional>
 
-#include "app/dispatch.h"
 #include "app/messages.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/input_dialog.h"
+#include "ui/windowed.h"
 
 namespace velko {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // The program's own requester; the toolkit's dialog rather than a desktop one,
 // so it can be driven offscreen.
 struct RequesterApp : WindowApp {
-    QtFileRequester real{[this]() -> QWidget* { return app.w; }, QFileDialog::DontUseNativeDialog};
+    QtFileRequester real{[this]() -> QWidget* { return &window; }, QFileDialog::DontUseNativeDialog};
     RequesterApp() { app.p.files = &real; }
 };
 
@@ -49,7 +50,7 @@ const RequesterCase kRequesters[] = {
              arm();
              w->ok->click();
          });
-         t.app.w->Button(kLogButton)->click();
+         t.window.Button(kLogButton)->click();
      },
      "Select log file",
      {"Log (*.tpx)", "Text (*.txt)", "All (*)"},
@@ -60,13 +61,13 @@ const RequesterCase kRequesters[] = {
      },
      [](RequesterApp& t, const QString&) {
          EXPECT_EQ(t.app.s.log_active, 0);
-         EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
+         EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is OFF");
      }},
     {"HEX File",
      [](RequesterApp& t, const Arm& arm) {
          QApplication::setActiveWindow(nullptr);  // as without a window manager
          arm();
-         t.app.w->Button(kHexFileButton)->click();
+         t.window.Button(kHexFileButton)->click();
      },
      "Select HEX file",
      {"Intel HEX (*.hex)", "All (*)"},
@@ -79,7 +80,7 @@ const RequesterCase kRequesters[] = {
      [](RequesterApp& t, const Arm& arm) {
          SystemMessage(t.app, "on display");
          arm();
-         QTest::keyClick(t.app.w->input, Qt::Key_S, Qt::ControlModifier);
+         QTest::keyClick(t.window.input, Qt::Key_S, Qt::ControlModifier);
      },
      "Save log display",
      {"Text (*.txt)", "All (*)"},
@@ -108,7 +109,7 @@ TEST(FileRequester, ChoosingOrCancellingKeepsTheProgramRunning) {
             std::optional<ModalPlay> requester;
             const Arm arm = [&] {
                 requester = WhenOpen<QFileDialog>([&](QFileDialog* d) {
-                    EXPECT_EQ(d->parentWidget(), t.app.w);
+                    EXPECT_EQ(d->parentWidget(), &t.window);
                     EXPECT_EQ(d->windowTitle(), c.title);
                     EXPECT_EQ(d->nameFilters(), c.filters);
                     EXPECT_EQ(d->selectedNameFilter(), c.filters.first());
@@ -135,18 +136,18 @@ TEST(FileRequester, ChoosingOrCancellingKeepsTheProgramRunning) {
                 // Alt+X here may have asked the loop to end.
                 QTimer::singleShot(0, &scope, [&] {
                     ran_on = true;
-                    EXPECT_FALSE(t.app.w->quit_requested) << "the requester ended the loop";
+                    EXPECT_FALSE(t.window.quit_requested) << "the requester ended the loop";
                     // The keys work again at once (Alt+X, Return): without a window
                     // manager nobody else gives the main window the keyboard back.
                     QCoreApplication::processEvents();  // delivers a pending activation
-                    EXPECT_EQ(QApplication::activeWindow(), t.app.w);
-                    DispatchMenuEvent(t.app, kQuit);
+                    EXPECT_EQ(QApplication::activeWindow(), &t.window);
+                    DispatchMenuEvent(t.window, kQuit);
                 });
             });
-            RunEventLoop(t.app);
+            RunEventLoop(t.window);
             EXPECT_TRUE(ran_on) << "the loop ended with the requester";
-            EXPECT_TRUE(t.app.w->isEnabled());
-            EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+            EXPECT_TRUE(t.window.isEnabled());
+            EXPECT_EQ(t.window.focusWidget(), t.window.input);
             if (choose)
                 c.chosen(t, path);
             else

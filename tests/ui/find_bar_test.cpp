@@ -3,10 +3,9 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/startup.h"
-#include "support/test_app.h"
+#include "app/terminal_text.h"
+#include "support/started_window.h"
 #include "terminal/hex_views.h"
-#include "terminal/receive.h"
 #include "ui/controls.h"
 #include "ui/find_bar.h"
 #include "ui/main_window.h"
@@ -43,20 +42,12 @@ TEST(FindMatch, ForwardBackwardAndWrapping) {
             << c.needle << " from " << c.from << (c.backward ? " backward" : " forward");
 }
 
-struct Searching : TestApp {
-    MainWindow* w = nullptr;
+struct Searching : StartedWindow {
+    MainWindow* w = &window;
     Searching() {
-        StartUp(app);
-        w = app.w;
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
         ReplaceTerminalText(app, "boot\r\nvalue=1\r\nVALUE=2\r\nend\r\n");
         w->input->setText("typed");
         w->input->setFocus();
-    }
-    ~Searching() override {
-        delete app.w;
-        app.w = nullptr;
     }
     void Open(const char* needle) {
         QTest::keyClick(w->input, Qt::Key_F, Qt::ControlModifier);

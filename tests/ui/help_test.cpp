@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/dispatch.h"
+#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
 #include "ui/help_texts.h"
@@ -40,8 +40,8 @@ TEST(HelpText, BothLanguagesDescribeTheControls) {
 TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
     WindowApp t;
     QGuiApplication::clipboard()->setText("before");
-    QTest::mouseDClick(t.app.w->status, Qt::LeftButton);
-    QMenu* menu = t.app.w->menus[3];
+    QTest::mouseDClick(t.window.status, Qt::LeftButton);
+    QMenu* menu = t.window.menus[3];
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     ASSERT_EQ(menu->actions().size(), 1);
@@ -65,12 +65,12 @@ TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
 
 TEST(HelpWindow, WindowAndControls) {
     WindowApp t;
-    t.app.w->move(100, 100);
+    t.window.move(100, 100);
     const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Velko - Help");
         EXPECT_EQ(w->size(), QSize(640, 480));
-        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 640, 480, 6));
-        EXPECT_FALSE(t.app.w->isEnabled());
+        EXPECT_EQ(w->pos(), PlaceDialog(t.window, 640, 480, 6));
+        EXPECT_FALSE(t.window.isEnabled());
         EXPECT_EQ(w->text->geometry(), QRect(8, 8, 624, 434));
         EXPECT_TRUE(w->text->isReadOnly());
         EXPECT_EQ(w->text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -84,8 +84,8 @@ TEST(HelpWindow, WindowAndControls) {
         EXPECT_EQ(MenuItem(w, 1)->text(), "Alles markieren\tStrg+A");
         w->close_button->click();
     });
-    DispatchMenuEvent(t.app, kHelp);
-    EXPECT_TRUE(t.app.w->isEnabled());
+    DispatchMenuEvent(t.window, kHelp);
+    EXPECT_TRUE(t.window.isEnabled());
 }
 
 TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
@@ -101,13 +101,13 @@ TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
         w->language->click();
         w->close_button->click();
     });
-    ShowHelpWindow(t.app);
+    ShowHelpWindow(t.window);
     const auto second = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         EXPECT_EQ(w->text->toPlainText(), HelpText(1));
         EXPECT_EQ(w->language->text(), "English");
         w->close();
     });
-    ShowHelpWindow(t.app);
+    ShowHelpWindow(t.window);
     EXPECT_EQ(t.app.s.help_language, 1);
 }
 
@@ -120,8 +120,8 @@ TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
     for (const auto& [name, end] : ends) {
         WindowApp t;
         const auto played = WhenOpen<HelpWindow>(end);
-        ShowHelpWindow(t.app);
-        EXPECT_TRUE(t.app.w->isEnabled()) << name;
+        ShowHelpWindow(t.window);
+        EXPECT_TRUE(t.window.isEnabled()) << name;
     }
 }
 
@@ -134,10 +134,10 @@ TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
         MenuItem(w, 0)->trigger();  // copy
         EXPECT_EQ(QGuiApplication::clipboard()->text(), HelpText(0));
         // The main window's copy path is not touched by the help text's menu.
-        EXPECT_TRUE(t.app.w->input->text().isEmpty());
+        EXPECT_TRUE(t.window.input->text().isEmpty());
         w->close();
     });
-    ShowHelpWindow(t.app);
+    ShowHelpWindow(t.window);
 }
 
 TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
@@ -149,11 +149,11 @@ TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
         QCoreApplication::sendEvent(w->text->viewport(), &right);
         EXPECT_TRUE(w->menu->isVisible());
         EXPECT_EQ(w->focusWidget(), w->text);
-        EXPECT_FALSE(t.app.w->menus[2]->isVisible());
+        EXPECT_FALSE(t.window.menus[2]->isVisible());
         w->menu->hide();
         w->close();
     });
-    ShowHelpWindow(t.app);
+    ShowHelpWindow(t.window);
 }
 
 TEST(HelpWindow, CopyWithoutSelectionLeavesTheClipboard) {
@@ -164,7 +164,7 @@ TEST(HelpWindow, CopyWithoutSelectionLeavesTheClipboard) {
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
         w->close();
     });
-    ShowHelpWindow(t.app);
+    ShowHelpWindow(t.window);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/dispatch.h"
+#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
 
@@ -16,12 +16,12 @@ const char kPrompt[] = "0 = All   1 = RX only   2 = TX only";
 
 TEST(InputDialog, WindowAndControls) {
     WindowApp t;
-    t.app.w->move(100, 100);
+    t.window.move(100, 100);
     const auto played = WhenOpen<InputWindow>([&](InputWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Log Mode");
         EXPECT_EQ(w->size(), QSize(380, 115));
-        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 380, 115));
-        EXPECT_FALSE(t.app.w->isEnabled());
+        EXPECT_EQ(w->pos(), PlaceDialog(t.window, 380, 115));
+        EXPECT_FALSE(t.window.isEnabled());
         EXPECT_EQ(w->prompt->text(), kPrompt);
         EXPECT_EQ(w->prompt->geometry(), QRect(4, 8, 372, 20));
         EXPECT_EQ(w->field->geometry(), QRect(4, 32, 372, 22));
@@ -41,8 +41,8 @@ TEST(InputDialog, WindowAndControls) {
         EXPECT_EQ(w->prompt->palette().color(QPalette::WindowText), QColor("#DDDDDD"));
         w->reject();
     });
-    InputDialog(t.app, "Log Mode", kPrompt, "2");
-    EXPECT_TRUE(t.app.w->isEnabled());
+    InputDialog(t.window, "Log Mode", kPrompt, "2");
+    EXPECT_TRUE(t.window.isEnabled());
 }
 
 TEST(InputDialog, AnswerOnlyWhenConfirmed) {
@@ -91,7 +91,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
         WindowApp t;
         t.app.s.dialog_result = 1 - c.result;
         const auto played = WhenOpen<InputWindow>(c.act);
-        EXPECT_EQ(InputDialog(t.app, "Log Mode", kPrompt, "0"), c.answer) << c.name;
+        EXPECT_EQ(InputDialog(t.window, "Log Mode", kPrompt, "0"), c.answer) << c.name;
         EXPECT_EQ(t.app.s.dialog_result, c.result) << c.name;
     }
 }
@@ -104,28 +104,28 @@ TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
         w->field->setText("1");
         w->ok->click();
     });
-    DispatchControlEvent(t.app, kLogButton);
+    DispatchControlEvent(t.window, kLogButton);
     EXPECT_EQ(t.app.s.log_active, 1);
     EXPECT_EQ(t.app.s.log_mode, 1);
     EXPECT_EQ(t.files.asked.size(), 1);
-    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is ON");
-    EXPECT_TRUE(t.app.w->windowTitle().contains("[LOG ON]"));
-    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is ON");
+    EXPECT_TRUE(t.window.windowTitle().contains("[LOG ON]"));
+    EXPECT_EQ(t.window.focusWidget(), t.window.input);
     EXPECT_TRUE(QFile::exists(t.dir.filePath("rx.tpx")));
 
-    t.app.w->Button(kLogButton)->setFocus();
-    DispatchControlEvent(t.app, kLogButton);  // no dialog while a log is on
+    t.window.Button(kLogButton)->setFocus();
+    DispatchControlEvent(t.window, kLogButton);  // no dialog while a log is on
     EXPECT_EQ(t.app.s.log_active, 0);
-    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
-    EXPECT_FALSE(t.app.w->windowTitle().contains("[LOG ON]"));
-    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_FALSE(t.window.windowTitle().contains("[LOG ON]"));
+    EXPECT_EQ(t.window.focusWidget(), t.window.input);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Log stopped.\n"));
 }
 
 TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
     WindowApp t;
     const auto mode_cancelled = WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
-    DispatchControlEvent(t.app, kLogButton);
+    DispatchControlEvent(t.window, kLogButton);
     EXPECT_TRUE(t.files.asked.isEmpty());  // no file requester after a cancelled mode
 
     // A mode answered, then the file requester cancelled: the mode is offered next time.
@@ -133,17 +133,17 @@ TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
         w->field->setText("2");
         w->ok->click();
     });
-    DispatchControlEvent(t.app, kLogButton);
+    DispatchControlEvent(t.window, kLogButton);
     EXPECT_EQ(t.files.asked.size(), 1);
     QString offered;
     const auto offered_again = WhenOpen<InputWindow>([&](InputWindow* w) {
         offered = w->field->text();
         w->cancel->click();
     });
-    DispatchControlEvent(t.app, kLogButton);
+    DispatchControlEvent(t.window, kLogButton);
     EXPECT_EQ(offered, "2");
     EXPECT_EQ(t.app.s.log_active, 0);
-    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is OFF");
+    EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is OFF");
     EXPECT_EQ(t.app.s.TerminalText, "");
 }
 

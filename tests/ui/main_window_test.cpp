@@ -6,30 +6,21 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
+#include "app/title.h"
 #include "drive_modal.h"
 #include "serial/connection.h"
-#include "support/test_app.h"
+#include "support/started_window.h"
 #include "ui/baud_dialogs.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/fitting_button.h"
 #include "ui/main_window.h"
+#include "ui/windowed.h"
 
 namespace velko {
 namespace {
 
-struct Started : TestApp {
-    Started() {
-        StartUp(app);
-        app.w->activateWindow();
-        QApplication::setActiveWindow(app.w);
-    }
-    ~Started() override {
-        delete app.w;
-        app.w = nullptr;
-    }
-};
+using Started = StartedWindow;
 
 // The settings file the next StartUp reads, in the current folder.
 bool WriteSettingsFile(QByteArrayView text) {
@@ -39,7 +30,7 @@ bool WriteSettingsFile(QByteArrayView text) {
 
 TEST(MainWindow, ControlsAtTheirPlacesAndAfterResize) {
     Started t;
-    MainWindow* w = t.app.w;
+    MainWindow* w = &t.window;
     EXPECT_EQ(w->size(), QSize(900, 620));
     EXPECT_EQ(w->port_list->geometry(), QRect(796, 3, 100, 18));
     EXPECT_EQ(w->Button(kDonateButton)->geometry(), QRect(796, 24, 100, 18));
@@ -71,7 +62,7 @@ TEST(MainWindow, ControlsAtTheirPlacesAndAfterResize) {
 
 TEST(MainWindow, FirstStartShowsTheReadyMessagesAndDefaults) {
     Started t;
-    MainWindow* w = t.app.w;
+    MainWindow* w = &t.window;
     EXPECT_TRUE(t.app.s.TerminalText.startsWith("[SYS] Velko build: "));
     EXPECT_TRUE(
         t.app.s.TerminalText.endsWith("\n[SYS] Velko ready. Press COM button to connect.\n"));
@@ -89,18 +80,14 @@ TEST(MainWindow, FirstStartShowsTheReadyMessagesAndDefaults) {
 }
 
 TEST(MainWindow, SysmsgOffStartsSilent) {
-    TestApp t;
-    ASSERT_TRUE(WriteSettingsFile("sysmsg = 0\r\n"));
-    StartUp(t.app);
+    Started t([](StartedWindow&) { ASSERT_TRUE(WriteSettingsFile("sysmsg = 0\r\n")); });
     EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
-    delete t.app.w;
-    t.app.w = nullptr;
 }
 
 TEST(MainWindow, ReturnSendsOnlyFromTheInputLine) {
     Started t;
     t.OpenPort();
-    MainWindow* w = t.app.w;
+    MainWindow* w = &t.window;
     w->input->setText("AT");
     w->terminal->setFocus();
     QTest::keyClick(w->terminal, Qt::Key_Return);
@@ -125,11 +112,11 @@ TEST(MainWindow, ReturnSendsOnlyFromTheInputLine) {
 
 TEST(MainWindow, CtrlLEmptiesTheViewOnlyUntilTheNextAppend) {
     Started t;
-    MainWindow* w = t.app.w;
+    MainWindow* w = &t.window;
     QTest::keyClick(w->input, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(w->terminal->toPlainText().isEmpty());
     EXPECT_FALSE(t.app.s.TerminalText.isEmpty());
-    DispatchControlEvent(t.app, kEchoButton);
+    DispatchControlEvent(t.window, kEchoButton);
     EXPECT_EQ(w->terminal->shown(), t.app.s.TerminalText);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 0\n"));
     EXPECT_EQ(w->Button(kEchoButton)->text(), "ECHO OFF");
@@ -138,12 +125,12 @@ TEST(MainWindow, CtrlLEmptiesTheViewOnlyUntilTheNextAppend) {
 // echo = 5 and sysmsg = 2 by hand in the settings file: both are on, and the
 // controls that show or switch them agree.
 TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
-    TestApp t;
-    ASSERT_TRUE(WriteSettingsFile("echo = 5\r\nsysmsg = 2\r\n"));
-    StartUp(t.app);
-    EXPECT_EQ(t.app.w->Button(kEchoButton)->text(), "ECHO ON");
-    t.app.w->Button(kEchoButton)->click();
-    EXPECT_EQ(t.app.w->Button(kEchoButton)->text(), "ECHO OFF");
+    Started t([](StartedWindow&) {
+        ASSERT_TRUE(WriteSettingsFile("echo = 5\r\nsysmsg = 2\r\n"));
+    });
+    EXPECT_EQ(t.window.Button(kEchoButton)->text(), "ECHO ON");
+    t.window.Button(kEchoButton)->click();
+    EXPECT_EQ(t.window.Button(kEchoButton)->text(), "ECHO OFF");
     EXPECT_EQ(t.app.s.echo, 0);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 0\n"));
     QString sys_caption;
@@ -152,10 +139,10 @@ TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
         w->sys->click();  // messages off
         w->ok->click();
     });
-    t.app.w->Button(kTBaudButton)->click();
+    t.window.Button(kTBaudButton)->click();
     EXPECT_EQ(sys_caption, "SYS ON");
     EXPECT_EQ(t.app.s.sysmsg, 0);
-    ShutDown(t.app);
+    ShutDown(t.app, t.window);
 }
 
 // The columns of 'button' where its caption draws anything: the button drawn
@@ -180,13 +167,13 @@ std::pair<int, int> InkColumns(QPushButton* button) {
 // caption is drawn whole, and one that fits keeps the button font as it is.
 TEST(MainWindow, ComButtonCaptionsFitTheButton) {
     Started t;
-    auto* b = qobject_cast<FittingButton*>(t.app.w->Button(kComButton));
+    auto* b = qobject_cast<FittingButton*>(t.window.Button(kComButton));
     ASSERT_NE(b, nullptr);
     for (const int64_t com : {1, 20, 255}) {
         for (const bool open : {false, true}) {
             t.app.s.com = com;
             t.app.s.open_port = open ? com : 0;
-            UpdateComButton(t.app);
+            UpdateTitle(t.app);
             const QString caption = b->text();
             EXPECT_EQ(b->geometry(), QRect(4, 3, 80, 18)) << caption.toStdString();
             QStyleOptionButton option;
@@ -235,17 +222,15 @@ TEST(MainWindow, SizesFromTheSettingsFileAreHeldToTheScreen) {
          {-10, 200, 90, 30}},
     };
     for (const Case& c : cases) {
-        TestApp t;
-        ASSERT_TRUE(WriteSettingsFile(c.settings));
-        StartUp(t.app);
-        EXPECT_EQ(t.app.w->size(), c.window) << c.settings;
-        EXPECT_EQ(t.app.w->Button(kComButton)->geometry(), c.com) << c.settings;
-        EXPECT_EQ(t.app.w->Button(kFlashButton)->geometry(), c.flash) << c.settings;
-        t.app.w->resize(t.app.w->size() + QSize(4, 4));  // a resize keeps the buttons held too
+        Started t([&c](StartedWindow&) { ASSERT_TRUE(WriteSettingsFile(c.settings)); });
+        EXPECT_EQ(t.window.size(), c.window) << c.settings;
+        EXPECT_EQ(t.window.Button(kComButton)->geometry(), c.com) << c.settings;
+        EXPECT_EQ(t.window.Button(kFlashButton)->geometry(), c.flash) << c.settings;
+        t.window.resize(t.window.size() + QSize(4, 4));  // a resize keeps the buttons held too
         QApplication::processEvents();
-        EXPECT_EQ(t.app.w->port_list->height(), c.com.height()) << c.settings;
-        EXPECT_EQ(t.app.w->grab().size(), t.app.w->size()) << c.settings;  // drawn whole
-        ShutDown(t.app);
+        EXPECT_EQ(t.window.port_list->height(), c.com.height()) << c.settings;
+        EXPECT_EQ(t.window.grab().size(), t.window.size()) << c.settings;  // drawn whole
+        ShutDown(t.app, t.window);
         QFile f("velko.tpx");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString saved = QString::fromUtf8(f.readAll());

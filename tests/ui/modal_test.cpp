@@ -72,36 +72,36 @@ TEST(PlaceDialog, CentresAndKeepsOnScreen) {
 
 TEST(PlaceDialog, UsesTheMainWindowAndThePrimaryScreen) {
     WindowApp t;
-    t.app.w->move(40, 30);
+    t.window.move(40, 30);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    EXPECT_EQ(PlaceDialog(t.app, 380, 210),
-              PlaceDialogOn(t.app.w->frameGeometry().topLeft(), QSize(900, 620), screen,
+    EXPECT_EQ(PlaceDialog(t.window, 380, 210),
+              PlaceDialogOn(t.window.frameGeometry().topLeft(), QSize(900, 620), screen,
                             QSize(380, 210)));
 }
 
 TEST(ModalWindow, OwnedByTheMainWindowWhichIsDisabledMeanwhile) {
     WindowApp t;
-    t.app.w->move(100, 100);
-    ModalWindow window(t.app, "Test", QSize(300, 100), "#123456", kTerminalBaudEscape);
+    t.window.move(100, 100);
+    ModalWindow window(t.window, "Test", QSize(300, 100), "#123456", kTerminalBaudEscape);
     bool checked = false;
     const auto played = WhenOpen<ModalWindow>([&](ModalWindow* w) {
         checked = true;
         EXPECT_EQ(w, &window);
-        EXPECT_EQ(w->parentWidget(), t.app.w);
-        EXPECT_FALSE(t.app.w->isEnabled());
+        EXPECT_EQ(w->parentWidget(), &t.window);
+        EXPECT_FALSE(t.window.isEnabled());
         EXPECT_TRUE(w->isEnabled());
         EXPECT_EQ(w->windowTitle(), "Test");
         EXPECT_EQ(w->size(), QSize(300, 100));
         EXPECT_EQ(w->minimumSize(), w->maximumSize());  // not resizable
-        EXPECT_EQ(w->pos(), PlaceDialog(t.app, 300, 100));
+        EXPECT_EQ(w->pos(), PlaceDialog(t.window, 300, 100));
         EXPECT_EQ(w->palette().color(QPalette::Window), QColor("#123456"));
         // Reception goes on while the window is open.
-        EXPECT_TRUE(t.app.w->timers[0].isActive());
+        EXPECT_TRUE(t.app.timers.timer(1).isActive());
         w->reject();
     });
     window.Run();
     EXPECT_TRUE(checked);
-    EXPECT_TRUE(t.app.w->isEnabled());
+    EXPECT_TRUE(t.window.isEnabled());
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -119,7 +119,7 @@ TEST(ModalWindow, EscapeRaisesTheWindowsEventAndReturnNothing) {
         {kHelpEscape, Qt::Key_Enter, false},
     };
     for (const Case& c : cases) {
-        ModalWindow window(t.app, "Keys", QSize(200, 80), "#000000", c.escape_event);
+        ModalWindow window(t.window, "Keys", QSize(200, 80), "#000000", c.escape_event);
         auto* button = new QPushButton("Default?", &window);  // Return must not click it
         int clicks = 0;
         QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
@@ -143,10 +143,10 @@ TEST(ModalWindow, EscapeRaisesTheWindowsEventAndReturnNothing) {
 
 TEST(ModalWindow, CloseBoxEndsTheLoop) {
     WindowApp t;
-    ModalWindow window(t.app, "Close", QSize(200, 80), "#000000", 0);
+    ModalWindow window(t.window, "Close", QSize(200, 80), "#000000", 0);
     const auto played = WhenOpen<ModalWindow>([](ModalWindow* w) { w->close(); });
     EXPECT_EQ(window.Run(), QDialog::Rejected);
-    EXPECT_TRUE(t.app.w->isEnabled());
+    EXPECT_TRUE(t.window.isEnabled());
 }
 
 // A board that keeps printing while the terminal baud dialog is open: its loop
@@ -191,7 +191,7 @@ TEST(ModalWindow, ReceptionGoesOnWhileADialogIsOpen) {
             QTimer::singleShot(30000, w, [w] { w->reject(); });
         },
         false);
-    TerminalBaudDialog(t.app, 921600);
+    TerminalBaudDialog(t.window, 921600);
     real.close();
     EXPECT_TRUE(ended_by_data);
     EXPECT_EQ(t.app.s.rx_count, payload.size());

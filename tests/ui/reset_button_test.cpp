@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/dispatch.h"
+#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "serial/board_reset.h"
 #include "ui/controls.h"
@@ -11,45 +11,45 @@ namespace {
 // A fake clock that notes the Reset button's colour at every wait of the pulse sequence.
 class ColourClock : public FakeClock {
 public:
-    explicit ColourClock(App& app) : app_(app) {}
+    explicit ColourClock(MainWindow& window) : window_(window) {}
     void sleep_ms(int64_t ms) override {
-        seen.push_back(app_.w->Button(kResetButton)->palette().color(QPalette::Button).rgb() &
+        seen.push_back(window_.Button(kResetButton)->palette().color(QPalette::Button).rgb() &
                        0xFFFFFF);
         FakeClock::sleep_ms(ms);
     }
     std::vector<unsigned> seen;
 
 private:
-    App& app_;
+    MainWindow& window_;
 };
 
 TEST(ResetButton, RedWhileThePulsesRunThenAtRest) {
     WindowApp t;
-    ColourClock clock(t.app);
+    ColourClock clock(t.window);
     t.app.p.clock = &clock;
     t.OpenPort(1);
-    t.app.w->Button(kResetButton)->setFocus();
-    DispatchControlEvent(t.app, kResetButton);
+    t.window.Button(kResetButton)->setFocus();
+    DispatchControlEvent(t.window, kResetButton);
     EXPECT_EQ(clock.seen, std::vector<unsigned>(3, kResetButtonActiveRgb));
-    EXPECT_EQ(t.app.w->Button(kResetButton)->palette().color(QPalette::Button),
+    EXPECT_EQ(t.window.Button(kResetButton)->palette().color(QPalette::Button),
               QColor::fromRgb(kResetButtonIdleRgb));
     EXPECT_EQ(t.port.dtr.size(), 4u);
     EXPECT_EQ(t.tone.count(3456), 1);
     EXPECT_EQ(t.app.s.TerminalText, "[SYS] Reset Arduino \n");
-    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    EXPECT_EQ(t.window.focusWidget(), t.window.input);
 }
 
 TEST(ResetButton, WithoutPortOnlyTheErrorBeep) {
     WindowApp t;
-    ColourClock clock(t.app);
+    ColourClock clock(t.window);
     t.app.p.clock = &clock;
-    const QColor before = t.app.w->Button(kResetButton)->palette().color(QPalette::Button);
-    DispatchControlEvent(t.app, kResetButton);
+    const QColor before = t.window.Button(kResetButton)->palette().color(QPalette::Button);
+    DispatchControlEvent(t.window, kResetButton);
     EXPECT_TRUE(clock.seen.empty());
-    EXPECT_EQ(t.app.w->Button(kResetButton)->palette().color(QPalette::Button), before);
+    EXPECT_EQ(t.window.Button(kResetButton)->palette().color(QPalette::Button), before);
     EXPECT_EQ(t.tone.count(100), 1);
     EXPECT_EQ(t.app.s.TerminalText, "");
-    EXPECT_EQ(t.app.w->focusWidget(), t.app.w->input);
+    EXPECT_EQ(t.window.focusWidget(), t.window.input);
 }
 
 }  // namespace

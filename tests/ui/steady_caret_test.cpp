@@ -5,7 +5,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 
-#include "app/dispatch.h"
+#include "session/timer_work.h"
+#include "ui/dispatch.h"
 #include "drive_modal.h"
 
 namespace velko {
@@ -35,7 +36,7 @@ TEST(SteadyCaret, ALongLineInTheInputLineLeavesNothingTicking) {
     const int flash_ms = QApplication::cursorFlashTime();
     ASSERT_GE(flash_ms, 2) << "the platform's caret does not blink";
     WindowApp t;
-    QLineEdit* input = t.app.w->input;
+    QLineEdit* input = t.window.input;
     input->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(input->hasFocus());
@@ -60,7 +61,7 @@ TEST(SteadyCaret, ALongLineInTheInputLineLeavesNothingTicking) {
         if (s.focus_on_input)
             input->setFocus();
         else
-            t.app.w->terminal->setFocus();
+            t.window.terminal->setFocus();
         input->setText(QString(s.chars, QChar('A')));
         QApplication::processEvents();
         EXPECT_EQ(InputTimers(input), s.steady || !s.focus_on_input ? 0 : blinking) << s.name;
@@ -84,8 +85,8 @@ TEST(SteadyCaret, TheBlinkTimeComesBackWithTheWindowGone) {
     const int flash_ms = QApplication::cursorFlashTime();
     {
         WindowApp t;
-        t.app.w->input->setFocus();
-        t.app.w->input->setText(QString(kBlinkingCaretChars + 1, QChar('A')));
+        t.window.input->setFocus();
+        t.window.input->setText(QString(kBlinkingCaretChars + 1, QChar('A')));
         EXPECT_EQ(QApplication::cursorFlashTime(), 0);
     }
     EXPECT_EQ(QApplication::cursorFlashTime(), flash_ms);

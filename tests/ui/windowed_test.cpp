@@ -3,11 +3,12 @@
 #include <QFile>
 #include <QTimer>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "support/test_app.h"
+#include "session/timer_work.h"
+#include "support/started_window.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/main_window.h"
+#include "ui/windowed.h"
 
 namespace velko {
 namespace {
@@ -18,15 +19,14 @@ QByteArray ReadAll(const char* name) {
 }
 
 TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
-    TestApp t;
-    StartUp(t.app);
+    StartedWindow t;
     t.OpenPort(4);
-    t.app.w->resize(700, 500);
-    t.app.w->input->setText("hello");
-    DispatchMenuEvent(t.app, kRestart);
-    EXPECT_TRUE(t.app.w->quit_requested);
+    t.window.resize(700, 500);
+    t.window.input->setText("hello");
+    DispatchMenuEvent(t.window, kRestart);
+    EXPECT_TRUE(t.window.quit_requested);
     EXPECT_EQ(t.app.s.restart_requested, 1);
-    ShutDown(t.app);
+    ShutDown(t.app, t.window);
     EXPECT_EQ(t.restarter.restarts, 1);
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_FALSE(t.port.is_open());
@@ -36,26 +36,24 @@ TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
     EXPECT_TRUE(settings.contains("\r\ncom      = 4  ; COM port number\r\n"));
     EXPECT_TRUE(settings.contains("\r\nport4 = /dev/null\r\n"));  // a user's device line survives
 
-    TestApp again;  // the next start in the same folder
-    QDir::setCurrent(t.dir.path());
-    StartUp(again.app);
+    // The next start in the same folder.
+    StartedWindow again([&t](StartedWindow&) { QDir::setCurrent(t.dir.path()); });
     EXPECT_EQ(again.app.s.com, 4);
-    EXPECT_EQ(again.app.w->size(), QSize(700, 500));
-    EXPECT_EQ(again.app.w->Button(kComButton)->text(), "COM4: Open");
-    ShutDown(again.app);
+    EXPECT_EQ(again.window.size(), QSize(700, 500));
+    EXPECT_EQ(again.window.Button(kComButton)->text(), "COM4: Open");
+    ShutDown(again.app, again.window);
     EXPECT_EQ(again.restarter.restarts, 0);  // Alt+X and the close box do not restart
 }
 
 TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
-    TestApp t;
-    StartUp(t.app);
-    DispatchMenuEvent(t.app, kQuit);
-    EXPECT_TRUE(t.app.w->quit_requested);
-    t.app.w->quit_requested = false;
-    t.app.w->close();
-    EXPECT_TRUE(t.app.w->quit_requested);
-    EXPECT_TRUE(t.app.w->isVisible());  // kept until the shutdown has read its geometry
-    ShutDown(t.app);
+    StartedWindow t;
+    DispatchMenuEvent(t.window, kQuit);
+    EXPECT_TRUE(t.window.quit_requested);
+    t.window.quit_requested = false;
+    t.window.close();
+    EXPECT_TRUE(t.window.quit_requested);
+    EXPECT_TRUE(t.window.isVisible());  // kept until the shutdown has read its geometry
+    ShutDown(t.app, t.window);
     EXPECT_EQ(t.app.s.restart_requested, 0);
     EXPECT_EQ(t.restarter.restarts, 0);
 }
@@ -63,8 +61,7 @@ TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
 // A window of no owner that closes (a requester, a stray dialog) is not the
 // close box: the loop runs on until Alt+X.
 TEST(EventLoop, OtherWindowsClosingLeaveItRunning) {
-    TestApp t;
-    StartUp(t.app);
+    StartedWindow t;
     QObject scope;
     bool ran_on = false;
     QTimer::singleShot(0, &scope, [&] {
@@ -73,28 +70,27 @@ TEST(EventLoop, OtherWindowsClosingLeaveItRunning) {
         stray.close();
         QTimer::singleShot(0, &scope, [&] {
             ran_on = true;
-            EXPECT_FALSE(t.app.w->quit_requested);
-            DispatchMenuEvent(t.app, kQuit);
+            EXPECT_FALSE(t.window.quit_requested);
+            DispatchMenuEvent(t.window, kQuit);
         });
     });
-    RunEventLoop(t.app);
+    RunEventLoop(t.window);
     EXPECT_TRUE(ran_on);
-    ShutDown(t.app);
+    ShutDown(t.app, t.window);
 }
 
 TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
-    TestApp t;
-    StartUp(t.app);
+    StartedWindow t;
     t.app.s.port_paths[5] = "/dev/null";
     t.app.s.com = 5;
     t.app.s.rx_count = 1532;
     t.app.s.tx_count = 48;
     DispatchTimer(t.app, 3);
-    EXPECT_EQ(t.app.w->status->text(), "14:03:07  COM5 CLOSED  RX:1532  TX:48  ");
+    EXPECT_EQ(t.window.status->text(), "14:03:07  COM5 CLOSED  RX:1532  TX:48  ");
     // The fallback entry COM1 is gone; the first port that exists is selected.
-    EXPECT_EQ(t.app.w->port_list->count(), 1);
-    EXPECT_EQ(t.app.w->port_list->currentText(), "COM5 null");
-    ShutDown(t.app);
+    EXPECT_EQ(t.window.port_list->count(), 1);
+    EXPECT_EQ(t.window.port_list->currentText(), "COM5 null");
+    ShutDown(t.app, t.window);
 }
 
 }  // namespace
@@ -104,26 +100,26 @@ namespace velko {
 namespace {
 
 TEST(StartUp, BufferAndResumedLogAreBothShown) {
-    TestApp t;
-    QFile buffer("velkobuff.tpx");
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    buffer.write("old line\r\n[1B]\r\n");
-    buffer.close();
-    QFile settings("velko.tpx");
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("logfile = run_log.tpx\r\n");
-    settings.close();
-    StartUp(t.app);
+    StartedWindow t([](StartedWindow&) {
+        QFile buffer("velkobuff.tpx");
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        buffer.write("old line\r\n[1B]\r\n");
+        buffer.close();
+        QFile settings("velko.tpx");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("logfile = run_log.tpx\r\n");
+        settings.close();
+    });
     const QString& text = t.app.s.TerminalText;
     // Loading makes every line end one LF.
     EXPECT_TRUE(text.startsWith("old line\n[1B]\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[SYS] Log resumed: run_log.tpx\n"));
     EXPECT_TRUE(text.endsWith("[SYS] Buffer loaded: 14 bytes\n"));
     EXPECT_EQ(t.app.s.TrafficText, QString("old line\n\x1b\n"));
-    EXPECT_EQ(t.app.w->terminal->shown(), text);
-    EXPECT_EQ(t.app.w->Button(kLogButton)->text(), "Log is ON");
-    EXPECT_TRUE(t.app.w->windowTitle().contains("[LOG ON]"));
-    ShutDown(t.app);
+    EXPECT_EQ(t.window.terminal->shown(), text);
+    EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is ON");
+    EXPECT_TRUE(t.window.windowTitle().contains("[LOG ON]"));
+    ShutDown(t.app, t.window);
 }
 
 }  // namespace

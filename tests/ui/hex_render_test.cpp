@@ -6,10 +6,9 @@
 
 #include <algorithm>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "support/test_app.h"
+#include "support/started_window.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/hex_painter.h"
 #include "ui/main_window.h"
 
@@ -192,19 +191,15 @@ TEST(HexRender, SmallViewMatchesItsGoldenImage) {
 }
 
 TEST(HexRender, CanvasPaintsTheActiveView) {
-    TestApp t;
-    t.app.s.win_h = 98 + 64;
-    StartUp(t.app);
+    StartedWindow t([](StartedWindow& w) { w.app.s.win_h = 98 + 64; });
     t.app.s.TrafficText = QString(40, QChar('A'));
-    DispatchControlEvent(t.app, kHexAsciiButton);
+    DispatchControlEvent(t.window, kHexAsciiButton);
     t.app.s.sel_start = t.app.s.sel_end = 1;
-    const QImage img = t.app.w->canvas->grab().toImage();
+    const QImage img = t.window.canvas->grab().toImage();
     EXPECT_EQ(QRgb(img.pixel(300, 2)), kBack);
     EXPECT_EQ(QRgb(img.pixel(300, 18)), kBand);
     EXPECT_INK(img, CharCell(0, 0), kBack, kPrintableChar);
     EXPECT_EQ(QRgb(img.pixel(300, 50)), kBack);  // line 3 has no data
-    delete t.app.w;
-    t.app.w = nullptr;
 }
 
 }  // namespace

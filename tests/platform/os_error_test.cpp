@@ -1,4 +1,4 @@
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@ namespace velko {
 namespace {
 
 TEST(OsError, TextLeadsWithTheNumberThenTheSystemsWords) {
-    EXPECT_EQ(OsErrorText(ENOENT), "2: " + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(ErrnoText(ENOENT), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(OsErrorText(ENOENT), "2: " + ErrnoText(ENOENT));
     const QString unknown = OsErrorText(4095);
     EXPECT_TRUE(unknown.startsWith("4095: ")) << unknown.toStdString();
     EXPECT_GT(unknown.size(), 6);

@@ -7,12 +7,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "support/test_app.h"
+#include "app/terminal_text.h"
+#include "support/started_window.h"
 #include "terminal/hex_dump.h"
-#include "terminal/receive.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -23,18 +22,11 @@ QByteArray ReadAll(const QString& name) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-struct Started : TestApp {
+struct Started : StartedWindow {
     Started() {
-        StartUp(app);
-        app.w->activateWindow();
-        QApplication::setActiveWindow(app.w);
         app.s.TerminalText.clear();
         AppendTerminal(app, QString::fromUtf8("line one\r\nzwei € [1B]\n"));
         tone.calls.clear();
-    }
-    ~Started() override {
-        delete app.w;
-        app.w = nullptr;
     }
     QString Messages() const { return app.s.TerminalText; }
 };
@@ -47,7 +39,7 @@ TEST(ExportTerminalText, WritesTheViewTextAndReplacesAnOldFile) {
         old.write(QByteArray(10000, '#'));
     }
     t.files.answers << t.dir.filePath("out.txt");
-    DispatchMenuEvent(t.app, kExport);
+    DispatchMenuEvent(t.window, kExport);
     EXPECT_EQ(t.files.asked,
               QStringList{"save|Save log display|velko_export.txt|Text (*.txt)|*.txt|All|*.*"});
     EXPECT_EQ(ReadAll("out.txt"), "line one\nzwei \xE2\x82\xAC [1B]\n");
@@ -55,7 +47,7 @@ TEST(ExportTerminalText, WritesTheViewTextAndReplacesAnOldFile) {
     EXPECT_TRUE(t.tone.calls.empty());
 
     const QString before = t.Messages();
-    DispatchMenuEvent(t.app, kExport);  // cancelled: nothing happens
+    DispatchMenuEvent(t.window, kExport);  // cancelled: nothing happens
     EXPECT_EQ(t.Messages(), before);
 }
 
@@ -65,7 +57,7 @@ TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
     for (const char* name : refused) {
         Started t;
         t.files.answers << QString::fromUtf8(name);
-        DispatchMenuEvent(t.app, kExport);
+        DispatchMenuEvent(t.window, kExport);
         EXPECT_TRUE(
             t.Messages().contains("[SYS] ERROR: Could not write " + QString::fromUtf8(name)))
             << name;
@@ -76,7 +68,7 @@ TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
 
     Started t;
     t.files.answers << t.dir.filePath("no/such/folder/out.txt");
-    DispatchMenuEvent(t.app, kExport);
+    DispatchMenuEvent(t.window, kExport);
     EXPECT_TRUE(t.Messages().contains("[SYS] ERROR: Could not write " +
                                       t.dir.filePath("no/such/folder/out.txt")));
     EXPECT_EQ(t.tone.count(100), 1);
@@ -96,7 +88,7 @@ TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
     full.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &full);
     t.files.answers << "big.txt";
-    DispatchMenuEvent(t.app, kExport);
+    DispatchMenuEvent(t.window, kExport);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_TRUE(t.Messages().contains("[SYS] ERROR: Could not write big.txt"));
@@ -112,11 +104,11 @@ TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
     t.app.s.TrafficText = "traffic";
     t.app.s.showhex_mode = 1;
     t.app.s.hexascii_mode = 1;
-    t.app.w->canvas->show();
-    t.app.w->canvas->setFocus();
+    t.window.canvas->show();
+    t.window.canvas->setFocus();
     t.app.s.sel_start = 9;
     t.app.s.sel_end = 3;  // dragged upwards, past the last line
-    DispatchMenuEvent(t.app, kPopupCopy);
+    DispatchMenuEvent(t.window, kPopupCopy);
     const QString copied = QApplication::clipboard()->text();
     EXPECT_EQ(copied, HexDumpText(t.app.s.FlashViewText, 3, 4, 0x7F00));
     EXPECT_TRUE(copied.startsWith("007F30    FF FF"));
@@ -124,13 +116,13 @@ TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
 
     t.app.s.showhex_mode = 0;  // the traffic view is active now, with base 0
     t.app.s.sel_start = t.app.s.sel_end = 0;
-    DispatchMenuEvent(t.app, kCopy);
+    DispatchMenuEvent(t.window, kCopy);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("000000    74 72 61"));
 
-    t.app.w->terminal->setFocus();  // Ctrl+C in the terminal copies its own selection
-    t.app.w->terminal->selectAll();
-    DispatchMenuEvent(t.app, kCopy);
-    EXPECT_EQ(QApplication::clipboard()->text(), t.app.w->terminal->selectedText());
+    t.window.terminal->setFocus();  // Ctrl+C in the terminal copies its own selection
+    t.window.terminal->selectAll();
+    DispatchMenuEvent(t.window, kCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), t.window.terminal->selectedText());
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
-#include "serial/os_error.h"
+#include "platform/os_error.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace velko {
 
+QString ErrnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
 QString OsErrorText(int err) {
-    return QString::number(err) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+    return QString::number(err) + QStringLiteral(": ") + ErrnoText(err);
 }
 
 QString OsErrorHint(int err) {

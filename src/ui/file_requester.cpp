@@ -1,4 +1,4 @@
-#include "platform/requester.h"
+#include "ui/file_requester.h"
 
 #include <QApplication>
 #include <QPointer>

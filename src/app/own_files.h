@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace velko {
+
+// The program's own files, named without a folder: they live in the folder it
+// runs from. A log must never be one of them.
+constexpr char kSettingsFile[] = "velko.tpx";
+inline const QString kBufferFileName = QStringLiteral("velkobuff.tpx");
+inline const QString kHistoryFileName = QStringLiteral("velko_fifo.tpx");
+
+}  // namespace velko

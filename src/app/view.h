@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace velko {
+
+// What the core tells whoever shows it: the main window, a command-line run
+// that prints lines, a test that records. Each call says what changed; the one
+// shown reads App to show it. The core never asks anything back.
+class View {
+public:
+    virtual ~View() = default;
+
+    // TerminalText grew or was replaced: its first character is number
+    // terminal_appended - its length of all characters ever appended.
+    virtual void terminal_changed() = 0;
+    // What the title and the button captions show changed: the port and its
+    // state (a connection attempt too), the rates, the HEX file, log, echo or
+    // a hex mode.
+    virtual void state_changed() = 0;
+    // The hex views: which one is on (none: the terminal shows), its scroll
+    // position (hex_scroll) and its selection.
+    virtual void hex_view_changed() = 0;
+    // The port list's entries or its selection (port_list).
+    virtual void port_list_changed() = 0;
+    // A reset pulse runs (true) or is over (false); no events run meanwhile.
+    virtual void reset_pulse(bool on) = 0;
+    // Timer 3's status line.
+    virtual void status_line(const QString& text) = 0;
+    // An upload holds the loop: show what changed so far, take no input.
+    virtual void paint_now() = 0;
+    // The keyboard goes back to the input line, as every button handler ends.
+    virtual void focus_input() = 0;
+};
+
+}  // namespace velko

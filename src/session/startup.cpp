@@ -1,0 +1,47 @@
+#include "session/startup.h"
+
+#include <cstdio>
+
+#include "app/messages.h"
+#include "app/settings.h"
+#include "app/terminal_text.h"
+#include "app/unread_files.h"
+#include "log/log_file.h"
+#include "serial/connection.h"
+#include "session/timer_work.h"
+#include "terminal/buffer_file.h"
+#include "terminal/escapes.h"
+#include "terminal/history_file.h"
+
+namespace velko {
+
+void StartUpCore(App& app) {
+    LoadSettings(app);
+    LoadBufferFile(app);
+    LoadCommandHistory(app);
+    app.timers.set_work([&app](int timer) { DispatchTimer(app, timer); });
+    ResumeLog(app);
+    if (!app.s.RxText.isEmpty()) {
+        // Whole: the cap applies from the next append on. A "Log resumed" line
+        // written just before stays, after the buffer, instead of being lost.
+        ReplaceTerminalText(app, app.s.RxText + app.s.TerminalText);
+        app.s.TrafficText = DecodeHexEscapes(app.s.RxText);
+        BuildStamp(app);
+        SystemMessage(app, "Buffer loaded: " + QString::number(app.s.RxText.size()) + " bytes");
+    } else {
+        BuildStamp(app);
+        SystemMessage(app, "Velko ready. Press COM button to connect.");
+    }
+}
+
+void ShutDownCore(App& app) {
+    SaveSettings(app);
+    SaveBufferFile(app);
+    SaveCommandHistory(app);
+    NoteUnsavedFiles(app);
+    CloseLogFile(app);
+    DisconnectPort(app);
+    if (app.s.restart_requested == 1 && app.p.restarter) app.p.restarter->restart();
+}
+
+}  // namespace velko

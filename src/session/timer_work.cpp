@@ -1,0 +1,36 @@
+#include "session/timer_work.h"
+
+#include "app/title.h"
+#include "log/log_file.h"
+#include "serial/connection.h"
+#include "serial/reconnect.h"
+#include "serial/serial_ops.h"
+#include "serial/write_queue.h"
+#include "terminal/buffer_file.h"
+#include "terminal/receive.h"
+
+namespace velko {
+
+void DispatchTimer(App& app, int timer) {
+    switch (timer) {
+        case 1:
+            // The port layer's removal notice: the device hung up or its node is gone.
+            if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
+                app.s.device_removed = 1;
+            if (app.s.device_removed == 1) CheckLostPort(app);
+            // A port that takes nothing gives no notification: its time-out is seen here.
+            ServiceQueuedSends(app);
+            PollReceive(app);
+            FlushLogIfDue(app);
+            break;
+        case 2: FlushRxBacklog(app); break;
+        case 3:
+            UpdateStatusLine(app);
+            RefreshPortList(app);
+            ReconnectIfBack(app);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace velko

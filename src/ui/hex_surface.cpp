@@ -1,0 +1,69 @@
+#include "ui/hex_surface.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "terminal/hex_views.h"
+#include "ui/hex_painter.h"
+#include "ui/main_window.h"
+
+namespace velko {
+
+namespace {
+
+// Canvas pixels to rows as the painter lays them out: a point above the top
+// counts from the top towards the first line.
+int64_t RowAt(QPoint pos) { return pos.y() / kHexRowHeight; }
+
+void PaintActiveView(App& app, QPainter& painter, QSize size) {
+    const HexViewLook look = ActiveViewLook(app);
+    if (!look.data) return;
+    HexPaintJob job;
+    job.data = look.data;
+    job.base = look.base;
+    job.dim = look.dim;
+    job.line_numbers = look.line_numbers;
+    job.empty_text = look.empty_text;
+    job.top = look.top;
+    job.sel_start = app.s.sel_start;
+    job.sel_end = app.s.sel_end;
+    job.font = app.s.hex_font;
+    PaintHexView(painter, size, job);
+}
+
+}  // namespace
+
+void ConnectHexCanvas(MainWindow& w) {
+    App* a = &w.app();
+    HexCanvas* c = w.canvas;
+    QObject::connect(c, &HexCanvas::painting, &w,
+                     [a, c](QPainter& p) { PaintActiveView(*a, p, c->size()); });
+    QObject::connect(c, &HexCanvas::leftDown, &w,
+                     [a](QPoint pos, bool shift) { CanvasLeftDown(*a, RowAt(pos), shift); });
+    QObject::connect(c, &HexCanvas::mouseMoved, &w,
+                     [a](QPoint pos) { CanvasMouseMoved(*a, RowAt(pos)); });
+    QObject::connect(c, &HexCanvas::leftUp, &w, [a](QPoint) { CanvasLeftUp(*a); });
+    QObject::connect(c, &HexCanvas::wheelNotches, &w, [a](int n) { CanvasWheel(*a, n); });
+}
+
+void ShowHexViews(MainWindow& w) {
+    const App& app = w.app();
+    if (!HexModeActive(app.s)) {
+        w.canvas->hide();
+        w.scroll->hide();
+        w.terminal->show();
+        return;
+    }
+    w.terminal->hide();
+    w.canvas->show();
+    w.scroll->show();
+    const App::HexScroll& at = app.hex_scroll;
+    w.scroll->setRange(0, int(std::max<int64_t>(0, at.lines - at.rows)));
+    w.scroll->setPageStep(int(at.rows));
+    w.scroll->setSingleStep(1);
+    w.scroll->setValue(int(at.top));
+    w.canvas->update();
+}
+
+}  // namespace velko

@@ -1,0 +1,82 @@
+#include "ui/windowed.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+
+#include "app/title.h"
+#include "platform/fonts.h"
+#include "platform/posix_serial_port.h"
+#include "serial/connection.h"
+#include "session/startup.h"
+#include "ui/file_requester.h"
+#include "ui/main_window.h"
+
+namespace velko {
+
+namespace {
+
+// The executable must at least be readable as a file; a damaged install is reported, not run.
+bool ExecutableReadable() {
+    QFile self("/proc/self/exe");
+    if (!self.open(QIODevice::ReadOnly)) return false;
+    char probe[64];
+    return self.read(probe, sizeof probe) > 0;
+}
+
+}  // namespace
+
+void StartUp(App& app, MainWindow& w) {
+    StartUpCore(app);
+    w.Place();
+    RefreshPortList(app);
+    UpdateTitle(app);
+    w.show();
+    w.input->setFocus();
+    app.timers.start();
+}
+
+void RunEventLoop(MainWindow& w) {
+    w.quit_requested = false;
+    // The main window does not count for the toolkit's own quitting (its close
+    // box is a request the shutdown answers), so without this the first
+    // requester or dialog to close would look like the last window closing.
+    // The loop ends only through the close box, Alt+X and Alt+R.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QApplication::exec();
+}
+
+void ShutDown(App& app, MainWindow& w) {
+    app.timers.stop();
+    app.s.win_x = w.x();
+    app.s.win_y = w.y();
+    app.s.win_w = w.width();
+    app.s.win_h = w.height();
+    ShutDownCore(app);
+}
+
+int RunVelko(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    if (!ExecutableReadable()) {
+        std::fprintf(stderr, "Velko: the program file cannot be read; please reinstall.\n");
+        return 1;
+    }
+    RegisterFontSubstitutions();
+    SystemClock clock;
+    PosixSerialPort port;
+    AlsaTone tone(clock);
+    App app;
+    MainWindow window(app);
+    app.view = &window;
+    QtFileRequester files([&window]() -> QWidget* { return &window; });
+    DesktopBrowser browser;
+    ProcessRestarter restarter;
+    app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    StartUp(app, window);
+    RunEventLoop(window);
+    ShutDown(app, window);
+    return 0;
+}
+
+}  // namespace velko

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "app/title.h"
+#include "log/log_file.h"
+#include "serial/connection.h"
+#include "terminal/hex_views.h"
+
+namespace velko {
+
+// The view of a run without a window: records every call in order, and what a
+// window would have shown at that moment (the title and captions at each
+// state_changed, the terminal text at each terminal_changed), so a test sees
+// both that the view was told and what it was told last.
+class RecordingView : public View {
+public:
+    explicit RecordingView(const App& app) : app_(app) {}
+
+    void terminal_changed() override {
+        calls.emplace_back("terminal");
+        terminal = app_.s.TerminalText;
+    }
+    void state_changed() override {
+        calls.emplace_back("state");
+        title = TitleText(app_.s);
+        com_button = ComButtonCaption(app_);
+        log_button = LogButtonCaption(app_.s);
+    }
+    void hex_view_changed() override {
+        calls.emplace_back("hex");
+        hex_shown = HexModeActive(app_.s);
+    }
+    void port_list_changed() override {
+        calls.emplace_back("ports");
+        ports = app_.port_list.entries;
+        port_selected = ports.value(app_.port_list.selected);
+    }
+    void reset_pulse(bool on) override { calls.emplace_back(on ? "reset on" : "reset off"); }
+    void status_line(const QString& text) override {
+        calls.emplace_back("status");
+        status = text;
+    }
+    void paint_now() override { calls.emplace_back("paint"); }
+    void focus_input() override { calls.emplace_back("focus"); }
+
+    int count(std::string_view call) const {
+        return int(std::count(calls.begin(), calls.end(), call));
+    }
+    // The COM button and the title, as last shown, say the port is open.
+    bool ShowsOpen() const { return com_button.endsWith(": Close") && title.contains("[OPEN]"); }
+    // The COM button and the title, as last shown, agree with the port's state.
+    bool ShowsPortState() const {
+        return ShowsOpen() == (app_.s.open_port != 0) &&
+               com_button.endsWith(app_.s.open_port != 0 ? ": Close" : ": Open") &&
+               title.contains(app_.s.open_port != 0 ? "[OPEN]" : "[CLOSED]");
+    }
+
+    std::vector<std::string> calls;
+    QString terminal, title, com_button, log_button, status, port_selected;
+    QStringList ports;
+    bool hex_shown = false;
+
+private:
+    const App& app_;
+};
+
+// An App whose view is a recording one: for tests that need no seams besides
+// the ones they set.
+struct RecordedApp : App {
+    RecordingView recorded{*this};
+    RecordedApp() { view = &recorded; }
+};
+
+}  // namespace velko
