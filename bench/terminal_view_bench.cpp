@@ -1,0 +1,209 @@
+// What a receive tick costs TerminalView: the text handed over with ShowText and
+// the paint it causes, through the real paint path (the widget shown at 900x600
+// on the offscreen platform, its backing store painted and flushed). Inputs are
+// 60-character lines; a paced tick is what 921600 baud brings in 50 ms (4608
+// characters), a flood tick 1 MiB. Goal: a paced tick well under 1 ms of paint,
+// the same with 1 KB and with 200 KB held.
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "bench_main.h"
+#include "ui/terminal_view.h"
+
+namespace velko {
+namespace {
+
+constexpr qsizetype kLine = 60;
+constexpr qsizetype kPacedChunk = 4608;  // 92,160 B/s for 50 ms
+constexpr qsizetype kFloodChunk = 1 << 20;
+constexpr qsizetype kCap = 200000;  // the terminal text's cut, as the receive path does it
+constexpr qsizetype kKeep = 150000;
+
+double Micros(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// Counts the viewport's paints and the pixels they cover.
+class PaintTally : public QObject {
+public:
+    int paints = 0;
+    int64_t pixels = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                pixels += int64_t(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// The terminal text as the receive path keeps it: numbered lines of 60
+// characters, CR LF ended, and the number of all characters ever appended.
+struct Stream {
+    QString text;
+    int64_t appended = 0;
+    int64_t line_no = 0;
+    QString Lines(qsizetype n) {
+        QString out;
+        out.reserve(n + kLine);
+        while (out.size() < n) {
+            QString line =
+                QString("T=23.5 C  H=41 %  counter=%1 ").arg(line_no++, 9, 10, QChar('0'));
+            line = line.leftJustified(kLine - 2, QChar('.')) + "\r\n";
+            out += line;
+        }
+        out.truncate(n);
+        return out;
+    }
+    void Append(const QString& chunk, qsizetype cap, qsizetype keep) {
+        text += chunk;
+        appended += chunk.size();
+        if (text.size() > cap) text.remove(0, text.size() - keep);
+    }
+    int64_t First() const { return appended - text.size(); }
+};
+
+struct Shown {
+    TerminalView view;
+    PaintTally tally;
+    Shown() {
+        view.setFont(QFont("Courier New", 9));
+        QPalette pal = view.palette();
+        pal.setColor(QPalette::Text, QColor("#FFEE00"));
+        pal.setColor(QPalette::Base, QColor("#000000"));
+        view.setPalette(pal);
+        view.resize(900, 600);
+        view.viewport()->installEventFilter(&tally);
+        view.show();
+        while (tally.paints == 0) QApplication::processEvents();  // shown, glyphs cached
+    }
+    void Paint() {
+        tally.paints = 0;
+        tally.pixels = 0;
+        QApplication::processEvents();
+    }
+};
+
+// One tick on a view holding 'held' characters before it: ShowText, then the paint.
+void BM_PacedTick(benchmark::State& state) {
+    const qsizetype held = state.range(0);
+    const bool with_message = state.range(1) == 1;
+    const bool scrolled_back = state.range(2) == 1;
+    Shown s;
+    Stream st;
+    st.Append(st.Lines(held), held, held);
+    s.view.ShowText(st.text, st.First());
+    s.Paint();
+    double show_us = 0, paint_us = 0, paints = 0, pixels = 0;
+    for (auto _ : state) {
+        // Back to 'held' characters (and to the top when scrolled back), untimed.
+        st.Append(QString(), held, held);
+        s.view.ShowText(st.text, st.First());
+        if (scrolled_back) s.view.verticalScrollBar()->setValue(0);
+        s.Paint();
+        const QString chunk = st.Lines(kPacedChunk);
+        const auto t0 = std::chrono::steady_clock::now();
+        st.Append(chunk, kCap + kFloodChunk, kKeep);  // no cut inside the tick
+        s.view.ShowText(st.text, st.First());
+        if (with_message) {
+            st.Append("[SYS] Baud switched to 115200\n", kCap + kFloodChunk, kKeep);
+            s.view.ShowText(st.text, st.First());
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        s.Paint();
+        const auto t2 = std::chrono::steady_clock::now();
+        show_us += Micros(t1 - t0);
+        paint_us += Micros(t2 - t1);
+        paints += s.tally.paints;
+        pixels += double(s.tally.pixels);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double n = double(state.iterations());
+    state.counters["show_us"] = show_us / n;
+    state.counters["paint_us"] = paint_us / n;
+    state.counters["paints"] = paints / n;
+    state.counters["painted_px"] = pixels / n;
+    char label[160];
+    std::snprintf(label, sizeof label, "%lld chars held, +%lld in 60-char lines%s%s",
+                  (long long)held, (long long)kPacedChunk, with_message ? " + a [SYS] line" : "",
+                  scrolled_back ? ", scrolled to the top" : ", at the end");
+    state.SetLabel(label);
+}
+BENCHMARK(BM_PacedTick)
+    ->Args({1000, 0, 0})
+    ->Args({200000 - kPacedChunk, 0, 0})
+    ->Args({200000 - kPacedChunk, 1, 0})
+    ->Args({200000 - kPacedChunk, 0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+
+// Paced ticks through the receive path's cut at 200,000 to 150,000: the mean
+// tick and the worst one, which carries a cut.
+void BM_PacedTicksThroughTheCut(benchmark::State& state) {
+    Shown s;
+    Stream st;
+    st.Append(st.Lines(kKeep), kCap, kKeep);
+    s.view.ShowText(st.text, st.First());
+    s.Paint();
+    double worst_us = 0, total_us = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const QString chunk = st.Lines(kPacedChunk);
+        const auto t0 = std::chrono::steady_clock::now();
+        st.Append(chunk, kCap, kKeep);
+        s.view.ShowText(st.text, st.First());
+        s.Paint();
+        const double us = Micros(std::chrono::steady_clock::now() - t0);
+        worst_us = std::max(worst_us, us);
+        total_us += us;
+        ++ticks;
+        state.SetIterationTime(us / 1e6);
+    }
+    state.counters["mean_us"] = total_us / double(ticks);
+    state.counters["worst_us"] = worst_us;
+    state.SetLabel("150,000..200,000 chars held, +4608 a tick, cut at 200,000 to 150,000");
+}
+BENCHMARK(BM_PacedTicksThroughTheCut)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(400);
+
+// 1 MiB arrives in one tick: the receive path keeps its last 150,000 characters.
+void BM_FloodTick(benchmark::State& state) {
+    Shown s;
+    Stream st;
+    st.Append(st.Lines(kKeep), kCap, kKeep);
+    s.view.ShowText(st.text, st.First());
+    s.Paint();
+    double show_us = 0, paint_us = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        st.Append(st.Lines(kFloodChunk), kCap, kKeep);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        s.view.ShowText(st.text, st.First());
+        const auto t1 = std::chrono::steady_clock::now();
+        s.Paint();
+        const auto t2 = std::chrono::steady_clock::now();
+        show_us += Micros(t1 - t0);
+        paint_us += Micros(t2 - t1);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double n = double(state.iterations());
+    state.counters["show_us"] = show_us / n;
+    state.counters["paint_us"] = paint_us / n;
+    state.SetLabel("150,000 chars held, +1 MiB in 60-char lines (the last 150,000 kept)");
+}
+BENCHMARK(BM_FloodTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+}  // namespace
+}  // namespace velko
+
+VELKO_BENCH_MAIN()
