@@ -72,6 +72,7 @@ struct Stream {
 struct Shown {
     TerminalView view;
     PaintTally tally;
+    PaintTally bar;  // the vertical scroll bar
     Shown() {
         view.setFont(QFont("Courier New", 9));
         QPalette pal = view.palette();
@@ -80,12 +81,14 @@ struct Shown {
         view.setPalette(pal);
         view.resize(900, 600);
         view.viewport()->installEventFilter(&tally);
+        view.verticalScrollBar()->installEventFilter(&bar);
         view.show();
         while (tally.paints == 0) QApplication::processEvents();  // shown, glyphs cached
     }
     void Paint() {
         tally.paints = 0;
         tally.pixels = 0;
+        bar.paints = 0;
         QApplication::processEvents();
     }
 };
@@ -100,7 +103,7 @@ void BM_PacedTick(benchmark::State& state) {
     st.Append(st.Lines(held), held, held);
     s.view.ShowText(st.text, st.First());
     s.Paint();
-    double show_us = 0, paint_us = 0, paints = 0, pixels = 0;
+    double show_us = 0, paint_us = 0, paints = 0, pixels = 0, bar_paints = 0;
     for (auto _ : state) {
         // Back to 'held' characters (and to the top when scrolled back), untimed.
         st.Append(QString(), held, held);
@@ -122,6 +125,7 @@ void BM_PacedTick(benchmark::State& state) {
         paint_us += Micros(t2 - t1);
         paints += s.tally.paints;
         pixels += double(s.tally.pixels);
+        bar_paints += s.bar.paints;
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     }
     const double n = double(state.iterations());
@@ -129,6 +133,7 @@ void BM_PacedTick(benchmark::State& state) {
     state.counters["paint_us"] = paint_us / n;
     state.counters["paints"] = paints / n;
     state.counters["painted_px"] = pixels / n;
+    state.counters["bar_paints"] = bar_paints / n;
     char label[160];
     std::snprintf(label, sizeof label, "%lld chars held, +%lld in 60-char lines%s%s",
                   (long long)held, (long long)kPacedChunk, with_message ? " + a [SYS] line" : "",
@@ -152,22 +157,28 @@ void BM_PacedTicksThroughTheCut(benchmark::State& state) {
     st.Append(st.Lines(kKeep), kCap, kKeep);
     s.view.ShowText(st.text, st.First());
     s.Paint();
-    double worst_us = 0, total_us = 0;
-    int64_t ticks = 0;
+    double worst_us = 0, total_us = 0, cut_us = 0;
+    int64_t ticks = 0, cuts = 0;
     for (auto _ : state) {
-        const QString chunk = st.Lines(kPacedChunk);
+        const qsizetype before = st.text.size();
+        st.Append(st.Lines(kPacedChunk), kCap, kKeep);
+        const bool cut = st.text.size() < before;
         const auto t0 = std::chrono::steady_clock::now();
-        st.Append(chunk, kCap, kKeep);
         s.view.ShowText(st.text, st.First());
         s.Paint();
         const double us = Micros(std::chrono::steady_clock::now() - t0);
         worst_us = std::max(worst_us, us);
         total_us += us;
         ++ticks;
+        if (cut) {
+            cut_us += us;
+            ++cuts;
+        }
         state.SetIterationTime(us / 1e6);
     }
     state.counters["mean_us"] = total_us / double(ticks);
     state.counters["worst_us"] = worst_us;
+    state.counters["cut_tick_us"] = cuts ? cut_us / double(cuts) : 0;
     state.SetLabel("150,000..200,000 chars held, +4608 a tick, cut at 200,000 to 150,000");
 }
 BENCHMARK(BM_PacedTicksThroughTheCut)

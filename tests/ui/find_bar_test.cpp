@@ -106,17 +106,19 @@ TEST(FindBar, NoMatchSaysSoAndKeepsTheView) {
     EXPECT_EQ(t.w->terminal->caret(), caret);
 }
 
-TEST(FindBar, MatchStaysSelectedWhileTextArrives) {
+TEST(FindBar, MatchStaysSelectedAndInSightWhileTextArrives) {
     Searching t;
-    t.Open("boot");
+    t.Open("end");
     t.Key(Qt::Key_Return);
-    ASSERT_EQ(t.Selected(), "boot");
-    AppendTerminal(t.app, "more\r\n");
-    EXPECT_EQ(t.Selected(), "boot");
+    ASSERT_EQ(t.Selected(), "end");
+    ASSERT_TRUE(t.w->terminal->atEnd());  // the match is on the last page: the view would follow
+    for (int i = 0; i < 100; ++i) AppendTerminal(t.app, "more\r\n");
+    EXPECT_EQ(t.Selected(), "end");
+    EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
     t.Key(Qt::Key_Escape);
-    AppendTerminal(t.app, "again\r\n");  // closed: the view follows the end as always
-    EXPECT_EQ(t.Selected(), "");
-    EXPECT_EQ(t.w->terminal->caret(), t.app.s.TerminalText.size());
+    AppendTerminal(t.app, "again\r\n");  // closed: the view is back in the user's hands
+    EXPECT_EQ(t.Selected(), "end");
+    EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
 }
 
 TEST(FindBar, EscapeClosesAndTheLayoutComesBack) {
