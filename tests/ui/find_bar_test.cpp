@@ -121,6 +121,35 @@ TEST(FindBar, MatchStaysSelectedAndInSightWhileTextArrives) {
     EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
 }
 
+TEST(FindBar, ButtonsDoWhatItsKeysDo) {
+    Searching t;
+    t.Open("value");
+    FindBar* bar = t.w->find_bar;
+    // Side by side in the bar, none squeezed away.
+    const QWidget* row[] = {bar->caption, bar->edit,   bar->previous,
+                            bar->next,    bar->status, bar->close};
+    for (size_t i = 0; i < std::size(row); ++i) {
+        EXPECT_TRUE(row[i]->isVisible()) << i;
+        EXPECT_GT(row[i]->width(), 0) << i;
+        EXPECT_TRUE(bar->rect().contains(row[i]->geometry())) << i;
+        if (i > 0) {
+            EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left()) << i;
+        }
+    }
+    QTest::mouseClick(bar->next, Qt::LeftButton);
+    EXPECT_EQ(t.At(), 6);
+    QTest::mouseClick(bar->next, Qt::LeftButton);
+    EXPECT_EQ(t.At(), 15);
+    EXPECT_EQ(bar->status->text(), "2 of 2");
+    QTest::mouseClick(bar->previous, Qt::LeftButton);
+    EXPECT_EQ(t.At(), 6);
+    EXPECT_TRUE(bar->edit->hasFocus());  // typing goes on into the needle
+    QTest::mouseClick(bar->close, Qt::LeftButton);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(t.w->input->hasFocus());
+    EXPECT_EQ(t.w->input->text(), "typed");
+}
+
 TEST(FindBar, EscapeClosesAndTheLayoutComesBack) {
     Searching t;
     const QRect full = t.w->terminal->geometry();
