@@ -11,7 +11,7 @@ void TextRuns::Add(std::span<const TextRun> runs, int64_t from, int64_t to) {
         if (it->kind == TextKind::received) continue;
         const int64_t s = std::max(it->start, from), e = std::min(it->end(), to);
         if (s >= e) continue;
-        if (!runs_.empty() && runs_.back().end() == s && runs_.back().kind == it->kind)
+        if (!empty() && runs_.back().end() == s && runs_.back().kind == it->kind)
             runs_.back().length += e - s;
         else
             runs_.push_back(TextRun{s, e - s, it->kind});
@@ -19,10 +19,14 @@ void TextRuns::Add(std::span<const TextRun> runs, int64_t from, int64_t to) {
 }
 
 void TextRuns::CutBefore(int64_t first) {
-    while (!runs_.empty() && runs_.front().end() <= first) runs_.pop_front();
-    if (!runs_.empty() && runs_.front().start < first) {
-        runs_.front().length -= first - runs_.front().start;
-        runs_.front().start = first;
+    while (!empty() && runs_[head_].end() <= first) ++head_;
+    if (!empty() && runs_[head_].start < first) {
+        runs_[head_].length -= first - runs_[head_].start;
+        runs_[head_].start = first;
+    }
+    if (head_ > runs_.size() / 2) {  // each run is moved at most once more
+        runs_.erase(runs_.begin(), runs_.begin() + ptrdiff_t(head_));
+        head_ = 0;
     }
 }
 
