@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "bench_main.h"
 #include "ui/terminal_view.h"
@@ -26,6 +27,14 @@ constexpr qsizetype kKeep = 150000;
 
 double Micros(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// CPU time of the whole process, Qt's helper threads included: on a busy
+// machine it varies less than wall time.
+double CpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
 // Counts the viewport's paints and the pixels they cover.
@@ -91,6 +100,12 @@ struct Shown {
         bar.paints = 0;
         QApplication::processEvents();
     }
+    // The view shows 'chars' characters of the stream, painted.
+    void Hold(Stream& st, qsizetype chars) {
+        st.Append(st.Lines(chars), chars, chars);
+        view.ShowText(st.text, st.First());
+        Paint();
+    }
 };
 
 // One tick on a view holding 'held' characters before it: ShowText, then the paint.
@@ -100,10 +115,8 @@ void BM_PacedTick(benchmark::State& state) {
     const bool scrolled_back = state.range(2) == 1;
     Shown s;
     Stream st;
-    st.Append(st.Lines(held), held, held);
-    s.view.ShowText(st.text, st.First());
-    s.Paint();
-    double show_us = 0, paint_us = 0, paints = 0, pixels = 0, bar_paints = 0;
+    s.Hold(st, held);
+    double show_us = 0, paint_us = 0, paint_cpu_us = 0, paints = 0, pixels = 0, bar_paints = 0;
     for (auto _ : state) {
         // Back to 'held' characters (and to the top when scrolled back), untimed.
         st.Append(QString(), held, held);
@@ -119,7 +132,9 @@ void BM_PacedTick(benchmark::State& state) {
             s.view.ShowText(st.text, st.First());
         }
         const auto t1 = std::chrono::steady_clock::now();
+        const double cpu1 = CpuMicros();
         s.Paint();
+        paint_cpu_us += CpuMicros() - cpu1;
         const auto t2 = std::chrono::steady_clock::now();
         show_us += Micros(t1 - t0);
         paint_us += Micros(t2 - t1);
@@ -131,6 +146,7 @@ void BM_PacedTick(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["show_us"] = show_us / n;
     state.counters["paint_us"] = paint_us / n;
+    state.counters["paint_cpu_us"] = paint_cpu_us / n;
     state.counters["paints"] = paints / n;
     state.counters["painted_px"] = pixels / n;
     state.counters["bar_paints"] = bar_paints / n;
@@ -154,9 +170,7 @@ BENCHMARK(BM_PacedTick)
 void BM_PacedTicksThroughTheCut(benchmark::State& state) {
     Shown s;
     Stream st;
-    st.Append(st.Lines(kKeep), kCap, kKeep);
-    s.view.ShowText(st.text, st.First());
-    s.Paint();
+    s.Hold(st, kKeep);
     double worst_us = 0, total_us = 0, cut_us = 0;
     int64_t ticks = 0, cuts = 0;
     for (auto _ : state) {
@@ -190,14 +204,10 @@ BENCHMARK(BM_PacedTicksThroughTheCut)
 void BM_FloodTick(benchmark::State& state) {
     Shown s;
     Stream st;
-    st.Append(st.Lines(kKeep), kCap, kKeep);
-    s.view.ShowText(st.text, st.First());
-    s.Paint();
+    s.Hold(st, kKeep);
     double show_us = 0, paint_us = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        st.Append(st.Lines(kFloodChunk), kCap, kKeep);
-        state.ResumeTiming();
+        st.Append(st.Lines(kFloodChunk), kCap, kKeep);  // the receive path's part, untimed
         const auto t0 = std::chrono::steady_clock::now();
         s.view.ShowText(st.text, st.First());
         const auto t1 = std::chrono::steady_clock::now();
