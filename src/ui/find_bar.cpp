@@ -1,5 +1,6 @@
 #include "ui/find_bar.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 
 #include "app/messages.h"
@@ -40,18 +41,40 @@ qsizetype FindMatch(QStringView text, QStringView needle, qsizetype from, bool b
 }
 
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 0, 0);
+    row->setSpacing(4);
+    caption = new QLabel("Find:", this);
+    // On the window's black, in the status line's colour.
+    QPalette pal = caption->palette();
+    pal.setColor(QPalette::WindowText, QColor("#FFCC88"));
+    caption->setPalette(pal);
     edit = new QLineEdit(this);
     edit->setPlaceholderText("Find");
     edit->installEventFilter(this);
+    auto button = [this](const QString& text, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);  // the typed needle keeps the focus
+        b->setFixedHeight(kFindBarHeight - 2);
+        return b;
+    };
+    previous = button("Previous", "Previous match (Shift+Return)");
+    next = button("Next", "Next match (Return)");
     status = new QLabel(this);
     status->setTextFormat(Qt::PlainText);
-    resizeEvent(nullptr);
-}
-
-void FindBar::resizeEvent(QResizeEvent*) {
-    const int h = kFindBarHeight - 2;
-    edit->setGeometry(0, 2, std::max(0, width() - kStatusWidth - 4), h);
-    status->setGeometry(std::max(0, width() - kStatusWidth), 2, kStatusWidth, h);
+    status->setFixedWidth(kStatusWidth);
+    close = button(QString(QChar(0xD7)), "Close (Escape)");
+    connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(close, &QToolButton::clicked, this, &FindBar::closeRequested);
+    row->addWidget(caption);
+    row->addWidget(edit, 1);
+    row->addWidget(previous);
+    row->addWidget(next);
+    row->addWidget(status);
+    row->addWidget(close);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* e) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringView>
+#include <QToolButton>
 #include <QWidget>
 
 namespace velko {
@@ -20,14 +21,19 @@ constexpr int kFindBarHeight = 24;  // one line edit's height plus a small gap
 // (forward) or the end (backward).
 qsizetype FindMatch(QStringView text, QStringView needle, qsizetype from, bool backward);
 
-// The find bar under TerminalView: a line edit and a status label. It keeps
+// The find bar under TerminalView: a caption, a line edit, previous and next
+// buttons, a status label and a close button. Its keys do what the buttons do:
 // Return (next), Shift+Return and Up (previous), Down (next) and Escape (close).
 class FindBar : public QWidget {
     Q_OBJECT
 public:
     explicit FindBar(QWidget* parent = nullptr);
+    QLabel* caption = nullptr;
     QLineEdit* edit = nullptr;
+    QToolButton* previous = nullptr;
+    QToolButton* next = nullptr;
     QLabel* status = nullptr;
+    QToolButton* close = nullptr;
 
 signals:
     void findNext();
@@ -36,7 +42,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 };
 
 // Whether a window shortcut (its menu event) stays with the find bar while the

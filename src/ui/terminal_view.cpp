@@ -1,6 +1,5 @@
 #include "ui/terminal_view.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,12 +7,33 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
+
+#include "ui/quiet_scroll_bar.h"
 
 namespace velko {
 
 namespace {
 constexpr int kMargin = 2;  // pixels left of the first column
+
+// Sets a flag for the life of the guard.
+class Holding {
+public:
+    explicit Holding(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
+    ~Holding() { flag_ = was_; }
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+bool IsTyped(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = e->text();
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
+}  // namespace
 
 QString ViewForm(QStringView text, bool after_cr) {
     QString out(text.size(), Qt::Uninitialized);
@@ -36,119 +56,167 @@ QString ViewForm(QStringView text, bool after_cr) {
 
 TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
+    // Opaque, so that scrolling moves the pixels already painted.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    if (QGuiApplication::clipboard()->supportsSelection()) mouse_target_ = QClipboard::Selection;
     changeEvent(nullptr);
 }
 
 void TerminalView::changeEvent(QEvent* e) {
     if (e) QAbstractScrollArea::changeEvent(e);
     if (!e || e->type() == QEvent::FontChange) {
-        const QFontMetrics fm(font());
-        char_w_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
-        line_h_ = std::max(1, fm.lineSpacing());
-        ascent_ = fm.ascent();
+        const QFontMetricsF fm(font());
+        char_w_ = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('M')));
+        line_h_ = std::max(1, QFontMetrics(font()).lineSpacing());
+        ascent_ = QFontMetrics(font()).ascent();
+        raw_font_ = QRawFont::fromFont(font());
+        cell_x_.clear();
+        Relayout();
+    }
+}
+
+bool TerminalView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Resize) Relayout();
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void TerminalView::Relayout() {
+    const bool at_end = atEnd();
+    {
+        Holding hold(renumbering_);
         UpdateScrollBars();
+        if (at_end) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
+    UpdateAll();
 }
 
-void TerminalView::Index(qsizetype from) {
-    const size_t open_line = starts_.size() - 1;
-    const QChar* d = text_.constData();
-    const qsizetype n = text_.size();
-    for (qsizetype j = from; j < n; ++j) {
-        const char16_t c = d[j].unicode();
-        if (c == u'\r') {
-            starts_.push_back(j + 1);
-        } else if (c == u'\n') {
-            if (j > 0 && d[j - 1] == u'\r' && starts_.back() == j) starts_.back() = j + 1;
-            else starts_.push_back(j + 1);
-        }
-    }
-    for (size_t line = open_line; line < starts_.size(); ++line)
-        widest_ = std::max(widest_, LineEnd(int(line)) - starts_[line]);
+void TerminalView::UpdateAll() {
+    full_pending_ = true;
+    viewport()->update();
 }
 
-qsizetype TerminalView::LineEnd(int line) const {
-    if (size_t(line) + 1 >= starts_.size()) return text_.size();
-    qsizetype end = starts_[size_t(line) + 1] - 1;  // the break's last character
-    if (text_.at(end) == u'\n' && end > starts_[size_t(line)] && text_.at(end - 1) == u'\r') --end;
-    return end;
-}
-
-int TerminalView::LineOf(qsizetype pos) const {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-    return int(it - starts_.begin()) - 1;
-}
-
-void TerminalView::ShowText(const QString& text, int64_t first) {
+int TerminalView::Take(const QString& text, int64_t first, std::span<const TextRun> runs) {
     const int64_t end = first + text.size();
     const int64_t shown_end = first_ + text_.size();
     const bool follows = valid_ && first >= first_ && first < shown_end && end >= shown_end;
-    const int64_t old_first = first_;
     if (!follows) {
         text_ = text;
         first_ = first;
         valid_ = true;
-        starts_.assign(1, 0);
-        widest_ = 0;
-        Index(0);
-    } else {
-        const qsizetype cut = qsizetype(first - first_);
-        const QStringView fresh = QStringView(text).mid(text_.size() - cut);
-        if (cut > 0) {
-            // A cut moves every line start; indexing the kept text again is
-            // cheap since cuts come at most once per 50,000 new characters.
-            text_.remove(0, cut);
-            text_ += fresh;
-            first_ = first;
-            starts_.assign(1, 0);
-            widest_ = 0;
-            Index(0);
-        } else if (!fresh.isEmpty()) {
-            const qsizetype old = text_.size();
-            text_ += fresh;
-            Index(old);
-        }
+        index_.Reset(first);
+        index_.Append(text_);
+        runs_.Clear();
+        runs_.Add(runs, first, end);
+        return -1;
     }
-    if (keep_place_ && follows) {
-        // Same characters, fewer of them in front after a cut.
-        const qsizetype cut = qsizetype(first - old_first);
-        anchor_ = std::max<qsizetype>(0, anchor_ - cut);
-        caret_ = std::max<qsizetype>(0, caret_ - cut);
-        UpdateScrollBars();
-    } else {
+    const QStringView fresh = QStringView(text).mid(qsizetype(shown_end - first));
+    // The index takes the new lines before the cut, so a cut between CR and LF
+    // leaves the same lines as indexing the kept text afresh.
+    index_.Append(fresh);
+    runs_.Add(runs, shown_end, end);
+    const qsizetype cut = qsizetype(first - first_);
+    if (cut == 0) {
+        text_ += fresh;
+        return 0;
+    }
+    text_.remove(0, cut);
+    text_ += fresh;
+    first_ = first;
+    runs_.CutBefore(first);
+    // Same characters, fewer of them in front: a selection shrinks to what is left.
+    anchor_ = std::max<qsizetype>(0, anchor_ - cut);
+    caret_ = std::max<qsizetype>(0, caret_ - cut);
+    return index_.CutBefore(first);
+}
+
+void TerminalView::ShowText(const QString& text, int64_t first, std::span<const TextRun> runs) {
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const int old_top = v->value(), old_left = h->value();
+    const bool follow = atEnd() && !keep_place_ && !dragging_;
+    const bool caret_at_end = anchor_ == caret_ && caret_ == text_.size();
+    const bool caret_in_sight = CaretColumnInSight();
+    const int64_t old_first = first_, old_end = first_ + text_.size();
+    const int gone = Take(text, first, runs);
+    if (gone < 0) {  // a new text: shown from its end, as at the start
         anchor_ = caret_ = text_.size();
-        UpdateScrollBars();
-        ScrollToCaret();
+        {
+            Holding hold(renumbering_);
+            UpdateScrollBars();
+            ScrollToCaret();
+        }
+        UpdateAll();
+        return;
     }
-    viewport()->update();
+    if (caret_at_end) anchor_ = caret_ = text_.size();
+    const int kept_top = old_top - gone;  // the first visible line's new number
+    {
+        Holding hold(renumbering_);
+        UpdateScrollBars();
+        v->setValue(follow ? v->maximum() : std::max(0, kept_top));
+        if (follow && caret_at_end && caret_in_sight) ScrollToCaret();
+    }
+    // Lines that scrolled out of sight upward, as pixels to move.
+    const int moved = v->value() - kept_top;
+    if (full_pending_ || h->value() != old_left || moved >= Rows()) {
+        UpdateAll();
+        return;
+    }
+    if (moved > 0) viewport()->scroll(0, -moved * line_h_);
+    UpdateRows(index_.LineOf(old_end) - v->value());  // the line that grew and the new ones
+    if (first_ != old_first && v->value() == 0) UpdateRows(0, 1);  // its front was cut
+}
+
+void TerminalView::UpdateRows(int from_row, int rows) {
+    if (from_row > Rows()) return;
+    from_row = std::max(0, from_row);
+    const int height = rows < 0 ? viewport()->height() : rows * line_h_;
+    viewport()->update(QRect(0, from_row * line_h_, viewport()->width(), height));
 }
 
 void TerminalView::ClearView() {
     text_.clear();
-    starts_.assign(1, 0);
-    widest_ = 0;
+    index_.Reset(first_);
+    runs_.Clear();
     anchor_ = caret_ = 0;
     valid_ = false;
-    UpdateScrollBars();
-    viewport()->update();
+    Relayout();
 }
 
-QString TerminalView::toPlainText() const { return ViewForm(text_, false); }
+void TerminalView::SetTextColours(bool on) {
+    colours_ = on;
+    UpdateAll();
+}
+
+QString TerminalView::toPlainText() const {
+    return ViewForm(text_, false);
+}
+
+QString TerminalView::lineText(int line) const {
+    return text_.mid(LineStart(line), LineEnd(line) - LineStart(line));
+}
 
 QString TerminalView::selectedText() const {
     return text_.mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
-int TerminalView::firstVisibleLine() const { return verticalScrollBar()->value(); }
+int TerminalView::firstVisibleLine() const {
+    return verticalScrollBar()->value();
+}
+
+bool TerminalView::atEnd() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
 
 void TerminalView::selectAll() {
     anchor_ = 0;
     caret_ = text_.size();
-    viewport()->update();
+    UpdateAll();
 }
 
 void TerminalView::SelectRange(qsizetype start, qsizetype end) {
@@ -159,13 +227,22 @@ void TerminalView::SelectRange(qsizetype start, qsizetype end) {
 }
 
 void TerminalView::copy() const {
-    if (selectionEnd() > selectionStart())
-        QGuiApplication::clipboard()->setText(selectedText());
+    if (selectionEnd() > selectionStart()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
-int TerminalView::Rows() const { return std::max(1, viewport()->height() / line_h_); }
+void TerminalView::OfferMouseSelection() {
+    if (mouse_target_ && selectionEnd() > selectionStart())
+        QGuiApplication::clipboard()->setText(selectedText(), *mouse_target_);
+}
+
+int TerminalView::Rows() const {
+    return std::max(1, viewport()->height() / line_h_);
+}
 int TerminalView::Columns() const {
-    return std::max(1, (viewport()->width() - kMargin) / char_w_);
+    return std::max(1, int((viewport()->width() - kMargin) / char_w_));
+}
+qreal TerminalView::ColumnX(qsizetype col) const {
+    return kMargin + qreal(col) * char_w_;
 }
 
 void TerminalView::UpdateScrollBars() {
@@ -174,7 +251,7 @@ void TerminalView::UpdateScrollBars() {
     v->setPageStep(Rows());
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
-    h->setRange(0, int(std::clamp<qsizetype>(widest_ + 1 - Columns(), 0, INT32_MAX)));
+    h->setRange(0, int(std::clamp<int64_t>(index_.widest() + 1 - Columns(), 0, INT32_MAX)));
     h->setPageStep(Columns());
     h->setSingleStep(1);
 }
@@ -182,84 +259,54 @@ void TerminalView::UpdateScrollBars() {
 void TerminalView::ScrollToCaret() {
     const int line = LineOf(caret_);
     QScrollBar* v = verticalScrollBar();
-    if (line < v->value()) v->setValue(line);
-    else if (line >= v->value() + Rows()) v->setValue(line - Rows() + 1);
-    const qsizetype col = caret_ - starts_[size_t(line)];
+    if (line < v->value())
+        v->setValue(line);
+    else if (line >= v->value() + Rows())
+        v->setValue(line - Rows() + 1);
+    const qsizetype col = caret_ - LineStart(line);
     QScrollBar* h = horizontalScrollBar();
-    if (col < h->value()) h->setValue(int(col));
-    else if (col >= h->value() + Columns()) h->setValue(int(std::min<qsizetype>(col - Columns() + 1, INT32_MAX)));
+    if (col < h->value())
+        h->setValue(int(col));
+    else if (col >= h->value() + Columns())
+        h->setValue(int(std::min<qsizetype>(col - Columns() + 1, INT32_MAX)));
+}
+
+bool TerminalView::CaretColumnInSight() const {
+    const qsizetype col = caret_ - LineStart(LineOf(caret_));
+    const int left = horizontalScrollBar()->value();
+    return col >= left && col < left + Columns();
+}
+
+void TerminalView::scrollContentsBy(int dx, int dy) {
+    if (renumbering_) return;
+    if (dx != 0 || std::abs(dy) >= Rows())
+        UpdateAll();
+    else
+        viewport()->scroll(0, dy * line_h_);
 }
 
 void TerminalView::MoveCaret(qsizetype pos, bool extend) {
     caret_ = std::clamp<qsizetype>(pos, 0, text_.size());
     if (!extend) anchor_ = caret_;
     ScrollToCaret();
-    viewport()->update();
+    UpdateAll();
 }
 
 qsizetype TerminalView::PosAt(QPoint p) const {
     const int line = std::clamp(firstVisibleLine() + p.y() / line_h_, 0, lineCount() - 1);
-    const qsizetype col = horizontalScrollBar()->value() +
-                          std::max(0, (p.x() - kMargin + char_w_ / 2) / char_w_);
-    return std::min(starts_[size_t(line)] + col, LineEnd(line));
-}
-
-void TerminalView::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    const QPalette& pal = palette();
-    painter.fillRect(viewport()->rect(), pal.color(QPalette::Base));
-    painter.setFont(font());
-    const int top = firstVisibleLine();
-    const qsizetype col0 = horizontalScrollBar()->value();
-    const int cols = Columns() + 1;
-    const qsizetype a = selectionStart(), b = selectionEnd();
-    // The selection stays visible without the focus, in the active colour.
-    const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
-    for (int row = 0; row <= Rows(); ++row) {
-        const int line = top + row;
-        if (line >= lineCount()) break;
-        const qsizetype s = starts_[size_t(line)], e = LineEnd(line);
-        const int y = row * line_h_;
-        if (a < b) {
-            const qsizetype with_break = e + (line + 1 < lineCount() ? 1 : 0);
-            const qsizetype hs = std::max(a, s) - s - col0, he = std::min(b, with_break) - s - col0;
-            if (hs < he && he > 0 && hs < cols)
-                painter.fillRect(QRect(kMargin + int(std::max<qsizetype>(hs, 0)) * char_w_, y,
-                                       int(std::min<qsizetype>(he, cols) - std::max<qsizetype>(hs, 0)) * char_w_,
-                                       line_h_),
-                                 highlight);
-        }
-        const qsizetype from = s + col0;
-        if (from < e) {
-            painter.setPen(pal.color(QPalette::Text));
-            painter.drawText(kMargin, y + ascent_,
-                             text_.mid(from, std::min<qsizetype>(e - from, cols)));
-        }
-    }
-    if (hasFocus()) {
-        const int line = LineOf(caret_);
-        const qsizetype col = caret_ - starts_[size_t(line)] - col0;
-        if (line >= top && line <= top + Rows() && col >= 0 && col <= cols) {
-            painter.setPen(pal.color(QPalette::Text));
-            const int x = kMargin + int(col) * char_w_;
-            painter.drawLine(x, (line - top) * line_h_, x, (line - top + 1) * line_h_ - 1);
-        }
-    }
-}
-
-void TerminalView::resizeEvent(QResizeEvent* e) {
-    QAbstractScrollArea::resizeEvent(e);
-    UpdateScrollBars();
+    const qsizetype col =
+        horizontalScrollBar()->value() + std::max(0, int((p.x() - kMargin) / char_w_ + 0.5));
+    return std::min(LineStart(line) + col, LineEnd(line));
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* e) {
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const int line = LineOf(caret_);
-    const qsizetype col = caret_ - starts_[size_t(line)];
+    const qsizetype col = caret_ - LineStart(line);
     auto to_line = [&](int target) {
         target = std::clamp(target, 0, lineCount() - 1);
-        MoveCaret(std::min(starts_[size_t(target)] + col, LineEnd(target)), extend);
+        MoveCaret(std::min(LineStart(target) + col, LineEnd(target)), extend);
     };
     if (e->matches(QKeySequence::SelectAll)) {
         selectAll();
@@ -267,15 +314,36 @@ void TerminalView::keyPressEvent(QKeyEvent* e) {
         copy();
     } else {
         switch (e->key()) {
-            case Qt::Key_Up: to_line(line - 1); break;
-            case Qt::Key_Down: to_line(line + 1); break;
-            case Qt::Key_PageUp: to_line(line - Rows()); break;
-            case Qt::Key_PageDown: to_line(line + Rows()); break;
-            case Qt::Key_Left: MoveCaret(caret_ - 1, extend); break;
-            case Qt::Key_Right: MoveCaret(caret_ + 1, extend); break;
-            case Qt::Key_Home: MoveCaret(ctrl ? 0 : starts_[size_t(line)], extend); break;
-            case Qt::Key_End: MoveCaret(ctrl ? text_.size() : LineEnd(line), extend); break;
-            default: QAbstractScrollArea::keyPressEvent(e); return;
+            case Qt::Key_Up:
+                to_line(line - 1);
+                break;
+            case Qt::Key_Down:
+                to_line(line + 1);
+                break;
+            case Qt::Key_PageUp:
+                to_line(line - Rows());
+                break;
+            case Qt::Key_PageDown:
+                to_line(line + Rows());
+                break;
+            case Qt::Key_Left:
+                MoveCaret(caret_ - 1, extend);
+                break;
+            case Qt::Key_Right:
+                MoveCaret(caret_ + 1, extend);
+                break;
+            case Qt::Key_Home:
+                MoveCaret(ctrl ? 0 : LineStart(line), extend);
+                break;
+            case Qt::Key_End:
+                MoveCaret(ctrl ? text_.size() : LineEnd(line), extend);
+                break;
+            default:
+                if (!IsTyped(e)) {
+                    QAbstractScrollArea::keyPressEvent(e);
+                    return;
+                }
+                emit typedText(e->text());
         }
     }
     e->accept();
@@ -283,24 +351,36 @@ void TerminalView::keyPressEvent(QKeyEvent* e) {
 
 void TerminalView::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
-    if (e->button() == Qt::LeftButton)
-        MoveCaret(PosAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+    if (e->button() != Qt::LeftButton) return;
+    if (!dragging_) follow_after_drag_ = atEnd() && !keep_place_;
+    dragging_ = true;  // the view holds still under the pointer until the button is up
+    MoveCaret(PosAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* e) {
     if (e->buttons() & Qt::LeftButton) MoveCaret(PosAt(e->position().toPoint()), true);
 }
 
+void TerminalView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !dragging_) return;
+    dragging_ = false;
+    OfferMouseSelection();
+    if (follow_after_drag_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
 void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const qsizetype pos = PosAt(e->position().toPoint());
     const int line = LineOf(pos);
-    auto word = [&](qsizetype i) { return i >= 0 && i < text_.size() && text_.at(i).isLetterOrNumber(); };
+    auto word = [&](qsizetype i) {
+        return i >= 0 && i < text_.size() && text_.at(i).isLetterOrNumber();
+    };
     qsizetype s = pos, t = pos;
-    while (s > starts_[size_t(line)] && word(s - 1)) --s;
+    while (s > LineStart(line) && word(s - 1)) --s;
     while (t < LineEnd(line) && word(t)) ++t;
     anchor_ = s;
     MoveCaret(t, true);
+    OfferMouseSelection();
 }
 
 void TerminalView::contextMenuEvent(QContextMenuEvent* e) {

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QColor>
+#include <QRawFont>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
+
+#include "ui/line_index.h"
+#include "ui/text_runs.h"
 
 namespace velko {
 
@@ -12,69 +20,121 @@ namespace velko {
 // fixed-pitch font. It keeps the text and an index of line starts and paints
 // only the lines and columns in sight, so appending, cutting the front and
 // showing megabytes cost what changed or what is visible, not what is stored.
+//
+// It follows the end while it is at the end; scrolled back (or while the mouse
+// drags a selection in it) it stays on the same lines while text arrives, and a
+// front cut keeps them in place as far as they still exist. A selection stays
+// until the user changes it or its text is cut away.
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TerminalView(QWidget* parent = nullptr);
 
     // Brings the view to 'text', which is the terminal text whose first
-    // character is number 'first' of all characters ever appended; the caret
-    // goes to the end with nothing selected, scrolled into view.
-    void ShowText(const QString& text, int64_t first);
+    // character is number 'first' of all characters ever appended. 'runs' say
+    // which stretches are echo or system text (any part of the list may be
+    // passed; what the view already has is not read again).
+    void ShowText(const QString& text, int64_t first, std::span<const TextRun> runs = {});
     // Empties the view; the next ShowText fills it completely.
     void ClearView();
+    // Echo and system text in colours of their own; off paints all as received.
+    void SetTextColours(bool on);
     // Exactly the text shown, as the terminal text holds it.
     const QString& shown() const { return text_; }
     // The shown text with every line end as one '\n'.
     QString toPlainText() const;
-    int lineCount() const { return int(starts_.size()); }
+    int lineCount() const { return index_.count(); }
+    // Line 'line' as shown, without its line break.
+    QString lineText(int line) const;
+    // The kind runs the view holds, in the numbering of ShowText.
+    const TextRuns& runs() const { return runs_; }
     // The selection as positions in shown(); equal when nothing is selected.
     qsizetype selectionStart() const { return std::min(anchor_, caret_); }
     qsizetype selectionEnd() const { return std::max(anchor_, caret_); }
     qsizetype caret() const { return caret_; }
     QString selectedText() const;
     int firstVisibleLine() const;
+    // Whether the view shows the last line and so follows new text.
+    bool atEnd() const;
 
     void selectAll();
     // Selects [start, end) of shown() and scrolls it into view.
     void SelectRange(qsizetype start, qsizetype end);
-    // While on, new text no longer moves the caret and the selection to the end
-    // (a search keeps its match in sight); off returns to following the end.
+    // While on, new text does not scroll the view, even at the end (a search
+    // keeps its match in sight).
     void KeepPlace(bool on) { keep_place_ = on; }
     void copy() const;
     // Sends the view a key press as if the key had reached it.
     void PassKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // Where a selection made with the mouse goes as well: the primary selection
+    // where the platform has one, nowhere otherwise.
+    void SetMouseSelectionTarget(std::optional<QClipboard::Mode> mode) { mouse_target_ = mode; }
+
+signals:
+    // Printable text typed while the view has the focus; it has no place to go here.
+    void typedText(const QString& text);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
-    void Index(qsizetype from);
-    qsizetype LineEnd(int line) const;
-    int LineOf(qsizetype pos) const;
+    // Takes the new text into text_, the index and the runs; returns the lines
+    // cut whole from the front, or -1 when the text was replaced.
+    int Take(const QString& text, int64_t first, std::span<const TextRun> runs);
+    qsizetype LineStart(int line) const { return qsizetype(index_.start(line) - first_); }
+    qsizetype LineEnd(int line) const { return qsizetype(index_.end(line) - first_); }
+    int LineOf(qsizetype pos) const { return index_.LineOf(first_ + pos); }
     qsizetype PosAt(QPoint viewport_pos) const;
     void MoveCaret(qsizetype pos, bool extend);
     void UpdateScrollBars();
+    // New scroll bar ranges for a new size or font; at the end stays at the end.
+    void Relayout();
     void ScrollToCaret();
+    bool CaretColumnInSight() const;
+    // Repaints 'rows' rows from 'from_row' on (-1: to the bottom).
+    void UpdateRows(int from_row, int rows = -1);
+    void OfferMouseSelection();
+    void PaintLine(QPainter& painter, int line, int y, qsizetype col0, int cols);
+    void DrawCells(QPainter& painter, QPointF at, QStringView cells);
+    // Asks for the whole viewport; until it is painted no pixels need moving.
+    void UpdateAll();
     int Rows() const;
     int Columns() const;
+    qreal ColumnX(qsizetype col) const;
 
     QString text_;
-    int64_t first_ = 0;         // number of text_'s first character
-    bool valid_ = false;        // false after ClearView: refill completely
+    int64_t first_ = 0;   // number of text_'s first character
+    bool valid_ = false;  // false after ClearView: refill completely
     bool keep_place_ = false;
-    std::vector<qsizetype> starts_{0};  // where each line starts in text_
-    qsizetype widest_ = 0;      // longest line, in characters
+    bool colours_ = false;
+    LineIndex index_;
+    TextRuns runs_;
     qsizetype anchor_ = 0, caret_ = 0;
-    int char_w_ = 8, line_h_ = 14, ascent_ = 11;
+    bool renumbering_ = false;  // scroll bar moves that do not move the picture
+    bool dragging_ = false;     // the left button is down in the view
+    bool follow_after_drag_ = false;
+    std::optional<QClipboard::Mode> mouse_target_;
+    bool full_pending_ = false;
+    QRawFont raw_font_;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> cell_x_;  // where each column's glyph goes, from the first
+    qreal char_w_ = 8;             // fixed-pitch fonts often advance by fractions of a pixel
+    int line_h_ = 14, ascent_ = 11;
 };
+
+// Colours of echoed sent lines and system messages while text colours are on;
+// received text keeps the view's text colour.
+inline constexpr QRgb kEchoColour = 0x80E8FF;    // light cyan
+inline constexpr QRgb kSystemColour = 0xB4B4B4;  // light grey
 
 // The view form of 'text': every CR, lone LF and CR LF pair becomes one '\n'.
 // 'after_cr' says whether the text before it ended with CR.

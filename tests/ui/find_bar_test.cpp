@@ -97,17 +97,48 @@ TEST(FindBar, NoMatchSaysSoAndKeepsTheView) {
     EXPECT_EQ(t.w->terminal->caret(), caret);
 }
 
-TEST(FindBar, MatchStaysSelectedWhileTextArrives) {
+TEST(FindBar, MatchStaysSelectedAndInSightWhileTextArrives) {
     Searching t;
-    t.Open("boot");
+    t.Open("end");
     t.Key(Qt::Key_Return);
-    ASSERT_EQ(t.Selected(), "boot");
-    AppendTerminal(t.app, "more\r\n");
-    EXPECT_EQ(t.Selected(), "boot");
+    ASSERT_EQ(t.Selected(), "end");
+    ASSERT_TRUE(t.w->terminal->atEnd());  // the match is on the last page: the view would follow
+    for (int i = 0; i < 100; ++i) AppendTerminal(t.app, "more\r\n");
+    EXPECT_EQ(t.Selected(), "end");
+    EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
     t.Key(Qt::Key_Escape);
-    AppendTerminal(t.app, "again\r\n");  // closed: the view follows the end as always
-    EXPECT_EQ(t.Selected(), "");
-    EXPECT_EQ(t.w->terminal->caret(), t.app.s.TerminalText.size());
+    AppendTerminal(t.app, "again\r\n");  // closed: the view is back in the user's hands
+    EXPECT_EQ(t.Selected(), "end");
+    EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
+}
+
+TEST(FindBar, ButtonsDoWhatItsKeysDo) {
+    Searching t;
+    t.Open("value");
+    FindBar* bar = t.w->find_bar;
+    // Side by side in the bar, none squeezed away.
+    const QWidget* row[] = {bar->caption, bar->edit,   bar->previous,
+                            bar->next,    bar->status, bar->close};
+    for (size_t i = 0; i < std::size(row); ++i) {
+        EXPECT_TRUE(row[i]->isVisible()) << i;
+        EXPECT_GT(row[i]->width(), 0) << i;
+        EXPECT_TRUE(bar->rect().contains(row[i]->geometry())) << i;
+        if (i > 0) {
+            EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left()) << i;
+        }
+    }
+    QTest::mouseClick(bar->next, Qt::LeftButton);
+    EXPECT_EQ(t.At(), 6);
+    QTest::mouseClick(bar->next, Qt::LeftButton);
+    EXPECT_EQ(t.At(), 15);
+    EXPECT_EQ(bar->status->text(), "2 of 2");
+    QTest::mouseClick(bar->previous, Qt::LeftButton);
+    EXPECT_EQ(t.At(), 6);
+    EXPECT_TRUE(bar->edit->hasFocus());  // typing goes on into the needle
+    QTest::mouseClick(bar->close, Qt::LeftButton);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(t.w->input->hasFocus());
+    EXPECT_EQ(t.w->input->text(), "typed");
 }
 
 TEST(FindBar, EscapeClosesAndTheLayoutComesBack) {

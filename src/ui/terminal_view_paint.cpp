@@ -1,0 +1,99 @@
+#include <QGlyphRun>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "ui/terminal_view.h"
+
+namespace velko {
+
+void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells) {
+    // Laying text out costs as much as drawing it; one glyph a column needs
+    // neither shaping nor measuring, only the font's glyph for each character.
+    const qsizetype n = cells.size();
+    if (qsizetype(cell_x_.size()) < n) {
+        cell_x_.resize(size_t(n));
+        for (qsizetype j = 0; j < n; ++j) cell_x_[size_t(j)] = QPointF(qreal(j) * char_w_, 0);
+    }
+    glyphs_.resize(size_t(n));
+    int got = int(n);
+    const bool mapped =
+        raw_font_.isValid() &&
+        raw_font_.glyphIndexesForChars(cells.data(), int(n), glyphs_.data(), &got) && got == n &&
+        std::find(glyphs_.begin(), glyphs_.end(), 0u) == glyphs_.end();
+    if (!mapped) {  // a character this font lacks, or one that takes more than a column
+        painter.drawText(at, cells.toString());
+        return;
+    }
+    QGlyphRun run;
+    run.setRawFont(raw_font_);
+    run.setRawData(glyphs_.data(), cell_x_.data(), got);
+    painter.drawGlyphRun(at, run);
+}
+
+void TerminalView::PaintLine(QPainter& painter, int line, int y, qsizetype col0, int cols) {
+    const QPalette& pal = palette();
+    const qsizetype s = LineStart(line), e = LineEnd(line);
+    const qsizetype a = selectionStart(), b = selectionEnd();
+    if (a < b) {
+        const qsizetype with_break = e + (line + 1 < lineCount() ? 1 : 0);
+        const qsizetype hs = std::max(a, s) - s - col0, he = std::min(b, with_break) - s - col0;
+        if (hs < he && he > 0 && hs < cols) {
+            const qsizetype from = std::max<qsizetype>(hs, 0), to = std::min<qsizetype>(he, cols);
+            // The selection stays visible without the focus, in the active colour.
+            painter.fillRect(QRectF(ColumnX(from), y, qreal(to - from) * char_w_, line_h_),
+                             pal.color(QPalette::Active, QPalette::Highlight));
+        }
+    }
+    const qsizetype from = s + col0;
+    if (from >= e) return;
+    const qsizetype n = std::min<qsizetype>(e - from, cols);
+    const QColor received = pal.color(QPalette::Text);
+    if (!colours_ || runs_.empty()) {
+        painter.setPen(received);
+        DrawCells(painter, QPointF(ColumnX(0), y + ascent_), QStringView(text_).mid(from, n));
+        return;
+    }
+    runs_.ForEach(first_ + from, first_ + from + n, [&](int64_t ps, int64_t pe, TextKind kind) {
+        painter.setPen(kind == TextKind::echo     ? QColor(kEchoColour)
+                       : kind == TextKind::system ? QColor(kSystemColour)
+                                                  : received);
+        const qsizetype at = qsizetype(ps - first_);
+        DrawCells(painter, QPointF(ColumnX(at - from), y + ascent_),
+                  QStringView(text_).mid(at, qsizetype(pe - ps)));
+    });
+}
+
+void TerminalView::paintEvent(QPaintEvent* e) {
+    full_pending_ = false;
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    const QRegion& region = e->region();
+    painter.fillRect(e->rect(), pal.color(QPalette::Base));
+    painter.setFont(font());
+    const int top = firstVisibleLine();
+    const qsizetype col0 = horizontalScrollBar()->value();
+    const int cols = Columns() + 1;
+    const int width = viewport()->width();
+    // Only the rows the paint asks for: after a scroll that is the new lines.
+    const int first_row = std::max(0, e->rect().top() / line_h_);
+    const int last_row = std::min(e->rect().bottom() / line_h_, lineCount() - 1 - top);
+    for (int row = first_row; row <= last_row; ++row) {
+        const int y = row * line_h_;
+        if (region.intersects(QRect(0, y, width, line_h_)))
+            PaintLine(painter, top + row, y, col0, cols);
+    }
+    if (hasFocus()) {
+        const int line = LineOf(caret_);
+        const qsizetype col = caret_ - LineStart(line) - col0;
+        if (line >= top && line <= top + Rows() && col >= 0 && col <= cols) {
+            painter.setPen(pal.color(QPalette::Text));
+            const int x = int(ColumnX(col));
+            painter.drawLine(x, (line - top) * line_h_, x, (line - top + 1) * line_h_ - 1);
+        }
+    }
+}
+
+}  // namespace velko
