@@ -1,58 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-
 #include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
 
-#include <termios.h>
-
 #include "app/dispatch.h"
-#include "app/startup.h"
-#include "platform/posix_serial_port.h"
 #include "serial/connection.h"
-#include "support/pty_pair.h"
-#include "support/test_app.h"
+#include "support/pty_app.h"
 #include "terminal/display_form.h"
 #include "ui/main_window.h"
 
 namespace velko {
 namespace {
-
-// The program with its real port layer and clock on a pseudo-terminal.
-struct PtyApp : TestApp {
-    PtyPair pty;
-    PosixSerialPort real_port;
-    SystemClock real_clock;
-    PtyApp() {
-        app.p.port = &real_port;
-        app.p.clock = &real_clock;
-        struct termios raw {};
-        tcgetattr(pty.master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(pty.master, TCSANOW, &raw);
-        QFile settings("velko.tpx");
-        settings.open(QIODevice::WriteOnly);
-        settings.write("com = 7\r\nport7 = " + pty.slave_path.toUtf8() + "\r\n");
-        settings.close();
-        StartUp(app);
-    }
-    ~PtyApp() override {
-        delete app.w;
-        app.w = nullptr;
-    }
-    // Runs the real event loop until 'done' or a generous safety bound.
-    template <class Done>
-    void RunUntil(Done done) {
-        QElapsedTimer guard;
-        guard.start();
-        while (!done() && guard.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-};
 
 TEST(ReceivePty, FourMebibytesArriveWhole) {
     PtyApp t;
