@@ -4,6 +4,8 @@
 
 #include "log/log_file.h"
 #include "serial/serial_ops.h"
+#include "terminal/buffer_file.h"
+#include "terminal/capped_text.h"
 #include "terminal/display_form.h"
 #include "terminal/receive_hooks.h"
 #include "terminal/timestamps.h"
@@ -15,7 +17,9 @@ namespace {
 constexpr qsizetype kTerminalCap = 200000;
 constexpr qsizetype kTerminalKeep = 150000;
 constexpr qsizetype kRxTextCap = 8388608;
-constexpr int kRefillWaitMs = 1;
+// A flood gathers tens of megabytes in the two seconds between the buffer
+// file's appends; beyond this many characters the backlog goes out at once.
+constexpr qsizetype kBacklogWriteOut = 4194304;
 
 // The chunk as TerminalText shows it with arrival stamps. Text that entered
 // TerminalText since the last chunk sits between the halves of a received
@@ -39,13 +43,8 @@ void PollReceive(App& app) {
     QByteArray display;
     QByteArray raw;
     int64_t total = 0;
-    int last = 0;
     for (int chunk = 0; chunk < kMaxChunksPerTick; ++chunk) {
-        int waiting = BytesWaiting(app, app.s.open_port);
-        // The kernel hands a tty's input on in 4 KiB steps: after a large read more
-        // is usually on its way, so wait for it briefly rather than a whole tick.
-        if (waiting <= 0 && last >= kReadChunk / 2 && app.p.port->wait_readable(kRefillWaitMs))
-            waiting = BytesWaiting(app, app.s.open_port);
+        const int waiting = BytesWaiting(app, app.s.open_port);
         if (waiting <= 0) break;
         const int want = waiting < kReadChunk ? waiting : kReadChunk;
         const int got = ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
@@ -59,17 +58,16 @@ void PollReceive(App& app) {
         AppendDisplayForm(bytes, display);
         raw.append(reinterpret_cast<const char*>(bytes.data()), got);
         total += got;
-        last = got;
         if (got < want) break;
     }
     if (total == 0) return;
 
     const QString text = QString::fromLatin1(display);
-    app.s.RxText += text;
-    if (app.s.RxText.size() > kRxTextCap) app.s.RxText.remove(0, app.s.RxText.size() - kRxTextCap);
+    AppendCapped(app.s.RxText, text, kRxTextCap, kRxTextCap);
     app.s.rx_backlog_bytes += total;
     app.s.rx_count += total;
     app.s.RxBacklog += text;
+    if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, 1);
     if (app.s.hexview_mode == 1) {
         ReceivedInHexView(app);
@@ -85,10 +83,8 @@ void PollReceive(App& app) {
 }
 
 void AppendTerminal(App& app, const QString& text) {
-    app.s.TerminalText += text;
+    AppendCapped(app.s.TerminalText, text, kTerminalCap, kTerminalKeep);
     app.terminal_appended += text.size();
-    if (app.s.TerminalText.size() > kTerminalCap)
-        app.s.TerminalText.remove(0, app.s.TerminalText.size() - kTerminalKeep);
     if (app.s.hexascii_mode == 0) RefreshTerminalView(app);
 }
 
