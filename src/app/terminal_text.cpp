@@ -1,5 +1,7 @@
 #include "app/terminal_text.h"
 
+#include "app/capped_text.h"
+
 namespace velko {
 
 namespace {
@@ -8,10 +10,8 @@ constexpr qsizetype kTerminalKeep = 150000;
 }  // namespace
 
 void AppendTerminal(App& app, const QString& text) {
-    app.s.TerminalText += text;
+    AppendCapped(app.s.TerminalText, text, kTerminalCap, kTerminalKeep);
     app.terminal_appended += text.size();
-    if (app.s.TerminalText.size() > kTerminalCap)
-        app.s.TerminalText.remove(0, app.s.TerminalText.size() - kTerminalKeep);
     if (app.s.hexascii_mode == 0) app.view->terminal_changed();
 }
 

@@ -88,6 +88,11 @@ bool FakeSerialPort::wait_writable(int timeout_ms) {
     return false;
 }
 
+bool FakeSerialPort::hung_up() {
+    deliver_due();
+    return open_ && hung_up_ && input_.empty();
+}
+
 bool FakeSerialPort::set_dtr(bool on) {
     if (!open_) return false;
     dtr.push_back({on, clock_.now_ms()});

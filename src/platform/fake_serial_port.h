@@ -40,7 +40,7 @@ public:
     bool wait_readable(int timeout_ms) override;
     bool wait_writable(int timeout_ms) override;
     bool set_dtr(bool on) override;
-    bool hung_up() override { return open_ && hung_up_; }
+    bool hung_up() override;
     int last_error() const override { return last_error_; }
 
     // --- script side ---
@@ -52,6 +52,7 @@ public:
     void drop_scheduled() { scheduled_.clear(); }
     size_t pending() const { return input_.size(); }
     size_t scheduled() const { return scheduled_.size(); }
+    // The device is gone; hung_up() says so once what arrived before is read.
     void hang_up() { hung_up_ = true; }
     Clock& clock() { return clock_; }
 

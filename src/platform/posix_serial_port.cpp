@@ -70,7 +70,8 @@ bool PosixSerialPort::open(const std::string& device, int64_t baud) {
     if (baud <= 0 || baud > int64_t(UINT32_MAX)) return fail(EINVAL);
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno);
-    const int err = configure(fd, baud);
+    int err = configure(fd, baud);
+    if (err == 0) err = reader_.start(fd);
     if (err != 0) {
         if (exclusive_) ::ioctl(fd, TIOCNXCL);
         exclusive_ = false;
@@ -108,6 +109,7 @@ int PosixSerialPort::configure(int fd, int64_t baud) {
 
 void PosixSerialPort::close() {
     if (fd_ < 0) return;
+    reader_.stop();  // before the descriptor goes: the thread polls it
     if (exclusive_) ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);  // also drops the flock
     fd_ = -1;
@@ -117,19 +119,17 @@ void PosixSerialPort::close() {
 
 int PosixSerialPort::bytes_waiting() {
     if (fd_ < 0) return io_failed(EBADF);
-    int count = 0;
-    if (::ioctl(fd_, FIONREAD, &count) != 0) return io_failed(errno);
-    return count;
+    int err = 0;
+    const int count = reader_.waiting(err);
+    return count >= 0 ? count : io_failed(err);
 }
 
 int PosixSerialPort::read(std::span<uint8_t> into) {
     if (fd_ < 0) return io_failed(EBADF);
     if (into.empty()) return 0;
-    const size_t want = into.size() < size_t(INT_MAX) ? into.size() : size_t(INT_MAX);
-    const ssize_t got = ::read(fd_, into.data(), want);
-    if (got >= 0) return int(got);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
-    return io_failed(errno);
+    int err = 0;
+    const int got = reader_.take(into, err);
+    return got >= 0 ? got : io_failed(err);
 }
 
 int PosixSerialPort::write(std::span<const uint8_t> bytes) {
@@ -164,12 +164,8 @@ int PosixSerialPort::poll_for(short events, int timeout_ms) {
 }
 
 bool PosixSerialPort::wait_readable(int timeout_ms) {
-    const int revents = poll_for(POLLIN, timeout_ms);
-    if (!(revents & POLLIN)) return false;
-    if (!(revents & kGoneEvents)) return true;
-    // A hung-up tty polls readable forever; only bytes still queued count.
-    int count = 0;
-    return ::ioctl(fd_, FIONREAD, &count) == 0 && count > 0;
+    if (fd_ < 0) return false;
+    return reader_.wait_for_input(timeout_ms);
 }
 
 bool PosixSerialPort::wait_writable(int timeout_ms) {
@@ -185,10 +181,15 @@ bool PosixSerialPort::set_dtr(bool on) {
     return false;
 }
 
+// Only once every byte that came before the loss has been read: the receive
+// path shows them before the port is reported lost.
 bool PosixSerialPort::hung_up() {
     if (fd_ < 0) return false;
+    int err = 0;
+    if (reader_.ended(err) && MeansDeviceGone(err)) gone_ = true;
     if (!gone_) poll_for(0, 0);
-    return gone_;
+    if (!gone_) return false;
+    return reader_.waiting(err) <= 0;
 }
 
 }  // namespace velko

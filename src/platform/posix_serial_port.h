@@ -4,16 +4,18 @@
 #include <span>
 #include <string>
 
+#include "platform/port_reader.h"
 #include "platform/serial_port.h"
 
 namespace velko {
 
 // A tty device (USB adapter, UART, pseudo-terminal) opened without blocking,
 // exclusively, raw 8N1 at any rate the driver sets exactly. open() on an open
-// port closes it first.
+// port closes it first. While open, a reader thread queues the input as it
+// arrives; reads take from that queue.
 class PosixSerialPort : public SerialPort {
 public:
-    PosixSerialPort() = default;
+    explicit PosixSerialPort(size_t queue_bytes = kReceiveQueueBytes) : reader_(queue_bytes) {}
     ~PosixSerialPort() override;
     PosixSerialPort(const PosixSerialPort&) = delete;
     PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -38,6 +40,7 @@ private:
     int io_failed(int err);
     int poll_for(short events, int timeout_ms);
 
+    PortReader reader_;
     int fd_ = -1;
     bool exclusive_ = false;  // we set TIOCEXCL and must clear it, it outlives our fd
     bool gone_ = false;

@@ -35,7 +35,8 @@ public:
     virtual int descriptor() const { return -1; }
 
     virtual bool set_dtr(bool on) = 0;
-    // True once the device reported hang-up or an I/O error: it is gone.
+    // True once the device reported hang-up or an I/O error (it is gone) and
+    // every byte that arrived before has been read.
     virtual bool hung_up() = 0;
     // errno of the last failure.
     virtual int last_error() const = 0;

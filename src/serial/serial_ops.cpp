@@ -88,6 +88,9 @@ int ReadSerialChecked(App& app, int64_t n, std::span<uint8_t> buf) {
 bool SerialPortGone(App& app, int64_t n) {
     if (!Holds(app, n)) return false;
     if (app.p.port->hung_up()) return true;
+    // What came before the device went is read out first (the port's own
+    // hang-up waits for that too); its node vanishes with it at once.
+    if (app.p.port->bytes_waiting() > 0) return false;
     return !DeviceIsCharDevice(DevicePathForCom(n, app.s.port_paths));
 }
 

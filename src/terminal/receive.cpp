@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "app/capped_text.h"
 #include "app/terminal_text.h"
 #include "log/log_file.h"
 #include "serial/serial_ops.h"
+#include "terminal/buffer_file.h"
 #include "terminal/display_form.h"
 #include "terminal/hex_views.h"
 #include "terminal/timestamps.h"
@@ -14,7 +16,9 @@ namespace velko {
 
 namespace {
 constexpr qsizetype kRxTextCap = 8388608;
-constexpr int kRefillWaitMs = 1;
+// A flood gathers tens of megabytes in the two seconds between the buffer
+// file's appends; beyond this many characters the backlog goes out at once.
+constexpr qsizetype kBacklogWriteOut = 4194304;
 
 // The chunk as TerminalText shows it with arrival stamps. Text that entered
 // TerminalText since the last chunk sits between the halves of a received
@@ -38,13 +42,8 @@ void PollReceive(App& app) {
     QByteArray display;
     QByteArray raw;
     int64_t total = 0;
-    int last = 0;
     for (int chunk = 0; chunk < kMaxChunksPerTick; ++chunk) {
-        int waiting = BytesWaiting(app, app.s.open_port);
-        // The kernel hands a tty's input on in 4 KiB steps: after a large read more
-        // is usually on its way, so wait for it briefly rather than a whole tick.
-        if (waiting <= 0 && last >= kReadChunk / 2 && app.p.port->wait_readable(kRefillWaitMs))
-            waiting = BytesWaiting(app, app.s.open_port);
+        const int waiting = BytesWaiting(app, app.s.open_port);
         if (waiting <= 0) break;
         const int want = waiting < kReadChunk ? waiting : kReadChunk;
         const int got = ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
@@ -58,17 +57,16 @@ void PollReceive(App& app) {
         AppendDisplayForm(bytes, display);
         raw.append(reinterpret_cast<const char*>(bytes.data()), got);
         total += got;
-        last = got;
         if (got < want) break;
     }
     if (total == 0) return;
 
     const QString text = QString::fromLatin1(display);
-    app.s.RxText += text;
-    if (app.s.RxText.size() > kRxTextCap) app.s.RxText.remove(0, app.s.RxText.size() - kRxTextCap);
+    AppendCapped(app.s.RxText, text, kRxTextCap, kRxTextCap);
     app.s.rx_backlog_bytes += total;
     app.s.rx_count += total;
     app.s.RxBacklog += text;
+    if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, 1);
     if (app.s.hexview_mode == 1) {
         FollowReceivedEnd(app);

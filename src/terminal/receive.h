@@ -6,9 +6,10 @@
 
 namespace velko {
 
-constexpr int kReadChunk = 4096;      // the port's input queue size: one read takes at most this
-// Chunks drained per 50 ms tick: 64 x 4096 = 5 MB/s, far above 4 Mbaud (400 kB/s).
-constexpr int kMaxChunksPerTick = 64;
+constexpr int kReadChunk = 65536;  // one read from the port's queue
+// Chunks taken per 50 ms tick: 32 x 64 KiB = 42 MB/s at 20 ticks a second, a hundred
+// times 4 Mbaud; the rest waits in the port's queue for the next tick.
+constexpr int kMaxChunksPerTick = 32;
 
 // Timer 1's work: take everything that waits at the open port and hand it on.
 void PollReceive(App& app);

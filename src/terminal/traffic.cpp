@@ -1,5 +1,6 @@
 #include "terminal/traffic.h"
 
+#include "app/capped_text.h"
 #include "terminal/hex_views.h"
 
 namespace velko {
@@ -10,9 +11,7 @@ constexpr qsizetype kTrafficKeep = 150000;
 }  // namespace
 
 void AppendTraffic(App& app, const QString& raw) {
-    app.s.TrafficText += raw;
-    if (app.s.TrafficText.size() > kTrafficCap)
-        app.s.TrafficText.remove(0, app.s.TrafficText.size() - kTrafficKeep);
+    AppendCapped(app.s.TrafficText, raw, kTrafficCap, kTrafficKeep);
     if (ActiveHexView(app.s) == HexViewKind::traffic) FollowTrafficEnd(app);
 }
 

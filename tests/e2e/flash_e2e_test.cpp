@@ -124,6 +124,40 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     EXPECT_TRUE(v.WaitForReceived("flashed and back", kAnswerMs, greeted));
 }
 
+// What is wrong with 'text' as the demo sketch's output from its start:
+// its greeting, then "count N" for N = 1, 2, ... in whole lines; empty when
+// nothing is. A byte of the bootloader's replies would break a line.
+std::string NotTheSketchsLines(const QString& text) {
+    const QStringList lines = text.split("\r\n");
+    if (lines.size() < 4 || !lines.back().isEmpty()) return "not whole lines";
+    if (lines[0] != kDemoGreeting || lines[1] != "Type help for the commands.")
+        return "no greeting";
+    for (qsizetype i = 2; i + 1 < lines.size(); ++i)
+        if (lines[i] != "count " + QString::number(i - 1)) return "line " + lines[i].toStdString();
+    return {};
+}
+
+// The sketch prints before the upload and the new one after it, while the
+// bootloader's replies go to the upload alone: the receive path and the
+// upload read the same queue and never take each other's bytes.
+TEST(FlashOnBoard, TheBoardsLinesAroundAnUploadStayWholeAndApartFromIt) {
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived("count 2\r\n", kGreetingMs));
+    v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
+    const QString before = v.app.s.RxText;
+    EXPECT_EQ(NotTheSketchsLines(before), "") << before.toStdString();
+
+    DispatchControlEvent(v.window, kFlashButton);
+    const QStringList m = v.Messages();
+    EXPECT_EQ(OkResult(m, 30720), "=== Flash: ALL 240 PAGES OK ===") << m.join('\n').toStdString();
+    ASSERT_TRUE(v.WaitForReceived("count 2\r\n", kGreetingMs, before.size()));
+    const QString& all = v.app.s.RxText;
+    EXPECT_TRUE(all.startsWith(before)) << "the text before the upload changed";
+    EXPECT_EQ(NotTheSketchsLines(all.mid(before.size())), "") << all.toStdString();
+}
+
 TEST(FlashOnBoard, BootloaderAtItsOwnRateSwitchesThereAndBack) {
     VelkoOnBoard v;
     std::string error;

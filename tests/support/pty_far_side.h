@@ -1,7 +1,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <QFile>
 
@@ -25,4 +30,23 @@ inline void WritePortSettings(const PtyPair& pty, int n) {
     if (!settings.open(QIODevice::WriteOnly)) return;
     const QByteArray com = QByteArray::number(n);
     settings.write("com = " + com + "\r\nport" + com + " = " + pty.slave_path.toUtf8() + "\r\n");
+}
+
+// Writes 'n' bytes to the non-blocking master as the kernel takes them; the
+// count written, short when the kernel took nothing for a long while (the
+// other side stopped reading).
+inline size_t WriteToMaster(const PtyPair& pty, const void* bytes, size_t n) {
+    const char* p = static_cast<const char*>(bytes);
+    size_t off = 0;
+    while (off < n) {
+        const ssize_t put = ::write(pty.master, p + off, n - off);
+        if (put > 0) {
+            off += size_t(put);
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN && errno != EINTR) break;
+        pollfd out{pty.master, POLLOUT, 0};
+        if (::poll(&out, 1, 20000) <= 0) break;
+    }
+    return off;
 }

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "serial/connection.h"
+#include "support/port_queue.h"
 #include "session/startup.h"
 #include "session/timer_work.h"
 #include "support/pty_port.h"
+#include "support/pty_far_side.h"
 #include "terminal/display_form.h"
 
 namespace velko {
@@ -25,6 +25,59 @@ struct PtyApp : PtyPortApp {
         app.timers.start();
     }
 };
+
+// Numbered text lines, 60 bytes each, cut to 'bytes': display form and raw
+// form are the same, and any byte lost or moved shows.
+QByteArray NumberedLines(qsizetype bytes) {
+    QByteArray out;
+    for (int line = 0; out.size() < bytes; ++line)
+        out += QByteArray::number(line).rightJustified(10, '0') +
+               " T=23.5 C  H=41 %  the quick brown fox jumps ove\r\n";
+    out.truncate(bytes);
+    return out;
+}
+
+// The window handles no event while the device sends 8 MiB (a paint, a dialog,
+// an upload's exchange): the sender is not held back, and the next ticks show
+// it all.
+TEST(ReceivePty, WhatArrivesWhileTheWindowIsBusyIsAllShownAfter) {
+    PtyApp t;
+    ASSERT_TRUE(t.pty.ok());
+    MakeMasterRawNonBlocking(t.pty);
+    ToggleConnection(t.app);
+    ASSERT_EQ(t.app.s.open_port, 7);
+    const QByteArray sent = NumberedLines(8388608);
+    // From this thread: no tick runs until the last byte is written.
+    ASSERT_EQ(WriteToMaster(t.pty, sent.data(), size_t(sent.size())), size_t(sent.size()));
+
+    ASSERT_TRUE(t.RunUntil([&] { return t.app.s.rx_count >= sent.size(); }));
+    EXPECT_EQ(t.app.s.rx_count, sent.size());
+    EXPECT_TRUE(t.app.s.RxText == QLatin1StringView(sent)) << "received text differs";
+    EXPECT_TRUE(QLatin1StringView(sent).endsWith(t.app.s.TerminalText));
+    EXPECT_TRUE(t.view.terminal == t.app.s.TerminalText) << "the view was not told of the last text";
+}
+
+// A burst, and the device is gone before the next tick: what reached the port
+// is shown, then the port is reported lost.
+TEST(ReceivePty, ABurstBeforeAHangUpIsShownBeforeThePortIsLost) {
+    PtyApp t;
+    ASSERT_TRUE(t.pty.ok());
+    MakeMasterRawNonBlocking(t.pty);
+    ToggleConnection(t.app);
+    ASSERT_EQ(t.app.s.open_port, 7);
+    const QByteArray sent = NumberedLines(65536);
+    ASSERT_EQ(WriteToMaster(t.pty, sent.data(), size_t(sent.size())), size_t(sent.size()));
+    ASSERT_TRUE(EventuallyTrue([&] { return AllInPortQueue(t.real_port, int(sent.size())); }));
+    t.pty.CloseMaster();
+
+    ASSERT_TRUE(t.RunUntil([&] { return t.app.s.open_port == 0; }));
+    EXPECT_EQ(t.app.s.rx_count, sent.size());
+    EXPECT_TRUE(t.app.s.RxText == QLatin1StringView(sent)) << "received text differs";
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith(
+        QLatin1StringView(sent) +
+        QStringLiteral("[SYS] WARNING: COM7 lost (USB disconnected) - port closed.\n")));
+    EXPECT_EQ(t.view.com_button, "COM7: Open");
+}
 
 TEST(ReceivePty, FourMebibytesArriveWhole) {
     PtyApp t;

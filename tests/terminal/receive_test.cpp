@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <string>
 
 #include "app/terminal_text.h"
@@ -98,6 +101,59 @@ TEST(AppendTerminal, CapCutsToTheLast150000) {
     EXPECT_EQ(t.app.s.TerminalText.right(20), QString(20, 'b'));
     AppendTerminal(t.app, "c");  // below the cap now: no cut
     EXPECT_EQ(t.app.s.TerminalText.size(), 150001);
+}
+
+// A chunk as long as what the cap keeps, or longer (a flood's tick), against
+// the plain rule: append, and beyond 200,000 characters keep the last 150,000.
+TEST(AppendTerminal, LongChunksFollowTheSameCap) {
+    struct Case {
+        qsizetype before, chunk;
+    };
+    const Case cases[] = {
+        {0, 150000},       // fits whole: no cut although it alone fills what a cut keeps
+        {50000, 150000},   // exactly at the cap: no cut
+        {50001, 150000},   // one past: the chunk is all that stays
+        {10, 2000000},     // a 2 MB chunk into almost nothing
+        {199000, 149999},  // one short of the keep: the end of the old text stays too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.chunk));
+        TestApp t;
+        QString before(c.before, 'a');
+        for (qsizetype i = 0; i < c.before; i += 97) before[i] = 'o';
+        QString chunk(c.chunk, 'b');
+        for (qsizetype i = 0; i < c.chunk; i += 89) chunk[i] = 'n';
+        t.app.s.TerminalText = before;
+        AppendTerminal(t.app, chunk);
+        QString expected = before + chunk;
+        if (expected.size() > 200000) expected = expected.right(150000);
+        EXPECT_TRUE(t.app.s.TerminalText == expected) << t.app.s.TerminalText.size();
+        EXPECT_EQ(t.app.terminal_appended, c.chunk);
+    }
+}
+
+// Two seconds of a flood would gather tens of megabytes for the buffer file:
+// past 4 Mi characters the backlog is appended at once, below it waits for
+// the two-second timer.
+TEST(PollReceive, AFloodsBacklogGoesToTheBufferFileAtOnce) {
+    TestApp t;
+    t.OpenPort();
+    const size_t tick = size_t(kReadChunk) * kMaxChunksPerTick;
+    const size_t out_at = 4194304;
+    size_t fed = 0;
+    while (fed + tick < out_at) {
+        t.port.feed(std::string(tick, 'x'));
+        fed += tick;
+        PollReceive(t.app);
+    }
+    EXPECT_FALSE(QFile::exists("velkobuff.tpx"));
+    EXPECT_EQ(t.app.s.RxBacklog.size(), qsizetype(fed));
+    t.port.feed(std::string(out_at - fed, 'y'));
+    PollReceive(t.app);
+    EXPECT_EQ(QFileInfo("velkobuff.tpx").size(), qint64(out_at));
+    EXPECT_TRUE(t.app.s.RxBacklog.isEmpty());
+    EXPECT_EQ(t.app.s.rx_backlog_bytes, 0);
+    EXPECT_EQ(t.app.s.RxText.size(), qsizetype(out_at));
 }
 
 TEST(PollReceive, RxTextKeepsItsLast8MiB) {
