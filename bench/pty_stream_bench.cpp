@@ -491,6 +491,69 @@ void BM_PtyBurstThenHangUp(benchmark::State& state) {
 }
 BENCHMARK(BM_PtyBurstThenHangUp)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same bursts read by `cat` of the slave into a file: what the kernel
+// itself hands on before it drops the rest at the hang-up, so the figure
+// above reads against the pty's own limit rather than against the burst.
+void BM_PtyBurstThenHangUpCat(benchmark::State& state) {
+    constexpr int kRuns = 20;
+    constexpr const char* kWhen[] = {"at once", "1 ms after the last write"};
+    const int way = int(state.range(0));
+    int64_t sent_sum = 0, arrived_sum = 0, whole = 0;
+    const std::string out_path = "pty_burst_cat.out";
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            PtyPair pty;
+            if (!pty.ok()) return state.SkipWithError("no pty");
+            termios raw{};
+            tcgetattr(pty.master, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(pty.master, TCSANOW, &raw);
+            StreamWriter writer(pty.master, {.total = kBurstBytes, .close_after_ms = way});
+            const std::string slave = pty.slave_path.toStdString();
+            const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+            tcgetattr(fd, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(fd, TCSANOW, &raw);
+            posix_spawn_file_actions_t io;
+            posix_spawn_file_actions_init(&io);
+            posix_spawn_file_actions_adddup2(&io, fd, 0);
+            posix_spawn_file_actions_addopen(&io, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+            posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+            char cat[] = "cat";
+            char* argv[] = {cat, nullptr};
+            pid_t pid = -1;
+            const bool spawned = posix_spawnp(&pid, "cat", &io, nullptr, argv, environ) == 0;
+            posix_spawn_file_actions_destroy(&io);
+            ::close(fd);
+            if (!spawned) return state.SkipWithError("cat did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // cat is reading
+            pty.CloseMaster();  // the writer's copy is the far side now
+            writer.Go();
+            writer.WaitWritten();
+            const int64_t sent = writer.written();
+            waitpid(pid, nullptr, 0);
+            writer.End();
+            std::ifstream got_file(out_path, std::ios::binary | std::ios::ate);
+            const int64_t got = got_file ? int64_t(got_file.tellg()) : 0;
+            sent_sum += sent;
+            arrived_sum += got;
+            if (got == sent) ++whole;
+        }
+    }
+    std::remove(out_path.c_str());
+    state.counters["taken_by_pty_mean"] = double(sent_sum) / kRuns;
+    state.counters["arrived_mean"] = double(arrived_sum) / kRuns;
+    state.counters["runs_whole"] = double(whole);
+    std::printf(
+        "cat, burst then hang-up %s: the pty took %.0f of %lld bytes on average, %.0f arrived; "
+        "%lld of %d runs lost nothing the pty took\n",
+        kWhen[way], double(sent_sum) / kRuns, (long long)kBurstBytes, double(arrived_sum) / kRuns,
+        (long long)whole, kRuns);
+    state.SetLabel(std::string("cat of the slave, far side hangs up ") + kWhen[way]);
+}
+BENCHMARK(BM_PtyBurstThenHangUpCat)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace velko
 
