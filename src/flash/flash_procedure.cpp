@@ -292,7 +292,8 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
     StkSignature sig;
     QString refusal;
     if (STK_ReadSign(app, &sig)) {
-        Say(app, SignatureChipLine(sig));
+        // Shown with the page-size line just below, in one paint.
+        SystemMessage(app, SignatureChipLine(sig));
         refusal = CheckImageForChip(FindChip(sig), length, highest, pagesize).message;
     } else if (STK_PortLost(app)) {
         return PortLost(app, r);
