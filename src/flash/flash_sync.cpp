@@ -112,7 +112,8 @@ QString NoSyncDiagnosis(const App& app, const SyncListening& heard, RateSetting 
     if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text)
         return SyncDiagnosisText(fallback.bytes(), fallback.total(), heard.fallback_baud, setting);
     const SyncRecorder& first = heard.at_blbaud;
-    return SyncDiagnosisText(first.bytes(), first.total(), app.s.blbaud, setting);
+    return SyncDiagnosisText(first.bytes(), first.total(), app.s.blbaud, setting,
+                             heard.fallback_baud);
 }
 
 }  // namespace velko

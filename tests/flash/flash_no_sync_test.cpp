@@ -108,12 +108,11 @@ TEST(FlashNoSync, TheLineAfterTheFailureSaysWhatTheBoardSent) {
          },
          115200, 57600, RateSetting::window, kNoSync115200,
          kept_running.arg("57600", "ok[D][A]ok[D][A]ok[D][A]ok[D][A]ok[D][A]ok[D][A]")},
-        {"noise at blbaud tells more than silence at the fallback rate",
+        {"noise at blbaud tells more than silence at the fallback rate, and neither answered",
          [](FlashRig& r) { AnswersEachSync(r, kWrongRateReply, {}); }, 115200, 57600,
          RateSetting::window, kNoSync115200,
-         "Flash: 36 bytes came back that are not text: the board talks at another rate than "
-         "115200 baud; older Nano bootloaders listen at 57600 (set BL-Baud to 57600, or blbaud = "
-         "57600 in velko.tpx)"},
+         "Flash: 36 bytes came back that are not text: the board talks at neither 115200 nor "
+         "57600 baud (set BL-Baud to its bootloader's rate, or blbaud in velko.tpx)"},
     };
     for (const NoSyncCase& c : cases) {
         SCOPED_TRACE(c.name);
