@@ -21,8 +21,8 @@ constexpr std::array<Chip, 5> kChips{{
     {"ATmega328PB", {0x1E, 0x95, 0x16}, 32768, 128},
 }};
 
-// The bootloaders these boards ship with on the smaller chips take the
-// 512-byte boot section at the top of the flash, as on the Nano's 328P.
+// The bootloader these boards ship with takes the 512-byte boot section at
+// the top of the chip's flash, on the 168s as on the Nano's 328P.
 constexpr int64_t kBootSectionBytes = 512;
 
 QString N(int64_t v) {
