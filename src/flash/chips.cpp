@@ -21,15 +21,22 @@ constexpr std::array<Chip, 5> kChips{{
     {"ATmega328PB", {0x1E, 0x95, 0x16}, 32768, 128},
 }};
 
+// The bootloader these boards ship with takes the 512-byte boot section at
+// the top of the chip's flash, on the 168s as on the Nano's 328P.
+constexpr int64_t kBootSectionBytes = 512;
+
 QString N(int64_t v) {
     return QString::number(v);
+}
+
+QString Hex(int64_t v) {
+    return QString::number(v, 16).toUpper();
 }
 
 }  // namespace
 
 int64_t AnnouncedFlashBytes() {
-    const auto& p = stk::kDeviceParameters;
-    return int64_t{p[16]} << 24 | int64_t{p[17]} << 16 | int64_t{p[18]} << 8 | int64_t{p[19]};
+    return kAnnouncedFlashBytes;
 }
 
 std::span<const Chip> KnownChips() {
@@ -53,7 +60,8 @@ QString SignatureChipLine(const StkSignature& sig) {
            " bytes flash SET_DEVICE announces";
 }
 
-ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t pagesize) {
+ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highest,
+                            int64_t pagesize) {
     if (!chip) {
         if (image_bytes <= AnnouncedFlashBytes()) return {};
         return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " +
@@ -66,6 +74,11 @@ ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t pages
     if (image_bytes > chip->flash_bytes)
         return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " + name +
                            "'s flash of " + N(chip->flash_bytes) + " bytes!"};
+    const int64_t boot = chip->flash_bytes - kBootSectionBytes;
+    if (highest >= boot)
+        return {false, "ERROR: HEX data up to $" + Hex(highest) + " overwrites the " + name +
+                           "'s bootloader: max " + N(boot) + " bytes (up to $" + Hex(boot - 1) +
+                           ")!"};
     return {};
 }
 

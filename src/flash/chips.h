@@ -36,9 +36,11 @@ struct ChipCheck {
     QString message;  // the refusal when not ok; empty otherwise
 };
 
-// Whether an image of 'image_bytes' in pages of 'pagesize' fits 'chip' (its
-// flash and its page size). For nullptr (an unknown chip) only the announced
-// flash size is checked: its page size is not known.
-ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t pagesize);
+// Whether an image of 'image_bytes' in pages of 'pagesize', its data ending
+// at byte address 'highest', fits 'chip': its page size, its flash, and below
+// the bootloader at the top of that flash. For nullptr (an unknown chip) only
+// the announced flash size is checked: its page size is not known.
+ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highest,
+                            int64_t pagesize);
 
 }  // namespace velko

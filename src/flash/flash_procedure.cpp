@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/messages.h"
+#include "flash/chips.h"
 #include "flash/flash_steps.h"
 #include "flash/flash_sync.h"
 #include "flash/hex_file.h"
@@ -167,7 +168,7 @@ void LeaveProgMode(App& app, bool& switched) {
 
 }  // namespace
 
-FlashReport RunFlashProcedure(App& app) {
+FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
     FlashReport r;
     r.started_ms = Now(app);
     SystemMessage(app, QStringLiteral("=== Flash: Start ==="));
@@ -244,7 +245,8 @@ FlashReport RunFlashProcedure(App& app) {
         if (switched) SwitchBaud(app, app.s.termbaud);
     };
 
-    switch (const FlashExit synced = SyncBootloader(app, r, switched)) {
+    SyncListening heard;
+    switch (const FlashExit synced = SyncBootloader(app, r, switched, heard)) {
         case FlashExit::all_ok:
             break;
         case FlashExit::port_lost:
@@ -256,6 +258,7 @@ FlashReport RunFlashProcedure(App& app) {
             return Finish(app, r, synced);
         case FlashExit::no_sync:
             Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
+            Say(app, NoSyncDiagnosis(app, heard, rate_setting));
             back_silently();
             return Finish(app, r, synced);
         default:  // the baud switch failed and closed the port
@@ -288,13 +291,16 @@ FlashReport RunFlashProcedure(App& app) {
 
     StkSignature sig;
     QString refusal;
-    if (STK_ReadSign(app, &sig))
-        refusal = CheckImageForDevice(sig, app.s.extended_mode, pagesize);
-    else if (STK_PortLost(app))
+    if (STK_ReadSign(app, &sig)) {
+        // Shown with the page-size line just below, in one paint.
+        SystemMessage(app, SignatureChipLine(sig));
+        refusal = CheckImageForChip(FindChip(sig), length, highest, pagesize).message;
+    } else if (STK_PortLost(app)) {
         return PortLost(app, r);
-    else
+    } else {
         Say(app,
             QStringLiteral("WARNING: Signature not read, image not checked against the device!"));
+    }
     if (app.s.extended_mode == 1)
         Say(app, "Flash: Seitengroesse aus Einstellung: " + N(pagesize) + " Bytes");
     else

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "flash/sync_diagnosis.h"
 
 namespace velko {
 
@@ -43,8 +44,9 @@ struct FlashReport {
 
 // The Flash button: uploads app.s.hexfile through the bootloader on the open
 // port and comes back to the terminal rate. Blocks until done; the view is
-// asked to paint meanwhile, and the timers are held.
-FlashReport RunFlashProcedure(App& app);
+// asked to paint meanwhile, and the timers are held. 'rate_setting' names
+// where the user changes the bootloader rate, for the line after a failed sync.
+FlashReport RunFlashProcedure(App& app, RateSetting rate_setting = RateSetting::window);
 void FlashFirmware(App& app);
 
 }  // namespace velko

@@ -1,6 +1,7 @@
 #include "flash/flash_sync.h"
 
 #include "flash/flash_steps.h"
+#include "flash/nano_rates.h"
 #include "flash/stk500_steps.h"
 #include "terminal/live_baud.h"
 #include "serial/board_reset.h"
@@ -15,9 +16,6 @@ using flash_steps::Say;
 constexpr int kResetPulseMs = 100;
 // optiboot needs a moment after reset before it listens on the line.
 constexpr int kBootloaderStartMs = 250;
-// The two rates Nano bootloaders ship with: older boards 57600, newer 115200.
-constexpr int64_t kOldNanoBaud = 57600;
-constexpr int64_t kNewNanoBaud = 115200;
 // Resets before the bootloader must answer the first request after one.
 constexpr int kSyncRounds = 3;
 
@@ -27,13 +25,13 @@ QString N(int64_t v) {
 
 // Resets the board into its bootloader at the port's present rate and syncs;
 // the attempt that got the answer, 0 for none.
-int ResetAndSync(App& app) {
+int ResetAndSync(App& app, SyncRecorder& heard) {
     Say(app, QStringLiteral("Flash: DTR reset..."));
     ResetBoard(app, kResetPulseMs);
     Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
     if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
     Say(app, QStringLiteral("Flash: Sync..."));
-    return STK_GetSyncAttempt(app);
+    return STK_GetSyncAttempt(app, &heard);
 }
 
 // A request that timed out may still be answered, and its answer would be
@@ -41,9 +39,9 @@ int ResetAndSync(App& app) {
 // written. A reset ends what the bootloader had to say, so only an answer to
 // the first request after a reset counts. 1 for such a sync, 0 for none at
 // all, -1 when every round needed more attempts.
-int CleanSync(App& app) {
+int CleanSync(App& app, SyncRecorder& heard) {
     for (int round = 1; round <= kSyncRounds; ++round) {
-        const int attempt = ResetAndSync(app);
+        const int attempt = ResetAndSync(app, heard);
         if (attempt <= 1) return attempt;
         Say(app, "Flash: Sync at attempt " + N(attempt) +
                      ": an earlier request may still be answered, reset and sync again");
@@ -57,14 +55,10 @@ int64_t FallbackRate(const App& app) {
     return rate > 0 && rate != app.s.blbaud ? rate : 0;
 }
 
-// A board that does not answer at blbaud most often runs the other of the two
-// bootloaders Nano boards ship with.
-int64_t OtherNanoRate(const App& app) {
-    return app.s.blbaud == kOldNanoBaud ? kNewNanoBaud : kOldNanoBaud;
-}
-
 QString RateHint(const App& app) {
-    const int64_t other = OtherNanoRate(app);
+    // A board that does not answer at blbaud most often runs the other of
+    // the two bootloaders Nano boards ship with.
+    const int64_t other = OtherNanoRate(app.s.blbaud);
     return QString(
                "Flash: Hint: %1 Nano boards run their bootloader at %2 baud: set BL-Baud to "
                "%2, or blbaud = %2 in velko.tpx (blfallback = %2 tries both)")
@@ -86,7 +80,7 @@ FlashExit SyncedAt(App& app, FlashReport& r, int64_t rate, int got) {
 // is set, else (or when that fails too) the hint on the other Nano rate.
 // all_ok with r.synced_baud set when the board answered; 'switched' follows
 // the port's rate.
-FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched) {
+FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched, SyncListening& heard) {
     const int64_t fallback = FallbackRate(app);
     if (fallback != 0) {
         Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
@@ -96,18 +90,30 @@ FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched) {
             return FlashExit::baud_switch_failed;
         }
         switched = fallback != app.s.termbaud;
-        const FlashExit got = SyncedAt(app, r, fallback, CleanSync(app));
+        heard.fallback_baud = fallback;
+        const FlashExit got = SyncedAt(app, r, fallback, CleanSync(app, heard.at_fallback));
         if (got != FlashExit::no_sync) return got;
     }
-    if (fallback != OtherNanoRate(app)) Say(app, RateHint(app));
+    if (fallback != OtherNanoRate(app.s.blbaud)) Say(app, RateHint(app));
     return FlashExit::no_sync;
 }
 
 }  // namespace
 
-FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched) {
-    const FlashExit got = SyncedAt(app, r, app.s.blbaud, CleanSync(app));
-    return got == FlashExit::no_sync ? SyncAtFallback(app, r, switched) : got;
+FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched, SyncListening& heard) {
+    const FlashExit got = SyncedAt(app, r, app.s.blbaud, CleanSync(app, heard.at_blbaud));
+    return got == FlashExit::no_sync ? SyncAtFallback(app, r, switched, heard) : got;
+}
+
+QString NoSyncDiagnosis(const App& app, const SyncListening& heard, RateSetting setting) {
+    // A sketch's text read at the fallback rate says more than what the
+    // same sketch looked like at blbaud: the reset did not reach the board.
+    const SyncRecorder& fallback = heard.at_fallback;
+    if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text)
+        return SyncDiagnosisText(fallback.bytes(), fallback.total(), heard.fallback_baud, setting);
+    const SyncRecorder& first = heard.at_blbaud;
+    return SyncDiagnosisText(first.bytes(), first.total(), app.s.blbaud, setting,
+                             heard.fallback_baud);
 }
 
 }  // namespace velko

@@ -1,16 +1,32 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+
 #include "app/app.h"
 #include "flash/flash_procedure.h"
+#include "flash/sync_diagnosis.h"
 
 namespace velko {
+
+// What the line carried during the sync attempts: at blbaud, and at the
+// blfallback rate when that was tried too.
+struct SyncListening {
+    SyncRecorder at_blbaud;
+    SyncRecorder at_fallback;
+    int64_t fallback_baud = 0;  // 0: no attempt at the fallback rate
+};
 
 // Resets the board into its bootloader and syncs with it, at blbaud and then
 // at the blfallback rate, until the bootloader answers the first request
 // after a reset. all_ok with r.synced_baud set when it did; otherwise
 // no_sync, unclean_sync or port_lost, for which the caller writes the
 // result, or baud_switch_failed, already reported. 'switched' follows the
-// port's rate.
-FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched);
+// port's rate. 'heard' keeps what the attempts read.
+FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched, SyncListening& heard);
+
+// The line after the no-sync message: what the attempts heard, and so what to fix.
+QString NoSyncDiagnosis(const App& app, const SyncListening& heard, RateSetting setting);
 
 }  // namespace velko

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/sync_diagnosis.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 
@@ -159,7 +160,7 @@ bool IsTpxSignature(const StkSignature& sig) {
     return sig.s1 == 'T' && sig.s2 == 'P' && sig.s3 == 'X';
 }
 
-void STK_FlushRX(App& app) {
+void STK_FlushRX(App& app, SyncRecorder* heard) {
     const int64_t n = app.s.open_port;
     Clock* clock = app.p.clock;
     const int64_t start = clock ? clock->now_ms() : 0;
@@ -173,6 +174,7 @@ void STK_FlushRX(App& app) {
             std::min({int64_t(waiting), int64_t(sizeof chunk), kFlushMaxBytes - dropped});
         const int got = ReadSerial(app, n, std::span<uint8_t>(chunk, size_t(want)));
         if (got <= 0) return;
+        if (heard) heard->add(std::span<const uint8_t>(chunk, size_t(got)));
         dropped += got;
     }
 }
@@ -203,9 +205,15 @@ void STK_SendByte(App& app, uint8_t b) {
     Send(app, std::span<const uint8_t>(&b, 1));
 }
 
-StkResult StkCheckReply(App& app, int timeout_ms) {
+StkResult StkCheckReply(App& app, int timeout_ms, SyncRecorder* heard) {
     const int first = STK_ReadByte(app, timeout_ms);
     const int second = STK_ReadByte(app, timeout_ms);
+    if (heard) {
+        for (const int b : {first, second}) {
+            const uint8_t byte = uint8_t(b);
+            if (b >= 0) heard->add(std::span<const uint8_t>(&byte, 1));
+        }
+    }
     if (first == stk::kInSync && second == stk::kOk) return NothingUnasked(app, "after the reply");
     StkResult r = Result(StkStatus::bad_reply, "");
     r.first = first;
@@ -213,10 +221,10 @@ StkResult StkCheckReply(App& app, int timeout_ms) {
     return UnlessLost(app, r);
 }
 
-StkResult StkSync(App& app) {
+StkResult StkSync(App& app, SyncRecorder* heard) {
     STK_SendByte(app, stk::kGetSync);
     STK_SendByte(app, stk::kCrcEop);
-    return StkCheckReply(app, kSyncReplyMs);
+    return StkCheckReply(app, kSyncReplyMs, heard);
 }
 
 StkResult StkSetDevice(App& app) {

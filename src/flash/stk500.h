@@ -10,6 +10,8 @@
 
 namespace velko {
 
+class SyncRecorder;
+
 // The serial bootloader protocol (STK500 version 1) over the open port
 // app.s.open_port. Every exchange blocks until its reply or its time-out on
 // app.p.clock and says what happened; it writes no message. The upload's
@@ -80,8 +82,8 @@ struct StkSignRead {
 bool IsTpxSignature(const StkSignature& sig);
 
 // Drops what waits in the receive queue; bounded, so a sketch that keeps
-// sending cannot hold the upload here.
-void STK_FlushRX(App& app);
+// sending cannot hold the upload here. 'heard' (if given) keeps what was dropped.
+void STK_FlushRX(App& app, SyncRecorder* heard = nullptr);
 // One received byte 0-255, or -1 once timeout_ms have passed.
 int STK_ReadByte(App& app, int timeout_ms);
 void STK_SendByte(App& app, uint8_t b);
@@ -91,10 +93,10 @@ void STK_SendByte(App& app, uint8_t b);
 bool STK_PortLost(App& app);
 
 // Reads two bytes, each with the full time-out; ok for INSYNC then OK with
-// nothing behind them.
-StkResult StkCheckReply(App& app, int timeout_ms);
+// nothing behind them. 'heard' (if given) keeps the two bytes that came.
+StkResult StkCheckReply(App& app, int timeout_ms, SyncRecorder* heard = nullptr);
 // One GET_SYNC and its reply (400 ms a byte).
-StkResult StkSync(App& app);
+StkResult StkSync(App& app, SyncRecorder* heard = nullptr);
 // Every exchange below fails, without sending, when bytes wait that no
 // command asked for; they are dropped.
 StkResult StkSetDevice(App& app);

@@ -31,15 +31,15 @@ bool STK_GetSync(App& app) {
     return STK_GetSyncAttempt(app) > 0;
 }
 
-int STK_GetSyncAttempt(App& app) {
+int STK_GetSyncAttempt(App& app, SyncRecorder* heard) {
     SystemMessage(app, QStringLiteral("STK: FlushRX..."));
-    STK_FlushRX(app);
+    STK_FlushRX(app, heard);
     for (int attempt = 1; attempt <= stk::kSyncAttempts; ++attempt) {
         if (STK_PortLost(app)) return 0;
         SystemMessage(app, "STK: GetSync attempt " + QString::number(attempt));
-        if (ReportStk(app, StkSync(app))) return attempt;
+        if (ReportStk(app, StkSync(app, heard))) return attempt;
         if (STK_PortLost(app)) return 0;
-        STK_FlushRX(app);
+        STK_FlushRX(app, heard);
         if (app.p.clock) app.p.clock->sleep_ms(kSyncPauseMs);
     }
     return 0;

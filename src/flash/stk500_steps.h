@@ -21,8 +21,9 @@ bool ReportStk(App& app, const StkResult& r);
 bool STK_CheckReply(App& app, int timeout_ms);
 bool STK_GetSync(App& app);
 // As STK_GetSync: the attempt (1 to 6) that got the reply, 0 for none. The
-// queue is flushed first and after each failed attempt, 50 ms apart.
-int STK_GetSyncAttempt(App& app);
+// queue is flushed first and after each failed attempt, 50 ms apart; 'heard'
+// (if given) keeps every byte the flushes and the reply checks took.
+int STK_GetSyncAttempt(App& app, SyncRecorder* heard = nullptr);
 bool STK_SetDevice(App& app);
 bool STK_EnterProgMode(App& app);
 void STK_LeaveProgMode(App& app);

@@ -98,6 +98,17 @@ QString TextText(std::span<const uint8_t> heard, int64_t blbaud) {
            N(blbaud) + " baud; it sent \"" + SafeText(shown) + more + "\"";
 }
 
+// The other Nano rate went unanswered too: the board's bootloader, if any,
+// listens at a rate of its own.
+QString NeitherRateText(int64_t total, int64_t blbaud, int64_t also_tried, RateSetting setting) {
+    const QString how = setting == RateSetting::window
+                            ? QStringLiteral("set BL-Baud to its bootloader's rate")
+                            : QStringLiteral("--baud with its bootloader's rate");
+    return "Flash: " + N(total) + " bytes came back that are not text: the board talks at " +
+           "neither " + N(blbaud) + " nor " + N(also_tried) + " baud (" + how +
+           ", or blbaud in velko.tpx)";
+}
+
 QString NoiseText(int64_t total, int64_t blbaud, RateSetting setting) {
     const int64_t other = OtherNanoRate(blbaud);
     const QString how =
@@ -126,7 +137,7 @@ SyncHeard ClassifySyncBytes(std::span<const uint8_t> heard) {
 }
 
 QString SyncDiagnosisText(std::span<const uint8_t> heard, int64_t total, int64_t blbaud,
-                          RateSetting setting) {
+                          RateSetting setting, int64_t also_tried) {
     switch (ClassifySyncBytes(heard)) {
         case SyncHeard::nothing:
             return NothingText(total, setting);
@@ -135,6 +146,8 @@ QString SyncDiagnosisText(std::span<const uint8_t> heard, int64_t total, int64_t
         case SyncHeard::noise:
             break;
     }
+    if (also_tried == OtherNanoRate(blbaud))
+        return NeitherRateText(total, blbaud, also_tried, setting);
     return NoiseText(total, blbaud, setting);
 }
 

@@ -36,8 +36,9 @@ SyncHeard ClassifySyncBytes(std::span<const uint8_t> heard);
 
 // The line that follows the no-sync message and says what to fix. 'total' is
 // how many bytes came in all ('heard' may hold only the first of them);
-// 'blbaud' is the rate the sync was tried at.
+// 'blbaud' is the rate the sync was tried at, 'also_tried' a second rate it
+// was tried at without an answer (0 for none).
 QString SyncDiagnosisText(std::span<const uint8_t> heard, int64_t total, int64_t blbaud,
-                          RateSetting setting);
+                          RateSetting setting, int64_t also_tried = 0);
 
 }  // namespace velko

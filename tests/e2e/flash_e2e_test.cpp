@@ -104,6 +104,9 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Flash: 30720 bytes, 240 pages (PageSize=128)"));
+    const qsizetype sig = m.indexOf("STK: Sig = $1E $95 $F");
+    ASSERT_GT(sig, 0) << m.join('\n').toStdString();
+    EXPECT_EQ(m.value(sig + 2), "STK: ATmega328P, 32768 bytes flash, 128-byte pages");
     EXPECT_TRUE(m.contains("Flash: Page 232 / 240"));
     EXPECT_EQ(OkResult(m, 30720), "=== Flash: ALL 240 PAGES OK ===") << m.join('\n').toStdString();
     // The running sketch takes the first sync request as its reset; that one
@@ -188,11 +191,65 @@ TEST(FlashOnBoard, ABoardThatNeverAnswersGivesNoSyncAndTheTerminalGoesOn) {
     DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("STK: GetSync attempt 6"));
-    EXPECT_EQ(m.value(m.size() - 1), "ERROR: No sync! DTR wired? BL baud=115200 correct?");
+    EXPECT_EQ(m.value(m.size() - 2), "ERROR: No sync! DTR wired? BL baud=115200 correct?");
+    EXPECT_EQ(m.value(m.size() - 1),
+              "Flash: Nothing came back during the sync: wrong port, or the reset does not reach "
+              "the board (DTR not wired? On a board without auto-reset press its reset button "
+              "just after Flash)");
     EXPECT_EQ(v.tone.count(100), 6 + 3);  // one per failed attempt, three for the procedure
     EXPECT_EQ(v.app.s.open_port, kBoardCom);
     EXPECT_TRUE(v.port.is_open());
     EXPECT_TRUE(v.TimersRunning());
+}
+
+struct NoSyncOnBoardCase {
+    const char* name;
+    std::vector<std::string> board;
+    int64_t blbaud;
+    QString line;  // how the line after the no-sync message starts
+    QString holds;
+};
+
+// The board's bootloader at one rate, Velko's at the other: the line after
+// the failure tells the two ways round apart by what the board really sends.
+TEST(FlashOnBoard, AFailedSyncSaysWhatTheBoardSentMeanwhile) {
+    const NoSyncOnBoardCase cases[] = {
+        // The bootloader takes the requests at the wrong rate for a bad
+        // command and starts the sketch, which greets at the terminal rate.
+        {"the bootloader at 57600, the sync at 115200",
+         {"--bootloader-baud", "57600"},
+         115200,
+         "Flash: The sketch kept running: the reset did not happen, or the bootloader does not "
+         "listen at 115200 baud; it sent \"",
+         kDemoGreeting},
+        // The same greeting, read at half its rate.
+        {"the bootloader at 115200, the sync at 57600",
+         {},
+         57600,
+         "Flash: ",
+         " bytes came back that are not text: the board talks at another rate than 57600 baud; "
+         "newer Nano bootloaders listen at 115200 (set BL-Baud to 115200, or blbaud = 115200 in "
+         "velko.tpx)"},
+    };
+    for (const NoSyncOnBoardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VelkoOnBoard v;
+        std::string error;
+        ASSERT_TRUE(v.Start(c.board, error)) << error;
+        v.app.s.blbaud = c.blbaud;
+        v.app.s.hexfile = VELKO_BLINK2_HEX;
+        const FlashReport report = RunFlashProcedure(v.app);
+        EXPECT_EQ(report.exit, FlashExit::no_sync);
+        const QStringList m = v.Messages();
+        const qsizetype failed = m.indexOf(
+            "ERROR: No sync! DTR wired? BL baud=" + QString::number(c.blbaud) + " correct?");
+        ASSERT_GE(failed, 0) << m.join('\n').toStdString();
+        const QString line = m.value(failed + 1);
+        EXPECT_TRUE(line.startsWith(c.line)) << line.toStdString();
+        EXPECT_TRUE(line.contains(c.holds)) << line.toStdString();
+        EXPECT_EQ(v.app.s.open_port, kBoardCom);
+        EXPECT_TRUE(v.TimersRunning());
+    }
 }
 
 TEST(FlashOnBoard, ABoardThatStopsMidwayFailsAtThatPageAndKeepsTheOnesBefore) {

@@ -42,32 +42,44 @@ struct ImageCase {
     const char* name;
     StkSignature sig;
     int64_t image_bytes;
+    int64_t highest;  // the last byte address the HEX file's data reaches
     int64_t pagesize;
     QString refusal;  // empty: the upload may go on
 };
 
 TEST(Chips, AnImageMustFitTheChipThatAnswered) {
     const StkSignature m168{0x1E, 0x94, 0x06}, m328p{0x1E, 0x95, 0x0F}, m328pb{0x1E, 0x95, 0x16};
-    const StkSignature unknown{0x1E, 0x98, 0x01};
+    const StkSignature unknown{0x1E, 0x98, 0x01}, tpx{'T', 'P', 'X'}, cut_off{0x1E, 0x95, -1};
     const ImageCase cases[] = {
-        {"328P filled", m328p, 32768, 128, ""},
-        {"328P one page over", m328p, 32896, 128,
+        {"328P up to its bootloader", m328p, 32256, 0x7DFF, 128, ""},
+        {"328P one page over", m328p, 32896, 0x807F, 128,
          "ERROR: Image of 32896 bytes exceeds the ATmega328P's flash of 32768 bytes!"},
-        {"328PB filled", m328pb, 32768, 128, ""},
-        {"168 filled", m168, 16384, 128, ""},
-        {"168 with a 328P image", m168, 30720, 128,
+        {"328PB up to its bootloader", m328pb, 32256, 0x7DFF, 128, ""},
+        {"168 up to its bootloader", m168, 15872, 0x3DFF, 128, ""},
+        {"168 with one byte in its bootloader", m168, 16000, 0x3E00, 128,
+         "ERROR: HEX data up to $3E00 overwrites the ATmega168's bootloader: max 15872 bytes (up "
+         "to $3DFF)!"},
+        {"168 filled", m168, 16384, 0x3FFF, 128,
+         "ERROR: HEX data up to $3FFF overwrites the ATmega168's bootloader: max 15872 bytes (up "
+         "to $3DFF)!"},
+        {"168 with a 328P image", m168, 30720, 0x77FF, 128,
          "ERROR: Image of 30720 bytes exceeds the ATmega168's flash of 16384 bytes!"},
-        {"328P in pages of 64", m328p, 1024, 64,
+        {"328P in pages of 64", m328p, 1024, 1000, 64,
          "ERROR: PageSize=64 does not match the ATmega328P's page size 128!"},
-        {"168 in pages of 256", m168, 1024, 256,
+        {"328P in pages of 256", m328p, 1024, 1000, 256,
+         "ERROR: PageSize=256 does not match the ATmega328P's page size 128!"},
+        {"168 in pages of 256", m168, 1024, 1000, 256,
          "ERROR: PageSize=256 does not match the ATmega168's page size 128!"},
-        {"unknown within the announced flash, any page size", unknown, 32768, 256, ""},
-        {"unknown beyond the announced flash", unknown, 32768 + 256, 256,
+        {"unknown within the announced flash, any page size", unknown, 32768, 0x7FFF, 256, ""},
+        {"unknown beyond the announced flash", unknown, 32768 + 256, 0x80FF, 256,
          "ERROR: Image of 33024 bytes exceeds the 32768 bytes flash SET_DEVICE announces!"},
+        {"the extended bootloader takes the settings' page size", tpx, 1024, 1000, 256, ""},
+        {"a signature cut off judges nothing but the announced flash", cut_off, 1024, 1000, 64, ""},
     };
     for (const ImageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChipCheck check = CheckImageForChip(FindChip(c.sig), c.image_bytes, c.pagesize);
+        const ChipCheck check =
+            CheckImageForChip(FindChip(c.sig), c.image_bytes, c.highest, c.pagesize);
         EXPECT_EQ(check.ok, c.refusal.isEmpty());
         EXPECT_EQ(check.message, c.refusal);
     }

@@ -211,7 +211,9 @@ TEST(FlashCleanSync, OnlyAnAnswerToTheFirstRequestAfterAResetCounts) {
          "ERROR: No clean sync! The bootloader answered only after requests that went "
          "unanswered"},
         {"none at all keeps to one reset", 6, 0, FlashExit::no_sync, 1, 6 + 3,
-         "ERROR: No sync! DTR wired? BL baud=115200 correct?"},
+         "Flash: Nothing came back during the sync: wrong port, or the reset does not reach the "
+         "board (DTR not wired? On a board without auto-reset press its reset button just after "
+         "Flash)"},
     };
     for (const RoundCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,10 @@ TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
     const QString failed = "=== Flash: FAILED ===";
     const QString no_sync = "ERROR: No sync! DTR wired? BL baud=115200 correct?";
     const QString not_regular = "ERROR: HEX file is not a regular file!";
+    const QString heard_nothing =
+        "Flash: Nothing came back during the sync: wrong port, or the reset does not reach the "
+        "board (DTR not wired? On a board without auto-reset press its reset button just after "
+        "Flash)";
     const ExitCase cases[] = {
         {"no open port",
          [image](FlashRig& r) {
@@ -72,7 +76,7 @@ TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
              image(r);
              r.board.silent = true;
          },
-         FlashExit::no_sync, no_sync, 9, false, true, true, no_sync},
+         FlashExit::no_sync, no_sync, 9, false, true, true, heard_nothing},
         {"no sync after a switch goes back silently",
          [switched](FlashRig& r) {
              switched(r);
@@ -174,6 +178,7 @@ TEST(FlashUpload, WritesEveryMessageOfASmallUploadInOrder) {
         "STK: ReadSign...",
         "STK: Sig = $1E $95 $F",
         "STK: Standard-Bootloader (Original Optiboot oder kompatibel)",
+        "STK: ATmega328P, 32768 bytes flash, 128-byte pages",
         "Flash: Standard Bootloader, Seitengroesse: 128 Bytes",
         "Flash: Page 0 / 3",
         "STK: LeaveProgMode...",

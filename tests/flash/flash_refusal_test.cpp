@@ -70,14 +70,20 @@ TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
          Noise(16),
          0,
          FlashExit::device_refused,
-         "ERROR: PageSize=256 does not match the device's page size 128!"},
+         "ERROR: PageSize=256 does not match the ATmega328P's page size 128!"},
         {"64-byte pages on the ATmega328P",
          64,
          {},
          Noise(16),
          0,
          FlashExit::device_refused,
-         "ERROR: PageSize=64 does not match the device's page size 128!"},
+         "ERROR: PageSize=64 does not match the ATmega328P's page size 128!"},
+        {"a 328P image on the ATmega168", 128, kMega168, Noise(30720), 0, FlashExit::device_refused,
+         "ERROR: Image of 30720 bytes exceeds the ATmega168's flash of 16384 bytes!"},
+        {"into the ATmega168's bootloader", 128, kMega168, Noise(16), 0x3E00,
+         FlashExit::device_refused,
+         "ERROR: HEX data up to $3E0F overwrites the ATmega168's bootloader: max 15872 bytes (up "
+         "to $3DFF)!"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);

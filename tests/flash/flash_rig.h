@@ -30,6 +30,7 @@ namespace velko {
 
 inline const Bytes kTpx{'T', 'P', 'X'};
 inline const Bytes kMega2560{0x1E, 0x98, 0x01};
+inline const Bytes kMega168{0x1E, 0x94, 0x06};
 inline const Bytes kBadReply{0x14, 0x11};
 inline const QString kNothing = QStringLiteral("FFFFFFFFFFFFFFFF");
 

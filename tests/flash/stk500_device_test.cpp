@@ -38,36 +38,5 @@ TEST(BoardLimits, AnImageMustEndBelowTheBootloaderOfA32KiBFlash) {
     EXPECT_EQ(kAnnouncedFlashBytes, 32768);  // what SET_DEVICE tells the bootloader
 }
 
-struct DeviceCase {
-    const char* name;
-    StkSignature sig;
-    int64_t extended_mode;
-    int64_t pagesize;
-    QString refusal;  // empty: the upload may go on
-};
-
-TEST(DeviceLimits, TheNanoTakes128BytePages) {
-    const StkSignature nano = kAtmega328pSignature;
-    const DeviceCase cases[] = {
-        {"pages of 128", nano, 0, 128, ""},
-        {"pages of 64", nano, 0, 64,
-         "ERROR: PageSize=64 does not match the device's page size 128!"},
-        {"pages of 256", nano, 0, 256,
-         "ERROR: PageSize=256 does not match the device's page size 128!"},
-        {"extended bootloader takes the setting", nano, 1, 256, ""},
-        {"another chip is not judged", {0x1E, 0x98, 0x01}, 0, 256, ""},
-        {"a signature that did not arrive", {0x1E, 0x95, -1}, 0, 64, ""},
-    };
-    for (const DeviceCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(CheckImageForDevice(c.sig, c.extended_mode, c.pagesize), c.refusal);
-    }
-    const auto geometry = KnownDevice(nano, 0);
-    ASSERT_TRUE(geometry.has_value());
-    EXPECT_EQ(geometry->flash_bytes, 32768);
-    EXPECT_EQ(geometry->page_bytes, 128);
-    EXPECT_FALSE(KnownDevice(nano, 1).has_value());
-}
-
 }  // namespace
 }  // namespace velko

@@ -65,6 +65,7 @@ struct TextCase {
     int64_t blbaud;
     RateSetting setting;
     QString line;
+    int64_t also_tried = 0;
 };
 
 TEST(SyncDiagnosis, SaysWhatToFix) {
@@ -113,10 +114,31 @@ TEST(SyncDiagnosis, SaysWhatToFix) {
          "Flash: 88 bytes came back that are not text: the board talks at another rate than 57600 "
          "baud; newer Nano bootloaders listen at 115200 (--baud 115200, or blbaud = 115200 in "
          "velko.tpx)"},
+        {"noise with the other Nano rate tried too", noise, 115200, RateSetting::window,
+         "Flash: 88 bytes came back that are not text: the board talks at neither 115200 nor "
+         "57600 baud (set BL-Baud to its bootloader's rate, or blbaud in velko.tpx)",
+         57600},
+        {"the same on the command line", noise, 57600, RateSetting::command_line,
+         "Flash: 88 bytes came back that are not text: the board talks at neither 57600 nor "
+         "115200 baud (--baud with its bootloader's rate, or blbaud in velko.tpx)",
+         115200},
+        {"noise with another second rate tried: the other Nano rate is still the advice", noise,
+         115200, RateSetting::window,
+         "Flash: 88 bytes came back that are not text: the board talks at another rate than "
+         "115200 baud; older Nano bootloaders listen at 57600 (set BL-Baud to 57600, or blbaud = "
+         "57600 in velko.tpx)",
+         9600},
+        {"text with the other rate tried is still the sketch's", greeting, 115200,
+         RateSetting::window,
+         "Flash: The sketch kept running: the reset did not happen, or the bootloader does not "
+         "listen at 115200 baud; it sent \"Velko demo board ready[D][A]Type help for th...\"",
+         57600},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SyncDiagnosisText(c.heard, int64_t(c.heard.size()), c.blbaud, c.setting), c.line);
+        EXPECT_EQ(
+            SyncDiagnosisText(c.heard, int64_t(c.heard.size()), c.blbaud, c.setting, c.also_tried),
+            c.line);
     }
 }
 
