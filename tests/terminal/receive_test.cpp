@@ -66,15 +66,28 @@ TEST(PollReceive, ATickTakesABoundedAmount) {
     EXPECT_EQ(t.app.s.rx_count, int64_t(bound + 100));
 }
 
-TEST(PollReceive, HexViewModeKeepsChunkOutOfTerminalAndTraffic) {
+TEST(PollReceive, HexViewModeStillFeedsTerminalAndTraffic) {
     TestApp t;
     t.OpenPort();
     t.app.s.hexview_mode = 1;
-    t.port.feed("data");
-    PollReceive(t.app);
-    EXPECT_EQ(t.app.s.RxText, "data");
-    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
-    EXPECT_TRUE(t.app.s.TrafficText.isEmpty());
+    struct Tick {
+        const char *bytes, *shown;
+    };
+    const Tick ticks[] = {{"count 1\r\n", "count 1\r\n"},
+                          {"count 2\r\n\x1b", "count 2\r\n[1B]"},
+                          {"count 3", "count 3"}};
+    QString display, raw;
+    for (const Tick& tick : ticks) {
+        t.port.feed(tick.bytes);
+        PollReceive(t.app);
+        raw += QString::fromLatin1(tick.bytes);
+        display += QString::fromLatin1(tick.shown);
+        EXPECT_EQ(t.app.s.TerminalText, display);
+        EXPECT_EQ(t.app.s.TrafficText, raw);
+    }
+    EXPECT_EQ(t.app.s.RxText, display);
+    EXPECT_EQ(t.app.s.hexview_lines, (display.size() + 15) / 16);  // the received view followed
+    EXPECT_EQ(t.view.terminal, display);
 }
 
 TEST(PollReceive, AReadErrorIsALostPortNotData) {
