@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/terminal_text.h"
 #include "support/test_app.h"
 #include "terminal/display_form.h"
@@ -88,6 +89,20 @@ TEST(PollReceive, HexViewModeStillFeedsTerminalAndTraffic) {
     EXPECT_EQ(t.app.s.RxText, display);
     EXPECT_EQ(t.app.s.hexview_lines, (display.size() + 15) / 16);  // the received view followed
     EXPECT_EQ(t.view.terminal, display);
+}
+
+TEST(PollReceive, ASystemMessageEndsAnOpenLineInTheTerminalTextOnly) {
+    TestApp t;
+    t.OpenPort();
+    t.port.feed("\xff\xff");
+    PollReceive(t.app);
+    SystemMessage(t.app, "Baud switched to 9600");
+    t.port.feed("OK\r\n");
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.TerminalText, "[FF][FF]\n[SYS] Baud switched to 9600\nOK\r\n");
+    EXPECT_EQ(t.app.s.RxText, "[FF][FF]OK\r\n");
+    EXPECT_EQ(t.app.s.RxBacklog, "[FF][FF]OK\r\n");
+    EXPECT_EQ(t.app.s.TrafficText, QString::fromLatin1("\xff\xffOK\r\n"));
 }
 
 TEST(PollReceive, AReadErrorIsALostPortNotData) {
