@@ -21,7 +21,9 @@
 #include "ui/fitting_button.h"
 #include "ui/hex_painter.h"
 #include "ui/hex_surface.h"
+#include "ui/input_frame.h"
 #include "ui/steady_caret.h"
+#include "ui/typing_handover.h"
 
 namespace velko {
 
@@ -164,6 +166,8 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     new SteadyCaret(input);
     input->setFont(QFont("Courier New", 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
+    FrameInputLine(input);  // green on black shows nothing to type into without a frame
+    HandTypingOver(terminal, input);
     send = new QPushButton("Send", this);
     send->setFont(s.button_font);
     send->setFocusPolicy(Qt::StrongFocus);
