@@ -20,7 +20,8 @@ void SystemMessage(App& app, const QString& text) {
     const QString& shown = app.s.TerminalText;
     const bool line_open = !shown.isEmpty() && shown.back() != u'\n' && shown.back() != u'\r';
     AppendTerminal(app, (line_open ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text +
-                            QChar(10));
+                            QChar(10),
+                   TextKind::system);
 }
 
 void Beep(App& app, int hz, int ms) {

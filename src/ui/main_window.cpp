@@ -207,6 +207,7 @@ void MainWindow::Place() {
     move(OnScreenPosition(saved_pos, inner));
     for (const auto& [control, button] : buttons_)
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
+    terminal->SetTextColours(s.textcolours != 0);
     Layout();
 }
 
@@ -296,7 +297,11 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::terminal_changed() {
-    terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size());
+    // Without the extra the view gets no kinds, so it paints as it always did.
+    const std::span<const TextRun> kinds =
+        app_.s.textcolours != 0 ? app_.terminal_runs.runs() : std::span<const TextRun>();
+    terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size(),
+                       kinds);
 }
 
 void MainWindow::state_changed() {

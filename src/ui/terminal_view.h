@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/line_index.h"
-#include "ui/text_runs.h"
+#include "app/text_runs.h"
 
 namespace velko {
 

@@ -7,9 +7,11 @@
 
 #include "app/messages.h"
 #include "app/terminal_text.h"
+#include "support/terminal_kinds.h"
 #include "support/test_app.h"
 #include "terminal/display_form.h"
 #include "terminal/receive.h"
+#include "terminal/transmit.h"
 
 namespace velko {
 namespace {
@@ -103,6 +105,23 @@ TEST(PollReceive, ASystemMessageEndsAnOpenLineInTheTerminalTextOnly) {
     EXPECT_EQ(t.app.s.RxText, "[FF][FF]OK\r\n");
     EXPECT_EQ(t.app.s.RxBacklog, "[FF][FF]OK\r\n");
     EXPECT_EQ(t.app.s.TrafficText, QString::fromLatin1("\xff\xffOK\r\n"));
+}
+
+// Received text, the echo of a sent line and system messages each enter the
+// terminal text as their own kind.
+TEST(PollReceive, EachSourceKeepsItsKindInTheTerminalText) {
+    TestApp t;
+    t.OpenPort();
+    t.port.feed("rx\r\n");
+    PollReceive(t.app);
+    SendLine(t.app, "AT");
+    SystemMessage(t.app, "note");
+    t.port.feed("b");
+    PollReceive(t.app);
+    SystemMessage(t.app, "x");  // its line end for the open line is its own
+    EXPECT_EQ(t.app.s.TerminalText, "rx\r\nAT\n[SYS] note\nb\n[SYS] x\n");
+    EXPECT_EQ(KindsOf(t.app),
+              Kinds('r', 4) + Kinds('e', 3) + Kinds('s', 11) + Kinds('r', 1) + Kinds('s', 9));
 }
 
 TEST(PollReceive, AReadErrorIsALostPortNotData) {

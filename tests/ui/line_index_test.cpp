@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "ui/line_index.h"
-#include "ui/text_runs.h"
+#include "app/text_runs.h"
 
 namespace velko {
 namespace {
