@@ -221,9 +221,10 @@ void BM_PacedTicksThroughTheCut(benchmark::State& state) {
     state.counters["mean_us"] = total_us / double(ticks);
     state.counters["worst_us"] = worst_us;
     state.counters["cut_tick_us"] = cuts ? cut_us / double(cuts) : 0;
-    state.SetLabel(colours ? "150,000..200,000 chars held, +4608 a tick, cut at 200,000 to "
-                             "150,000, colours on, every 4th line echo"
-                           : "150,000..200,000 chars held, +4608 a tick, cut at 200,000 to 150,000");
+    state.SetLabel(colours
+                       ? "150,000..200,000 chars held, +4608 a tick, cut at 200,000 to "
+                         "150,000, colours on, every 4th line echo"
+                       : "150,000..200,000 chars held, +4608 a tick, cut at 200,000 to 150,000");
 }
 BENCHMARK(BM_PacedTicksThroughTheCut)
     ->Arg(0)

@@ -19,9 +19,9 @@ void SystemMessage(App& app, const QString& text) {
     // the message starts a line of its own and is not read as the device's.
     const QString& shown = app.s.TerminalText;
     const bool line_open = !shown.isEmpty() && shown.back() != u'\n' && shown.back() != u'\r';
-    AppendTerminal(app, (line_open ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text +
-                            QChar(10),
-                   TextKind::system);
+    AppendTerminal(
+        app, (line_open ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text + QChar(10),
+        TextKind::system);
 }
 
 void Beep(App& app, int hz, int ms) {

@@ -93,7 +93,7 @@ inline constexpr SettingKey kSettingKeys[] = {
     {"blfallback", SettingKind::rate_or_off, SettingGroup::extra, &AppState::blfallback, nullptr,
      "blfallback = %1  ; second bootloader rate to try when sync fails, 0=off"},
     {"textcolours", SettingKind::flag, SettingGroup::extra, &AppState::textcolours, nullptr,
-     "textcolours = %1  ; sent lines, received text and [SYS] lines in colours of their own, 1=on 0=off"},
+     "textcolours = %1  ; sent, received and [SYS] text in colours of their own, 1=on 0=off"},
 };
 
 // The value of a key as the state holds it, in the file's words (a line

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "ui/line_index.h"
 #include "app/text_runs.h"
+#include "ui/line_index.h"
 
 namespace velko {
 

@@ -204,8 +204,7 @@ const LineCase kLineCases[] = {
      [](AppState& s) { s.port_paths[6] = "/dev/pts/4"; }},
     {"extras are flags", "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2",
      [](AppState& s) { s.reconnect = s.timestamps = s.verify = s.textcolours = 1; }},
-    {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0",
-     [](AppState&) {}},
+    {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0", [](AppState&) {}},
     {"fallback rate", "blfallback = 57600", [](AppState& s) { s.blfallback = 57600; }},
     {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200", [](AppState&) {}},
 };

@@ -18,6 +18,8 @@ inline std::string KindsOf(const App& app) {
 }
 
 // 'n' letters of one kind, for writing what KindsOf should give.
-inline std::string Kinds(char kind, qsizetype n) { return std::string(size_t(n), kind); }
+inline std::string Kinds(char kind, qsizetype n) {
+    return std::string(size_t(n), kind);
+}
 
 }  // namespace velko

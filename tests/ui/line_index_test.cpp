@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "ui/line_index.h"
 #include "app/text_runs.h"
+#include "ui/line_index.h"
 
 namespace velko {
 namespace {
