@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/line_stamps.h"
+#include "app/text_runs.h"
 #include "app/timers.h"
 #include "app/view.h"
 #include "platform/platform.h"
@@ -35,6 +36,9 @@ struct App {
     // Characters ever appended to TerminalText: its first character is number
     // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;
+    // Which stretches of TerminalText are echo or system text, in the same
+    // numbering; cut with its front.
+    TextRuns terminal_runs;
     // Work that may wait until the board is busy: the next read of a reply byte
     // runs it once first (the upload paints the window there, behind a page write).
     std::function<void()> while_waiting;

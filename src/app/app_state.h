@@ -44,6 +44,7 @@ struct AppState {
     int64_t timestamps = 0;  // arrival time in front of each received line
     int64_t verify = 0;      // read the flash back after an upload
     int64_t blfallback = 0;  // a second bootloader rate to try when sync fails
+    int64_t textcolours = 0;  // echo, received and system text in colours of their own
 
     // Connection and counters.
     int64_t open_port = 0;

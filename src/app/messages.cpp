@@ -15,7 +15,13 @@ constexpr int kErrorBeepMs = 10;
 
 void SystemMessage(App& app, const QString& text) {
     if (app.s.sysmsg == 0) return;
-    AppendTerminal(app, QStringLiteral("[SYS] ") + text + QChar(10));
+    // A line the device left open is ended here, in the terminal text only, so
+    // the message starts a line of its own and is not read as the device's.
+    const QString& shown = app.s.TerminalText;
+    const bool line_open = !shown.isEmpty() && shown.back() != u'\n' && shown.back() != u'\r';
+    AppendTerminal(
+        app, (line_open ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text + QChar(10),
+        TextKind::system);
 }
 
 void Beep(App& app, int hz, int ms) {

@@ -6,7 +6,8 @@
 
 namespace velko {
 
-// "[SYS] " + text + LF into the terminal text, while sysmsg is on.
+// "[SYS] " + text + LF into the terminal text, while sysmsg is on, on a line of
+// its own: a received line left open gets its end first.
 void SystemMessage(App& app, const QString& text);
 // 100 Hz for 10 ms: the one sound of every failure.
 void ErrorBeep(App& app);

@@ -92,6 +92,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      "verify     = %1  ; read the flash back after an upload, 1=on 0=off"},
     {"blfallback", SettingKind::rate_or_off, SettingGroup::extra, &AppState::blfallback, nullptr,
      "blfallback = %1  ; second bootloader rate to try when sync fails, 0=off"},
+    {"textcolours", SettingKind::flag, SettingGroup::extra, &AppState::textcolours, nullptr,
+     "textcolours = %1  ; sent, received and [SYS] text in colours of their own, 1=on 0=off"},
 };
 
 // The value of a key as the state holds it, in the file's words (a line

@@ -3,13 +3,20 @@
 #include <QString>
 
 #include "app/app.h"
+#include "app/text_runs.h"
 
 namespace velko {
 
 // The one way text enters TerminalText; beyond 200,000 characters it is cut to
-// its last 150,000. The terminal view follows unless HEX/ASCII mode is on.
-void AppendTerminal(App& app, const QString& text);
-// Replaces the whole TerminalText, without its cap, and shows it.
+// its last 150,000. 'kind' says where the text came from (the view may colour
+// it). The terminal view follows unless HEX/ASCII mode is on.
+void AppendTerminal(App& app, const QString& text, TextKind kind = TextKind::received);
+// Puts 'received' in front of the whole TerminalText, without its cap, and
+// shows it afresh; what was there keeps its kinds.
+void PutInFrontOfTerminal(App& app, const QString& received);
+// Replaces the whole TerminalText, without its cap, all of it as received, and shows it.
 void ReplaceTerminalText(App& app, const QString& text);
+// Empties TerminalText and shows it empty.
+void ClearTerminalText(App& app);
 
 }  // namespace velko

@@ -24,7 +24,7 @@ void StartUpCore(App& app) {
     if (!app.s.RxText.isEmpty()) {
         // Whole: the cap applies from the next append on. A "Log resumed" line
         // written just before stays, after the buffer, instead of being lost.
-        ReplaceTerminalText(app, app.s.RxText + app.s.TerminalText);
+        PutInFrontOfTerminal(app, app.s.RxText);
         app.s.TrafficText = DecodeHexEscapes(app.s.RxText);
         BuildStamp(app);
         SystemMessage(app, "Buffer loaded: " + QString::number(app.s.RxText.size()) + " bytes");

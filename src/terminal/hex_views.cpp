@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "app/terminal_text.h"
 #include "app/title.h"
 #include "terminal/hex_dump.h"
 
@@ -193,10 +194,9 @@ void ClearBuffers(App& app) {
     s.rx_backlog_bytes = 0;
     s.rx_count = s.tx_count = 0;
     s.hexview_top = s.hexview_lines = 0;
-    s.TerminalText.clear();
     s.TrafficText.clear();
     s.traffic_top = s.traffic_lines = 0;
-    app.view->terminal_changed();
+    ClearTerminalText(app);
     NoSelection(s);
     LeaveHexModes(app);
     if (s.hexascii_mode == 1) DrawTrafficView(app);

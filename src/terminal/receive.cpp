@@ -68,10 +68,9 @@ void PollReceive(App& app) {
     app.s.RxBacklog += text;
     if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, 1);
-    if (app.s.hexview_mode == 1) {
-        FollowReceivedEnd(app);
-        return;
-    }
+    // HEX View is a way of showing the received text; the terminal and the
+    // traffic text take every chunk meanwhile, so leaving it hides nothing.
+    if (app.s.hexview_mode == 1) FollowReceivedEnd(app);
     if (app.s.timestamps != 0) {
         AppendTerminal(app, Stamped(app, text));
         MarkStamped(app);

@@ -76,7 +76,7 @@ void SendLine(App& app, const QString& text) {
     // Echo and log keep the line as typed when it is taken; the bytes follow
     // as the port takes them, and a shortfall is reported after the echo.
     if (app.s.echo != 0) {
-        AppendTerminal(app, text + QChar(10));
+        AppendTerminal(app, text + QChar(10), TextKind::echo);
         // The traffic view shows wire bytes, one character per byte.
         AppendTraffic(app, QString::fromLatin1(bytes));
     }

@@ -21,7 +21,9 @@
 #include "ui/fitting_button.h"
 #include "ui/hex_painter.h"
 #include "ui/hex_surface.h"
+#include "ui/input_frame.h"
 #include "ui/steady_caret.h"
+#include "ui/typing_handover.h"
 
 namespace velko {
 
@@ -164,6 +166,8 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     new SteadyCaret(input);
     input->setFont(QFont("Courier New", 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
+    FrameInputLine(input);  // green on black shows nothing to type into without a frame
+    HandTypingOver(terminal, input);
     send = new QPushButton("Send", this);
     send->setFont(s.button_font);
     send->setFocusPolicy(Qt::StrongFocus);
@@ -203,6 +207,7 @@ void MainWindow::Place() {
     move(OnScreenPosition(saved_pos, inner));
     for (const auto& [control, button] : buttons_)
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
+    terminal->SetTextColours(s.textcolours != 0);
     Layout();
 }
 
@@ -292,7 +297,11 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::terminal_changed() {
-    terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size());
+    // Without the extra the view gets no kinds, so it paints as it always did.
+    const std::span<const TextRun> kinds =
+        app_.s.textcolours != 0 ? app_.terminal_runs.runs() : std::span<const TextRun>();
+    terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size(),
+                       kinds);
 }
 
 void MainWindow::state_changed() {

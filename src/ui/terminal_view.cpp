@@ -383,6 +383,17 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
     OfferMouseSelection();
 }
 
+// The caret shows only with the focus: its row is painted again when that changes.
+void TerminalView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    UpdateRows(LineOf(caret_) - firstVisibleLine(), 1);
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    UpdateRows(LineOf(caret_) - firstVisibleLine(), 1);
+}
+
 void TerminalView::contextMenuEvent(QContextMenuEvent* e) {
     if (contextMenuPolicy() == Qt::CustomContextMenu) emit customContextMenuRequested(e->pos());
     e->accept();

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "app/text_runs.h"
 #include "ui/line_index.h"
-#include "ui/text_runs.h"
 
 namespace velko {
 
@@ -85,6 +85,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     // Takes the new text into text_, the index and the runs; returns the lines

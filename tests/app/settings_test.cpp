@@ -202,9 +202,9 @@ const LineCase kLineCases[] = {
      [](AppState&) {}},
     {"empty port path removes it", "port5 = /dev/pts/3\nport6 = /dev/pts/4\nport5 =",
      [](AppState& s) { s.port_paths[6] = "/dev/pts/4"; }},
-    {"extras are flags", "reconnect = 5\ntimestamps = 1\nverify = -1",
-     [](AppState& s) { s.reconnect = s.timestamps = s.verify = 1; }},
-    {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0", [](AppState&) {}},
+    {"extras are flags", "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2",
+     [](AppState& s) { s.reconnect = s.timestamps = s.verify = s.textcolours = 1; }},
+    {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0", [](AppState&) {}},
     {"fallback rate", "blfallback = 57600", [](AppState& s) { s.blfallback = 57600; }},
     {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200", [](AppState&) {}},
 };
@@ -306,16 +306,18 @@ TEST(SettingsFileText, ExtrasAreWrittenOnlyWhenSetAndReadBack) {
     AppState s = DefaultState();
     s.timestamps = 1;
     s.blfallback = 57600;
+    s.textcolours = 1;
     s.port_paths[9] = "/dev/pts/2";
     const QByteArray text = SettingsFileText(s);
     const QList<QByteArray> lines = text.split('\n');
-    ASSERT_EQ(lines.size(), 37 + 4 + 3 + 1);
+    ASSERT_EQ(lines.size(), 37 + 5 + 3 + 1);
     EXPECT_EQ(lines[37], "\r");
     EXPECT_EQ(lines[38], "; Extras (0 = off)\r");
     EXPECT_EQ(lines[39], "timestamps = 1  ; arrival time before each received line, 1=on 0=off\r");
     EXPECT_EQ(lines[40],
               "blfallback = 57600  ; second bootloader rate to try when sync fails, 0=off\r");
-    EXPECT_EQ(lines[42], "; Device paths for COM numbers: portN = /dev/...\r");
+    EXPECT_TRUE(lines[41].startsWith("textcolours = 1  ; "));
+    EXPECT_EQ(lines[43], "; Device paths for COM numbers: portN = /dev/...\r");
     AppState back = DefaultState();
     ApplySettingsText(back, text);
     EXPECT_EQ(Describe(back), Describe(s));

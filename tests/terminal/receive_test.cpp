@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/terminal_text.h"
+#include "support/terminal_kinds.h"
 #include "support/test_app.h"
 #include "terminal/display_form.h"
 #include "terminal/receive.h"
+#include "terminal/transmit.h"
 
 namespace velko {
 namespace {
@@ -66,15 +69,59 @@ TEST(PollReceive, ATickTakesABoundedAmount) {
     EXPECT_EQ(t.app.s.rx_count, int64_t(bound + 100));
 }
 
-TEST(PollReceive, HexViewModeKeepsChunkOutOfTerminalAndTraffic) {
+TEST(PollReceive, HexViewModeStillFeedsTerminalAndTraffic) {
     TestApp t;
     t.OpenPort();
     t.app.s.hexview_mode = 1;
-    t.port.feed("data");
+    struct Tick {
+        const char *bytes, *shown;
+    };
+    const Tick ticks[] = {{"count 1\r\n", "count 1\r\n"},
+                          {"count 2\r\n\x1b", "count 2\r\n[1B]"},
+                          {"count 3", "count 3"}};
+    QString display, raw;
+    for (const Tick& tick : ticks) {
+        t.port.feed(tick.bytes);
+        PollReceive(t.app);
+        raw += QString::fromLatin1(tick.bytes);
+        display += QString::fromLatin1(tick.shown);
+        EXPECT_EQ(t.app.s.TerminalText, display);
+        EXPECT_EQ(t.app.s.TrafficText, raw);
+    }
+    EXPECT_EQ(t.app.s.RxText, display);
+    EXPECT_EQ(t.app.s.hexview_lines, (display.size() + 15) / 16);  // the received view followed
+    EXPECT_EQ(t.view.terminal, display);
+}
+
+TEST(PollReceive, ASystemMessageEndsAnOpenLineInTheTerminalTextOnly) {
+    TestApp t;
+    t.OpenPort();
+    t.port.feed("\xff\xff");
     PollReceive(t.app);
-    EXPECT_EQ(t.app.s.RxText, "data");
-    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
-    EXPECT_TRUE(t.app.s.TrafficText.isEmpty());
+    SystemMessage(t.app, "Baud switched to 9600");
+    t.port.feed("OK\r\n");
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.s.TerminalText, "[FF][FF]\n[SYS] Baud switched to 9600\nOK\r\n");
+    EXPECT_EQ(t.app.s.RxText, "[FF][FF]OK\r\n");
+    EXPECT_EQ(t.app.s.RxBacklog, "[FF][FF]OK\r\n");
+    EXPECT_EQ(t.app.s.TrafficText, QString::fromLatin1("\xff\xffOK\r\n"));
+}
+
+// Received text, the echo of a sent line and system messages each enter the
+// terminal text as their own kind.
+TEST(PollReceive, EachSourceKeepsItsKindInTheTerminalText) {
+    TestApp t;
+    t.OpenPort();
+    t.port.feed("rx\r\n");
+    PollReceive(t.app);
+    SendLine(t.app, "AT");
+    SystemMessage(t.app, "note");
+    t.port.feed("b");
+    PollReceive(t.app);
+    SystemMessage(t.app, "x");  // its line end for the open line is its own
+    EXPECT_EQ(t.app.s.TerminalText, "rx\r\nAT\n[SYS] note\nb\n[SYS] x\n");
+    EXPECT_EQ(KindsOf(t.app),
+              Kinds('r', 4) + Kinds('e', 3) + Kinds('s', 11) + Kinds('r', 1) + Kinds('s', 9));
 }
 
 TEST(PollReceive, AReadErrorIsALostPortNotData) {

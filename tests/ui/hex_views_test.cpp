@@ -240,6 +240,22 @@ TEST(HexViews, ClearEmptiesEveryTextAndReturnsToTheTerminal) {
     EXPECT_EQ(t.window.scroll->maximum(), 0);
 }
 
+TEST(HexViews, LeavingHexViewShowsWhatArrivedMeanwhile) {
+    Shown t;
+    t.OpenPort();
+    DispatchControlEvent(t.window, kHexViewButton);
+    for (const char* line : {"count 1\r\n", "count 2\r\n", "count 3\r\n"}) {
+        t.port.feed(line);
+        DispatchTimer(t.app, 1);
+    }
+    DispatchControlEvent(t.window, kHexViewButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(t.window.terminal->isVisible());
+    EXPECT_EQ(t.window.terminal->shown(), t.app.s.TerminalText);
+    EXPECT_TRUE(t.window.terminal->toPlainText().endsWith(
+        "[SYS] HEX View ON\ncount 1\ncount 2\ncount 3\n[SYS] HEX View OFF\n"));
+}
+
 TEST(HexViews, ShownViewFollowsTheEndOfNewData) {
     Shown t;
     t.OpenPort();
@@ -249,8 +265,8 @@ TEST(HexViews, ShownViewFollowsTheEndOfNewData) {
     DispatchTimer(t.app, 1);
     EXPECT_EQ(t.app.s.hexview_lines, 51);
     EXPECT_EQ(t.app.s.hexview_top, 51 - 6);
-    EXPECT_EQ(t.app.s.TerminalText, terminal);  // nothing reaches the terminal or the traffic
-    EXPECT_TRUE(t.app.s.TrafficText.isEmpty());
+    EXPECT_EQ(t.app.s.TerminalText, terminal + QString(16 * 50 + 1, 'x'));
+    EXPECT_EQ(t.app.s.TrafficText, QString(16 * 50 + 1, 'x'));
     DispatchMenuEvent(t.window, kHomeKey);
     t.port.feed(std::string("\x1b"));  // shown as [1B]: four more characters
     DispatchTimer(t.app, 1);
@@ -260,7 +276,7 @@ TEST(HexViews, ShownViewFollowsTheEndOfNewData) {
     DispatchControlEvent(t.window, kHexViewButton);
     DispatchControlEvent(t.window, kHexAsciiButton);
     AppendTraffic(t.app, Ramp(16 * 10));
-    EXPECT_EQ(t.app.s.traffic_top, 4);
+    EXPECT_EQ(t.app.s.traffic_top, 55);  // 802 bytes from the port and 160: 61 lines, 6 in sight
     DispatchControlEvent(t.window, kHexViewButton);  // traffic hidden behind HEX View: no follow
     DispatchMenuEvent(t.window, kEscapeKey);
     DispatchMenuEvent(t.window, kHomeKey);

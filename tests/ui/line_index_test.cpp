@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
+#include "app/text_runs.h"
 #include "ui/line_index.h"
-#include "ui/text_runs.h"
 
 namespace velko {
 namespace {

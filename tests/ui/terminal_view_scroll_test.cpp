@@ -289,6 +289,21 @@ TEST(TerminalViewPaint, NewLinesArePaintedOnceATickAndAloneAtTheEnd) {
     EXPECT_EQ(s.log.paints, 0);
 }
 
+// The caret is drawn only while the view has the focus; typing hands the focus
+// to the input line, and no caret may stay behind in the view.
+TEST(TerminalViewPaint, TheCaretGoesAndComesWithTheFocus) {
+    ShownView s;
+    QApplication::setActiveWindow(&s.view);
+    s.view.setFocus();
+    ASSERT_TRUE(s.view.hasFocus());
+    EXPECT_TRUE(s.ShowsWhatAFullPaintShows());
+    s.view.clearFocus();
+    ASSERT_FALSE(s.view.hasFocus());
+    EXPECT_TRUE(s.ShowsWhatAFullPaintShows());
+    s.view.setFocus();
+    EXPECT_TRUE(s.ShowsWhatAFullPaintShows());
+}
+
 TEST(TerminalViewPaint, WhatIsShownAfterAnySequenceIsAFullPaint) {
     ShownView s;
     QRandomGenerator rng(7);

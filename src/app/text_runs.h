@@ -10,7 +10,7 @@ namespace velko {
 enum class TextKind : uint8_t { received, echo, system };
 
 // 'length' characters of one kind from character number 'start' of all ever
-// appended to the terminal text (the numbering of TerminalView::ShowText).
+// appended to the terminal text (the numbering of App::terminal_appended).
 struct TextRun {
     int64_t start;
     int64_t length;
@@ -20,7 +20,7 @@ struct TextRun {
 
 // The kinds over a text that grows at its end and loses its front, kept as the
 // runs that are not received text: whatever no run covers was received. The
-// receive path can keep one beside the terminal text and hand runs() to the view.
+// core keeps one beside the terminal text and hands runs() to the view.
 class TextRuns {
 public:
     void Clear() {

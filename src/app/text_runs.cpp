@@ -1,4 +1,4 @@
-#include "ui/text_runs.h"
+#include "app/text_runs.h"
 
 #include <algorithm>
 
