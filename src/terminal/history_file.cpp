@@ -71,8 +71,8 @@ void LoadCommandHistory(App& app) {
 }
 
 void SaveCommandHistory(App& app) {
-    // Shutdown has nowhere left to show a message; the old file stays intact.
-    SaveCommandHistoryTo(app, kHistoryFileName);
+    // A failed save goes untold; the old file stays intact.
+    static_cast<void>(SaveCommandHistoryTo(app, kHistoryFileName));
 }
 
 }  // namespace velko
