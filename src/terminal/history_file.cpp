@@ -10,7 +10,7 @@ namespace velko {
 namespace {
 // A hundred lines of a megabyte each is far beyond any real history; the cap
 // keeps a stray huge file from filling memory at start-up.
-constexpr qint64 kMaxHistoryFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxHistoryFileBytes = qint64{64} * 1024 * 1024;
 }  // namespace
 
 QStringList ParseHistoryText(QByteArrayView bytes) {

@@ -94,7 +94,8 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
                       std::string::npos)
                 << err;
             // Told once: the failed shutdown save of a file left alone adds no line.
-            EXPECT_EQ(err.find(std::string("velko: ") + file), err.rfind(std::string("velko: ") + file))
+            EXPECT_EQ(err.find(std::string("velko: ") + file),
+                      err.rfind(std::string("velko: ") + file))
                 << err;
             chmod(file, 0600);  // so that the folder can be cleaned up as any user
         }
@@ -148,8 +149,8 @@ TEST(ShutdownSaves, AFileThatCannotBeWrittenIsToldOnStderrOnce) {
         // The rest is saved all the same.
         EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 644 AT\r\n");
         for (const char* f : {"velko.tpx", "velkobuff.tpx"}) {
-            const bool folder = std::find(c.folders.begin(), c.folders.end(), std::string_view(f)) !=
-                                c.folders.end();
+            const bool folder = std::find(c.folders.begin(), c.folders.end(),
+                                          std::string_view(f)) != c.folders.end();
             EXPECT_EQ(DescribeNode(f).rfind("file ", 0) == 0, !folder) << f;
         }
     }

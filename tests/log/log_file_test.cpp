@@ -159,13 +159,13 @@ TEST_F(LogFileTest, SettingsNotWrittenAfterALogChangeAreReportedOnce) {
     struct Case {
         const char* name;
         std::function<void(const QString& path)> act;  // runs with the settings unwritable
-        QString said;                                   // before the settings error
+        QString said;                                  // before the settings error
         int beeps;
     };
     const QString not_written = "[SYS] ERROR: velko.tpx not written!\n";
     const Case cases[] = {
-        {"start", [this](const QString& path) { Start("0", path); }, "[SYS] Log started: %1  mode=0\n",
-         1},
+        {"start", [this](const QString& path) { Start("0", path); },
+         "[SYS] Log started: %1  mode=0\n", 1},
         {"stop",
          [this](const QString& path) {
              Start("0", path);
