@@ -158,27 +158,18 @@ TEST_F(LogFileTest, StartAndStopReportAndStoreTheLogInTheSettings) {
 TEST_F(LogFileTest, SettingsNotWrittenAfterALogChangeAreReportedOnce) {
     struct Case {
         const char* name;
+        bool logging;                                  // a log runs before the settings fail
         std::function<void(const QString& path)> act;  // runs with the settings unwritable
         QString said;                                  // before the settings error
         int beeps;
     };
     const QString not_written = "[SYS] ERROR: velko.tpx not written!\n";
     const Case cases[] = {
-        {"start", [this](const QString& path) { Start("0", path); },
+        {"start", false, [this](const QString& path) { Start("0", path); },
          "[SYS] Log started: %1  mode=0\n", 1},
-        {"stop",
+        {"stop", true, [this](const QString&) { StopLog(app); }, "[SYS] Log stopped.\n", 1},
+        {"file gone", true,
          [this](const QString& path) {
-             Start("0", path);
-             app.s.TerminalText.clear();
-             tone.calls.clear();
-             StopLog(app);
-         },
-         "[SYS] Log stopped.\n", 1},
-        {"file gone",
-         [this](const QString& path) {
-             Start("0", path);
-             app.s.TerminalText.clear();
-             tone.calls.clear();
              ASSERT_TRUE(QFile::remove(path));
              Receive("x");
              clock.advance(1000);
@@ -189,7 +180,9 @@ TEST_F(LogFileTest, SettingsNotWrittenAfterALogChangeAreReportedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = Path(QString::fromLatin1(c.name) + ".tpx");
+        if (c.logging) Start("0", path);
         // A folder in its place: the save's rename cannot replace it.
+        QFile::remove(QString::fromLatin1(kSettingsFile));
         ASSERT_TRUE(QDir().mkdir(QString::fromLatin1(kSettingsFile)));
         app.s.TerminalText.clear();
         tone.calls.clear();
