@@ -11,4 +11,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     fonts-liberation fonts-dejavu-core \
     gcc-avr avr-libc binutils-avr simavr libsimavr-dev arduino-core-avr \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy

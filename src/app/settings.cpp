@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "app/messages.h"
 #include "app/parse_number.h"
 #include "app/unread_files.h"
 #include "platform/atomic_file.h"
@@ -225,10 +226,16 @@ void LoadSettings(App& app) {
     app.s.termbaud_default = app.s.termbaud;
 }
 
-bool SaveSettings(App& app) {
+FileResult SaveSettings(App& app) {
     const QString name = QString::fromLatin1(kSettingsFile);
-    if (!MaySave(app, name)) return false;
-    return WriteFileAtomically(name, SettingsFileText(app.s)).ok;
+    if (!MaySave(app, name)) return LeftAlone(app, name);
+    return WriteFileAtomically(name, SettingsFileText(app.s));
+}
+
+void ReportSettingsSave(App& app, const FileResult& saved) {
+    if (saved.ok) return;
+    SystemMessage(app, QStringLiteral("ERROR: ") + kSettingsFile + " not written!");
+    ErrorBeep(app);
 }
 
 }  // namespace velko

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/app_state.h"
 #include "app/own_files.h"
+#include "platform/atomic_file.h"
 
 namespace velko {
 
@@ -119,8 +120,11 @@ QByteArray SettingsFileText(const AppState& s);
 // and left alone. The rate read also becomes termbaud_default.
 void LoadSettings(App& app);
 
-// Replaces the file with the current settings; false when that failed or the
-// file is left alone (the old file then stays as it was). Callers report nothing.
-bool SaveSettings(App& app);
+// Replaces the file with the current settings; not ok when that failed or the
+// file is left alone (the old file then stays as it was).
+[[nodiscard]] FileResult SaveSettings(App& app);
+// While the window is there to tell: a settings file not written is one error
+// line and the error beep; nothing when it was.
+void ReportSettingsSave(App& app, const FileResult& saved);
 
 }  // namespace velko

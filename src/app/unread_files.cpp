@@ -31,4 +31,9 @@ void NoteUnsavedFiles(const App& app) {
     }
 }
 
+void NoteFailedSave(const App& app, const QString& name, const FileResult& saved) {
+    if (saved.ok || !MaySave(app, name)) return;
+    std::fprintf(stderr, "velko: %s not saved: %s\n", qPrintable(name), qPrintable(saved.error));
+}
+
 }  // namespace velko

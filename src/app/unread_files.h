@@ -21,5 +21,8 @@ FileResult LeftAlone(const App& app, const QString& name);
 // Shutdown: one line on stderr for each file left alone, as the window that
 // showed the start-up message is gone by then.
 void NoteUnsavedFiles(const App& app);
+// Shutdown: one line on stderr when saving 'name' failed. A file left alone is
+// told by NoteUnsavedFiles, once.
+void NoteFailedSave(const App& app, const QString& name, const FileResult& saved);
 
 }  // namespace velko

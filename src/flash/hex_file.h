@@ -9,7 +9,7 @@ namespace velko {
 
 // A HEX file for a 128 KiB flash is well under 1 MiB; anything this large is
 // not firmware and would only stall the program while it is read.
-constexpr int64_t kMaxHexFileBytes = 16 * 1024 * 1024;
+constexpr int64_t kMaxHexFileBytes = int64_t{16} * 1024 * 1024;
 
 enum class HexFileError {
     none,

@@ -24,10 +24,12 @@ int64_t NowMs(App& app) {
 void StopLostLog(App& app, const QString& path) {
     app.s.log_active = 0;
     app.s.log_handle.reset();
-    SaveSettings(app);
+    const FileResult saved = SaveSettings(app);
     SystemMessage(app, QStringLiteral("ERROR: Log stopped: ") + path +
                            QStringLiteral(" was deleted, renamed or replaced"));
     ErrorBeep(app);
+    // The old file still names the log, so the next start would resume it.
+    ReportSettingsSave(app, saved);
     UpdateTitle(app);
 }
 
@@ -150,17 +152,20 @@ void StartLog(App& app, const LogModeAsk& ask_mode) {
     if (path.isEmpty()) return;
     if (!OpenChecked(app, path, QStringLiteral("ERROR: Log not started: "))) return;
     app.s.log_active = 1;
-    // A settings file that cannot be written only costs the resume at the next start.
-    SaveSettings(app);
+    // A settings file that cannot be written costs the resume at the next start.
+    const FileResult saved = SaveSettings(app);
     SystemMessage(app, QStringLiteral("Log started: ") + path + QStringLiteral("  mode=") +
                            QString::number(mode));
+    ReportSettingsSave(app, saved);
 }
 
 void StopLog(App& app) {
     app.s.log_active = 0;
     CloseLogFile(app);
-    SaveSettings(app);
+    // A settings file that cannot be written still names the log for the next start.
+    const FileResult saved = SaveSettings(app);
     SystemMessage(app, QStringLiteral("Log stopped."));
+    ReportSettingsSave(app, saved);
 }
 
 void ResumeLog(App& app) {

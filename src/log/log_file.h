@@ -34,7 +34,7 @@ void StopLog(App& app);
 void ResumeLog(App& app);
 
 // Opens logfile for appending into log_handle.
-FileResult OpenLogFile(App& app);
+[[nodiscard]] FileResult OpenLogFile(App& app);
 // Writes out what is buffered and closes the log file.
 void CloseLogFile(App& app);
 // Appends 'text' (UTF-8) when logging is on and the mode lets 'direction' through.

@@ -22,7 +22,7 @@ public:
     // Opens 'path' for appending, creating it when missing; an existing file
     // is never truncated. Only regular files are taken. Null on failure, with
     // the system's text in *error.
-    static std::shared_ptr<LogWriter> Open(const QString& path, QString* error);
+    [[nodiscard]] static std::shared_ptr<LogWriter> Open(const QString& path, QString* error);
 
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
@@ -31,10 +31,10 @@ public:
     const QString& path() const { return path_; }
     // Buffers 'bytes' (written out once the buffer is full or the oldest
     // buffered byte is a flush interval old). False when a write failed.
-    bool append(QByteArrayView bytes, int64_t now_ms);
+    [[nodiscard]] bool append(QByteArrayView bytes, int64_t now_ms);
     // Writes out the buffer when its oldest byte is a flush interval old.
-    bool flush_if_due(int64_t now_ms);
-    bool flush();
+    [[nodiscard]] bool flush_if_due(int64_t now_ms);
+    [[nodiscard]] bool flush();
     // Flushes and closes; false when the last write failed.
     bool close();
 

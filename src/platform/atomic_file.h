@@ -21,7 +21,7 @@ struct FileResult {
 // 0644 minus the umask. Symbolic links at 'path' are followed, so the links
 // themselves survive; what they end at may be missing (it is then created)
 // but is never replaced unless it is a regular file.
-FileResult WriteFileAtomically(const QString& path, QByteArrayView data);
+[[nodiscard]] FileResult WriteFileAtomically(const QString& path, QByteArrayView data);
 
 // The text for a folder, FIFO or device where a file is wanted.
 inline constexpr char kNotRegularFile[] = "not a regular file";
@@ -42,7 +42,7 @@ struct FileRead {
 // A missing file is told apart from one that is there but cannot be read (no
 // permission, an I/O error, or a folder, FIFO or device in its place, which
 // is not even opened). The bytes are empty unless it was read.
-FileRead ReadFileChecked(const QString& path, qint64 max_bytes);
+[[nodiscard]] FileRead ReadFileChecked(const QString& path, qint64 max_bytes);
 
 // The same, for callers that only need to know whether it was read.
 QByteArray ReadFileLimited(const QString& path, qint64 max_bytes, bool* ok);
@@ -50,10 +50,10 @@ QByteArray ReadFileLimited(const QString& path, qint64 max_bytes, bool* ok);
 // Opens the regular file 'path' for reading (non-blocking, which only matters
 // should a FIFO take its place) and fills *st; -1 when that fails, with
 // found->status and found->error saying why. On success found->status is read.
-int OpenForReading(const QString& path, FileRead* found, struct stat* st);
+[[nodiscard]] int OpenForReading(const QString& path, FileRead* found, struct stat* st);
 
 // Writes all of 'data' to 'fd', going on after short writes; false with errno
 // set when a write fails.
-bool WriteAll(int fd, QByteArrayView data);
+[[nodiscard]] bool WriteAll(int fd, QByteArrayView data);
 
 }  // namespace velko

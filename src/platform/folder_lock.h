@@ -48,7 +48,7 @@ struct FolderLockResult {
 
 // Locks 'folder' for this process, without waiting, and leaves this
 // process's pid in the lock file for the message of the next one.
-FolderLockResult LockFolder(const QString& folder);
+[[nodiscard]] FolderLockResult LockFolder(const QString& folder);
 
 // "another Velko (pid N) uses this folder; start it from another folder for a second board"
 QString FolderTakenMessage(int64_t pid);

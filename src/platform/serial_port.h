@@ -14,7 +14,7 @@ public:
 
     // Opens 'device' exclusively at 'baud' with 8N1, no handshake, raw mode.
     // On failure nothing stays open and last_error() holds the errno.
-    virtual bool open(const std::string& device, int64_t baud) = 0;
+    [[nodiscard]] virtual bool open(const std::string& device, int64_t baud) = 0;
     virtual bool is_open() const = 0;
     virtual void close() = 0;
 
@@ -22,10 +22,10 @@ public:
     virtual int bytes_waiting() = 0;
     // Reads at most into.size() bytes that are already waiting; never blocks.
     // Returns the count read, 0 when nothing waits, -1 on error.
-    virtual int read(std::span<uint8_t> into) = 0;
+    [[nodiscard]] virtual int read(std::span<uint8_t> into) = 0;
     // Writes what the driver takes now; never blocks. Returns the count
     // written (possibly fewer than asked), -1 on error.
-    virtual int write(std::span<const uint8_t> bytes) = 0;
+    [[nodiscard]] virtual int write(std::span<const uint8_t> bytes) = 0;
     // Waits up to timeout_ms until a byte can be read; true when one can.
     virtual bool wait_readable(int timeout_ms) = 0;
     // Waits up to timeout_ms until the driver takes more output.

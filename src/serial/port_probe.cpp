@@ -102,7 +102,7 @@ QString PortDescription(int64_t n, const std::map<int64_t, QString>& overrides,
                         const QString& root) {
     if (!PortExists(n, overrides, root)) return {};
     const QString path = DevicePathForCom(n, overrides);
-    const QString base = path.section(u'/', -1);
+    QString base = path.section(u'/', -1);
     if (overrides.count(n)) return base;
     const QString product = UsbProduct(root, base);
     return product.isEmpty() ? base : base + u' ' + product;

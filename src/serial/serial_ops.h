@@ -13,7 +13,7 @@ namespace velko {
 // They reach the device through the SerialPort seam; at most one port is open.
 
 // Opens COM n at 'baud' with the fixed line settings (8N1, no handshake).
-bool OpenSerialPort(App& app, int64_t n, int64_t baud);
+[[nodiscard]] bool OpenSerialPort(App& app, int64_t n, int64_t baud);
 void CloseSerialPort(App& app, int64_t n);
 bool IsSerialPortOpen(App& app, int64_t n);
 // Bytes waiting at COM n; 0 when it is not open or the query fails.

@@ -41,6 +41,7 @@ int64_t WireTimeoutMs(int64_t bytes, int64_t baud);
 // Writes all of 'bytes' to COM n, waiting for the driver to take more until
 // 'timeout_ms' has passed on app.p.clock. Never spins: between attempts it
 // waits on the port.
-WriteAllResult WriteAll(App& app, int64_t n, std::span<const uint8_t> bytes, int64_t timeout_ms);
+[[nodiscard]] WriteAllResult WriteAll(App& app, int64_t n, std::span<const uint8_t> bytes,
+                                      int64_t timeout_ms);
 
 }  // namespace velko

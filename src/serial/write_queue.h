@@ -40,7 +40,7 @@ public:
 
     // Takes a line for COM n; false, taking nothing, when the queue is full.
     // Nothing is written before the next Service.
-    bool Push(int64_t n, QByteArray bytes, int64_t timeout_ms);
+    [[nodiscard]] bool Push(int64_t n, QByteArray bytes, int64_t timeout_ms);
     // Writes what the driver takes now; ends the head line once its time is up.
     void Service();
     // Ends every queued line with 'why', before the port goes away or the board restarts.

@@ -35,8 +35,9 @@ void StartUpCore(App& app) {
 }
 
 void ShutDownCore(App& app) {
-    SaveSettings(app);
-    SaveBufferFile(app);
+    // The window is closing: a failed save is told where the files left alone are.
+    NoteFailedSave(app, QString::fromLatin1(kSettingsFile), SaveSettings(app));
+    NoteFailedSave(app, kBufferFileName, SaveBufferFile(app));
     SaveCommandHistory(app);
     NoteUnsavedFiles(app);
     CloseLogFile(app);

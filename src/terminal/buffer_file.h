@@ -56,6 +56,6 @@ FileResult AppendBufferFile(App& app, const QString& text);
 void FlushRxBacklog(App& app);
 // Shutdown: replaces the buffer file with RxText; the old file stays whole
 // until the new one is complete.
-FileResult SaveBufferFile(App& app);
+[[nodiscard]] FileResult SaveBufferFile(App& app);
 
 }  // namespace velko

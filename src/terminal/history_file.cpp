@@ -10,7 +10,7 @@ namespace velko {
 namespace {
 // A hundred lines of a megabyte each is far beyond any real history; the cap
 // keeps a stray huge file from filling memory at start-up.
-constexpr qint64 kMaxHistoryFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxHistoryFileBytes = qint64{64} * 1024 * 1024;
 }  // namespace
 
 QStringList ParseHistoryText(QByteArrayView bytes) {
@@ -71,8 +71,8 @@ void LoadCommandHistory(App& app) {
 }
 
 void SaveCommandHistory(App& app) {
-    // Shutdown has nowhere left to show a message; the old file stays intact.
-    SaveCommandHistoryTo(app, kHistoryFileName);
+    // A failed save goes untold; the old file stays intact.
+    static_cast<void>(SaveCommandHistoryTo(app, kHistoryFileName));
 }
 
 }  // namespace velko

@@ -17,7 +17,7 @@ void SaveCommandHistory(App& app);
 
 // The same for any path, for callers that need to know what happened.
 bool LoadCommandHistoryFrom(App& app, const QString& path);
-FileResult SaveCommandHistoryTo(const App& app, const QString& path);
+[[nodiscard]] FileResult SaveCommandHistoryTo(const App& app, const QString& path);
 
 // File text <-> entries: one entry per line, newest first, lines end CR LF;
 // reading accepts CR, LF or CR LF and skips lines that hold no text.

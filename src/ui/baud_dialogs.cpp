@@ -141,10 +141,7 @@ void TerminalBaudDialog(MainWindow& main, int64_t rate) {
     SystemMessage(
         app, "Term baud: " + QString::number(app.s.termbaud) + " als neuer Standard gespeichert");
     // "Saved" means on disk: the default must not wait for a clean exit.
-    if (!SaveSettings(app)) {
-        SystemMessage(app, QStringLiteral("ERROR: ") + kSettingsFile + " not written!");
-        ErrorBeep(app);
-    }
+    ReportSettingsSave(app, SaveSettings(app));
 }
 
 BootloaderBaudWindow::BootloaderBaudWindow(MainWindow& main, const QString& title, int64_t rate)

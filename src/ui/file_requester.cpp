@@ -35,8 +35,8 @@ QWidget* QtFileRequester::Parent() const {
 QString QtFileRequester::open_file(const QString& title, const QString& default_name,
                                    const QString& patterns) {
     const QPointer<QWidget> parent = Parent();
-    const QString path = QFileDialog::getOpenFileName(
-        parent, title, default_name, QtFilterFromPatterns(patterns), nullptr, options_);
+    QString path = QFileDialog::getOpenFileName(parent, title, default_name,
+                                                QtFilterFromPatterns(patterns), nullptr, options_);
     if (parent) parent->activateWindow();
     return path;
 }
@@ -44,8 +44,8 @@ QString QtFileRequester::open_file(const QString& title, const QString& default_
 QString QtFileRequester::save_file(const QString& title, const QString& default_name,
                                    const QString& patterns) {
     const QPointer<QWidget> parent = Parent();
-    const QString path = QFileDialog::getSaveFileName(
-        parent, title, default_name, QtFilterFromPatterns(patterns), nullptr, options_);
+    QString path = QFileDialog::getSaveFileName(parent, title, default_name,
+                                                QtFilterFromPatterns(patterns), nullptr, options_);
     if (parent) parent->activateWindow();
     return path;
 }

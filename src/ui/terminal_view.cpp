@@ -295,7 +295,7 @@ void TerminalView::MoveCaret(qsizetype pos, bool extend) {
 qsizetype TerminalView::PosAt(QPoint p) const {
     const int line = std::clamp(firstVisibleLine() + p.y() / line_h_, 0, lineCount() - 1);
     const qsizetype col =
-        horizontalScrollBar()->value() + std::max(0, int((p.x() - kMargin) / char_w_ + 0.5));
+        horizontalScrollBar()->value() + std::max(0, qRound((p.x() - kMargin) / char_w_));
     return std::min(LineStart(line) + col, LineEnd(line));
 }
 

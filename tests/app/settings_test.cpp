@@ -367,7 +367,7 @@ TEST_F(SettingsFileTest, SavedFileLoadsBackAndSetsTheDefaultRate) {
     first.s.com = 5;
     first.s.termbaud_default = 38400;
     first.s.port_paths[5] = "/dev/pts/2";
-    ASSERT_TRUE(SaveSettings(first));
+    ASSERT_TRUE(SaveSettings(first).ok);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{kSettingsFile});
 
     RecordedApp second;
@@ -383,7 +383,7 @@ TEST_F(SettingsFileTest, SaveOntoAFolderFailsAndLeavesIt) {
     RecordedApp app;
     LoadSettings(app);  // a folder cannot be read as settings
     EXPECT_EQ(Describe(app.s), Describe(DefaultState()));
-    EXPECT_FALSE(SaveSettings(app));
+    EXPECT_FALSE(SaveSettings(app).ok);
     EXPECT_TRUE(QFileInfo(QString::fromLatin1(kSettingsFile)).isDir());
     EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
 }

@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "app/settings.h"
 #include "session/startup.h"
@@ -76,7 +79,7 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
             PollReceive(t.app);
             DispatchTimer(t.app, 2);
             t.app.s.CommandHistory = {"AT"};
-            SaveSettings(t.app);
+            static_cast<void>(SaveSettings(t.app));
             testing::internal::CaptureStderr();
             ShutDownCore(t.app);
             const std::string err = testing::internal::GetCapturedStderr();
@@ -89,6 +92,10 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
                                "read at start-up (" +
                                u.why + ")"),
                       std::string::npos)
+                << err;
+            // Told once: the failed shutdown save of a file left alone adds no line.
+            EXPECT_EQ(err.find(std::string("velko: ") + file),
+                      err.rfind(std::string("velko: ") + file))
                 << err;
             chmod(file, 0600);  // so that the folder can be cleaned up as any user
         }
@@ -112,6 +119,41 @@ TEST(UnreadableFiles, TheOthersAreStillSavedAndAMissingFileIsNoError) {
     EXPECT_NE(DescribeNode("velko.tpx").find("com      = 7"), std::string::npos);
     EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 644 AT\r\n");
     EXPECT_EQ(DescribeNode("velkobuff.tpx"), "fifo 600");
+}
+
+TEST(ShutdownSaves, AFileThatCannotBeWrittenIsToldOnStderrOnce) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> folders;  // put where these files go, after the start
+        std::string told;
+    };
+    const Case cases[] = {
+        {"settings", {"velko.tpx"}, "velko: velko.tpx not saved: not a regular file\n"},
+        {"buffer", {"velkobuff.tpx"}, "velko: velkobuff.tpx not saved: not a regular file\n"},
+        {"both",
+         {"velko.tpx", "velkobuff.tpx"},
+         "velko: velko.tpx not saved: not a regular file\n"
+         "velko: velkobuff.tpx not saved: not a regular file\n"},
+        {"neither", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp t;
+        StartUpCore(t.app);
+        t.app.s.RxText = QStringLiteral("received\n");
+        t.app.s.CommandHistory = {"AT"};
+        for (const char* f : c.folders) ASSERT_TRUE(QDir().mkdir(QString::fromLatin1(f)));
+        testing::internal::CaptureStderr();
+        ShutDownCore(t.app);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+        // The rest is saved all the same.
+        EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 644 AT\r\n");
+        for (const char* f : {"velko.tpx", "velkobuff.tpx"}) {
+            const bool folder = std::find(c.folders.begin(), c.folders.end(),
+                                          std::string_view(f)) != c.folders.end();
+            EXPECT_EQ(DescribeNode(f).rfind("file ", 0) == 0, !folder) << f;
+        }
+    }
 }
 
 }  // namespace

@@ -364,11 +364,11 @@ struct TimeoutCase {
 
 TEST(StkTimeouts, EachReplyCheckWaitsTwiceItsTimeOutOnASilentBoard) {
     const TimeoutCase cases[] = {
-        {"set device", [](App& a) { STK_SetDevice(a); }, 2 * 1000},
-        {"enter", [](App& a) { STK_EnterProgMode(a); }, 2 * 1000},
+        {"set device", [](App& a) { EXPECT_FALSE(STK_SetDevice(a)); }, 2 * 1000},
+        {"enter", [](App& a) { EXPECT_FALSE(STK_EnterProgMode(a)); }, 2 * 1000},
         {"leave", [](App& a) { STK_LeaveProgMode(a); }, 2 * 500},
-        {"load address", [](App& a) { STK_LoadAddress(a, 0); }, 2 * 1000},
-        {"page", [](App& a) { STK_ProgPage(a, Fill(128, 0), 128); }, 2 * 2000},
+        {"load address", [](App& a) { EXPECT_FALSE(STK_LoadAddress(a, 0)); }, 2 * 1000},
+        {"page", [](App& a) { EXPECT_FALSE(STK_ProgPage(a, Fill(128, 0), 128)); }, 2 * 2000},
     };
     for (const TimeoutCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,6 +155,53 @@ TEST_F(LogFileTest, StartAndStopReportAndStoreTheLogInTheSettings) {
     EXPECT_TRUE(tone.calls.empty());
 }
 
+TEST_F(LogFileTest, SettingsNotWrittenAfterALogChangeAreReportedOnce) {
+    struct Case {
+        const char* name;
+        bool logging;                                  // a log runs before the settings fail
+        std::function<void(const QString& path)> act;  // runs with the settings unwritable
+        QString said;                                  // before the settings error
+        int beeps;
+    };
+    const QString not_written = "[SYS] ERROR: velko.tpx not written!\n";
+    const Case cases[] = {
+        {"start", false, [this](const QString& path) { Start("0", path); },
+         "[SYS] Log started: %1  mode=0\n", 1},
+        {"stop", true, [this](const QString&) { StopLog(app); }, "[SYS] Log stopped.\n", 1},
+        {"file gone", true,
+         [this](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             Receive("x");
+             clock.advance(1000);
+             FlushLogIfDue(app);
+         },
+         "[SYS] ERROR: Log stopped: %1 was deleted, renamed or replaced\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromLatin1(c.name) + ".tpx");
+        if (c.logging) Start("0", path);
+        // A folder in its place: the save's rename cannot replace it.
+        QFile::remove(QString::fromLatin1(kSettingsFile));
+        ASSERT_TRUE(QDir().mkdir(QString::fromLatin1(kSettingsFile)));
+        app.s.TerminalText.clear();
+        tone.calls.clear();
+        c.act(path);
+        EXPECT_EQ(app.s.TerminalText, QString(c.said).replace("%1", path) + not_written);
+        EXPECT_EQ(tone.count(100), c.beeps);
+        ASSERT_TRUE(QDir().rmdir(QString::fromLatin1(kSettingsFile)));
+        CloseLogFile(app);
+        app.s.log_active = 0;
+    }
+    // Once the file can be written again, a log change says nothing more.
+    app.s.TerminalText.clear();
+    tone.calls.clear();
+    Start("0", Path("again.tpx"));
+    StopLog(app);
+    EXPECT_FALSE(app.s.TerminalText.contains("ERROR"));
+    EXPECT_TRUE(tone.calls.empty());
+}
+
 TEST_F(LogFileTest, ExistingFileIsAppendedTo) {
     const QString path = Path("old.tpx");
     WriteBytes(path, "earlier\r\n");
@@ -171,7 +218,7 @@ TEST_F(LogFileTest, RestartResumesTheSameFileWithModeAll) {
     Receive("one ");
     SendLine(app, "dropped");
     // Shutdown order: settings first (they still name the log), then the file.
-    ASSERT_TRUE(SaveSettings(app));
+    ASSERT_TRUE(SaveSettings(app).ok);
     CloseLogFile(app);
 
     RecordedApp next;

@@ -29,7 +29,7 @@ TEST_F(LogWriterTest, OpenAppendsAndNeverTruncates) {
     {
         auto w = LogWriter::Open(path, &error);
         ASSERT_TRUE(w);
-        w->append("!", 0);
+        EXPECT_TRUE(w->append("!", 0));
     }  // the destructor writes out what is buffered
     EXPECT_EQ(ReadAll(path), "oldnew!");
 }
@@ -109,7 +109,9 @@ TEST_F(LogWriterTest, FileThatKeepsFailingDoesNotGrowMemoryWithoutEnd) {
     const QByteArray chunk(64 * 1024, 'x');
     FileSizeLimit limit(0);
     ASSERT_TRUE(limit.ok());
-    for (int i = 0; i < 40; ++i) w->append(chunk, 0);
+    bool all_taken = true;
+    for (int i = 0; i < 40; ++i) all_taken = w->append(chunk, 0) && all_taken;
+    EXPECT_FALSE(all_taken);
     EXPECT_LE(w->pending(), LogWriter::kMaxPendingBytes + chunk.size());
     EXPECT_FALSE(w->error().isEmpty());
 }

@@ -15,7 +15,8 @@ namespace velko {
 // the port layer holds it and the state names it.
 inline void OpenFakePort(App& app, int64_t n, int64_t baud) {
     app.s.port_paths[n] = "/dev/null";  // a character device, so the port counts as present
-    app.p.port->open("/dev/null", baud);
+    // The fake opens any device unless a test has scripted the open to fail.
+    static_cast<void>(app.p.port->open("/dev/null", baud));
     app.serial_n = n;
     app.s.open_port = n;
 }

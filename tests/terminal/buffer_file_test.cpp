@@ -272,7 +272,7 @@ TEST(SaveBufferFile, ACrashWhileSavingKeepsTheOldBuffer) {
         rlimit lim{50000, 50000};
         setrlimit(RLIMIT_FSIZE, &lim);
         signal(SIGXFSZ, SIG_DFL);
-        SaveBufferFile(t.app);
+        static_cast<void>(SaveBufferFile(t.app));
         _exit(0);
     }
     int status = 0;

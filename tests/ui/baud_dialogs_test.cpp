@@ -92,7 +92,7 @@ TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
     EXPECT_EQ(t.app.s.termbaud_default, 115200);
     EXPECT_EQ(t.app.s.dialog_result, 0);
     EXPECT_TRUE(t.window.windowTitle().contains("9600"));
-    ASSERT_TRUE(SaveSettings(t.app));
+    ASSERT_TRUE(SaveSettings(t.app).ok);
     EXPECT_TRUE(SettingsOnDisk().contains("termbaud = 115200"));
 }
 
