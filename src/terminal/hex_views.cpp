@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/title.h"
 #include "terminal/hex_dump.h"
+#include "terminal/plot_feed.h"
 
 namespace velko {
 
@@ -196,6 +197,7 @@ void ClearBuffers(App& app) {
     s.TerminalText.clear();
     s.TrafficText.clear();
     s.traffic_top = s.traffic_lines = 0;
+    ClearPlot(app);
     app.view->terminal_changed();
     NoSelection(s);
     LeaveHexModes(app);
