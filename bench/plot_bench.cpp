@@ -82,16 +82,6 @@ double BestTickUs(Run run) {
     return best;
 }
 
-// Counts the paints of the widget it watches.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // The program's window at 900x500 pixels for the plot, its port fed a tick's
 // lines and the tick run as the 50 ms timer runs it.
 struct ReceivingWindow {

@@ -14,6 +14,7 @@
 #include "drive_modal.h"
 #include "plot/plot_model.h"
 #include "session/timer_work.h"
+#include "support/fixture.h"
 #include "support/started_window.h"
 #include "terminal/plot_feed.h"
 #include "ui/controls.h"
@@ -25,12 +26,6 @@
 
 namespace velko {
 namespace {
-
-QByteArray Fixture(const char* name) {
-    QFile f(QStringLiteral(VELKO_FIXTURES "/plot/") + QString::fromLatin1(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
 
 QByteArray FileText(const QString& path) {
     QFile f(path);
@@ -302,13 +297,13 @@ TEST(PlotInWindow, HexViewsFindBarAndClearAgainstTheOpenPlot) {
 TEST(PlotInWindow, CtrlEWritesTheCsvOfASmallStream) {
     Plotting t;
     t.TogglePlotKey();
-    const QByteArray stream = Fixture("small_stream.txt");
+    const QByteArray stream = FixtureBytes("plot/small_stream.txt");
     for (qsizetype at = 0; at < stream.size(); at += 7) t.Receive(stream.mid(at, 7).toStdString());
     t.files.answers << t.dir.filePath("out.csv");
     t.Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(t.files.asked,
               QStringList{"save|Export plot data|velko_plot.csv|CSV (*.csv)|*.csv|All|*.*"});
-    EXPECT_EQ(FileText("out.csv").toStdString(), Fixture("small_stream.csv").toStdString());
+    EXPECT_EQ(FileText("out.csv").toStdString(), FixtureBytes("plot/small_stream.csv").toStdString());
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] Plot data saved: " + t.dir.filePath("out.csv") + "\n"));
 
