@@ -6,7 +6,8 @@
 // (goal: below 5 ms a tick, ratio 1M/1K below 1.5). Then the same through the
 // program's window: the receive path with the plot closed and open, and a
 // tick received and painted with the plot open (goals: parsing below 10 % of
-// the receive path, the tick below 5 ms, ratio 1M/1K below 1.5).
+// the receive path, the tick below 5 ms, ratio 1M/1K below 1.5), and what
+// opening the plot on a full RxText costs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -178,6 +179,32 @@ void BM_PlotTickInTheWindow(benchmark::State& state) {
         small / 1e3, large / 1e3, large / small, paints, ticks);
 }
 BENCHMARK(BM_PlotTickInTheWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Ctrl+P with RxText full (8,388,608 characters of such lines, as a long run
+// or the buffer file leaves it): parsed and painted before the user sees it.
+void BM_PlotOpenOnAFullRxText(benchmark::State& state) {
+    Lines lines;
+    ReceivingWindow w(lines);
+    QString& rx = w.t.app.s.RxText;
+    while (rx.size() < 8388608) rx += QString::fromLatin1(lines.Next(10000));
+    rx.truncate(8388608);
+    double best_ms = 1e300;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TogglePlot(w.t.app);
+        w.t.window.plot->repaint();
+        best_ms = std::min(best_ms, double(timer.nsecsElapsed()) / 1e6);
+        samples = w.t.app.plot->store().end();
+        TogglePlot(w.t.app);
+    }
+    state.counters["open_ms"] = best_ms;
+    std::printf("Ctrl+P on a full RxText (8,388,608 characters, %lld samples of 8 series): "
+                "%.0f ms until the plot is painted\n",
+                static_cast<long long>(samples), best_ms);
+}
+BENCHMARK(BM_PlotOpenOnAFullRxText)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The parse of a tick's lines next to what the receive path costs for the same
 // bytes: PollReceive into the terminal view, painted, as the 50 ms timer runs it.

@@ -7,6 +7,7 @@
 #include "terminal/export.h"
 #include "terminal/plot_feed.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/find_bar.h"
 #include "ui/hex_surface.h"
 #include "ui/input_dialog.h"
@@ -48,7 +49,7 @@ QMenu* PlotMenu(MainWindow& w) {
     auto* menu = new QMenu(w.plot);
     auto item = [&w, menu](int event, const char* text) {
         QAction* a = menu->addAction(QString::fromUtf8(text));
-        QObject::connect(a, &QAction::triggered, &w, [&w, event] { DispatchPlotEvent(w, event); });
+        QObject::connect(a, &QAction::triggered, &w, [&w, event] { DispatchMenuEvent(w, event); });
         return a;
     };
     item(kPlotFixedRange, "Fixed range...");
