@@ -200,9 +200,10 @@ void BM_PlotOpenOnAFullRxText(benchmark::State& state) {
         TogglePlot(w.t.app);
     }
     state.counters["open_ms"] = best_ms;
-    std::printf("Ctrl+P on a full RxText (8,388,608 characters, %lld samples of 8 series): "
-                "%.0f ms until the plot is painted\n",
-                static_cast<long long>(samples), best_ms);
+    std::printf(
+        "Ctrl+P on a full RxText (8,388,608 characters, %lld samples of 8 series): "
+        "%.0f ms until the plot is painted\n",
+        static_cast<long long>(samples), best_ms);
 }
 BENCHMARK(BM_PlotOpenOnAFullRxText)->Iterations(3)->Unit(benchmark::kMillisecond);
 
