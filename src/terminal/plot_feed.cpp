@@ -13,6 +13,7 @@
 #include "plot/plot_csv.h"
 #include "plot/plot_model.h"
 #include "plot/plot_number.h"
+#include "terminal/buffer_file.h"
 #include "terminal/export.h"
 
 namespace velko {
@@ -21,12 +22,21 @@ namespace {
 
 // Parses 'text' into the open plot; the 17th series is reported here, once
 // for each opening of the plot.
-void Feed(App& app, const QString& text) {
+void Feed(App& app, QStringView text) {
     PlotModel& plot = *app.plot;
     const int64_t before = plot.store().end();
     const QString message = plot.Feed(text);
     if (!message.isEmpty()) SystemMessage(app, message);
     if (plot.store().end() != before) app.view->plot_changed();
+}
+
+// RxText as far as it holds whole lines: once at its cap it has lost its
+// front, and what is left of the first line would name a series wrongly
+// ("mp:21.5" of "temp:21.5").
+QStringView WholeLines(const QString& rx) {
+    if (rx.size() < kRxTextKeep) return rx;
+    const qsizetype lf = rx.indexOf(u'\n');
+    return lf < 0 ? QStringView() : QStringView(rx).sliced(lf + 1);
 }
 
 }  // namespace
@@ -40,7 +50,7 @@ void TogglePlot(App& app) {
     app.s.plot_mode = 1;
     app.view->plot_changed();
     UpdateTitle(app);
-    Feed(app, app.s.RxText);
+    Feed(app, WholeLines(app.s.RxText));
     app.view->focus_input();
 }
 

@@ -7,6 +7,7 @@
 
 #include "plot/plot_model.h"
 #include "support/test_app.h"
+#include "terminal/buffer_file.h"
 #include "terminal/hex_views.h"
 #include "terminal/receive.h"
 
@@ -51,6 +52,23 @@ TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
     EXPECT_FALSE(t.view.title.contains("[PLOT]"));
     ExportPlotData(t.app);  // closed: nothing to ask for
     EXPECT_TRUE(t.files.asked.isEmpty());
+}
+
+TEST(PlotFeed, ARxTextCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
+    struct Case {
+        qsizetype length;
+        std::vector<QString> names;
+    };
+    // "temp:21.5" cut to "mp:21.5" at the cap; shorter, the text is whole.
+    const Case kCases[] = {{kRxTextKeep, {"temp"}}, {kRxTextKeep - 1, {"mp", "temp"}}};
+    for (const Case& c : kCases) {
+        TestApp t;
+        QString rx = "mp:21.5\n";
+        while (rx.size() < c.length) rx += "temp:21.5\n";
+        t.app.s.RxText = rx.left(c.length);
+        TogglePlot(t.app);
+        EXPECT_EQ(t.app.plot->names(), c.names) << c.length;
+    }
 }
 
 TEST(PlotFeed, FixedRangeTexts) {
