@@ -81,6 +81,8 @@ TEST(PlotInWindow, CtrlPTakesTheTerminalsPlaceAndGivesItBack) {
     EXPECT_EQ(t.window.plot->geometry(),
               QRect(2, 46, t.window.width() - 4, t.window.height() - 98));
     EXPECT_EQ(t.window.focusWidget(), t.window.input);
+    t.window.resize(700, 400);  // it keeps the place as the window's size changes
+    EXPECT_EQ(t.window.plot->geometry(), QRect(2, 46, 700 - 4, 400 - 98));
 
     t.TogglePlotKey();
     EXPECT_EQ(t.window.plot, nullptr);
