@@ -17,6 +17,17 @@ public:
     }
 };
 
+// Counts the paints of the widget it watches, so a paint that did not happen
+// is not timed.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 // Benchmarks of widgets run on the offscreen platform, like the tests.
 #define VELKO_BENCH_MAIN()                                 \
     int main(int argc, char** argv) {                      \

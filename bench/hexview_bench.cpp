@@ -22,16 +22,6 @@ constexpr int kPaints = 200;
 
 const char* const kViewNames[] = {"traffic", "received", "flash"};
 
-// Counts the canvas's paint events, so a paint that did not happen is not timed.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 QString Data(qsizetype n, int view) {
     QString s(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i) {

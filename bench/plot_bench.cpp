@@ -3,7 +3,11 @@
 // costs with the plot fed and painted on a 900x500 picture, with 1,000 and
 // with 1,000,000 samples of history, in the default view of 500 samples and
 // zoomed out to the whole history. The paint must not follow the history
-// (goal: below 5 ms a tick, ratio 1M/1K below 1.5).
+// (goal: below 5 ms a tick, ratio 1M/1K below 1.5). Then the same through the
+// program's window: the receive path with the plot closed and open, and a
+// tick received and painted with the plot open (goals: parsing below 10 % of
+// the receive path, the tick below 5 ms, ratio 1M/1K below 1.5), and what
+// opening the plot on a full RxText costs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -19,7 +23,9 @@
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
 #include "support/started_window.h"
+#include "terminal/plot_feed.h"
 #include "terminal/receive.h"
+#include "ui/plot_view.h"
 
 namespace velko {
 namespace {
@@ -76,6 +82,130 @@ double BestTickUs(Run run) {
     }
     return best;
 }
+
+// The program's window at 900x500 pixels for the plot, its port fed a tick's
+// lines and the tick run as the 50 ms timer runs it.
+struct ReceivingWindow {
+    StartedWindow t{[](StartedWindow& w) {
+        w.app.s.win_w = kPicture.width() + 4;
+        w.app.s.win_h = kPicture.height() + 98;
+    }};
+    std::vector<std::string> ticks;
+
+    explicit ReceivingWindow(Lines& lines) {
+        t.app.timers.stop();  // the benchmark drives the ticks
+        t.OpenPort();
+        for (int i = 0; i < kRounds * kTicks; ++i) ticks.push_back(lines.Next(kLinesPerTick));
+        QApplication::processEvents();
+    }
+    void Tick(int i, bool paint) {
+        t.port.feed(ticks[size_t(i)]);
+        PollReceive(t.app);
+        if (paint) QApplication::processEvents();
+    }
+};
+
+// The receive path with the plot closed and open: PollReceive alone (the
+// parse is the difference) and with the window painted as the loop paints it.
+void BM_PlotOnTheReceivePath(benchmark::State& state) {
+    double closed_us = 0, closed_painted_us = 0, open_us = 0, open_painted_us = 0;
+    for (auto _ : state) {
+        Lines lines;
+        ReceivingWindow w(lines);
+        closed_us = BestTickUs([&](int i) { w.Tick(i, false); });
+        closed_painted_us = BestTickUs([&](int i) { w.Tick(i, true); });
+        TogglePlot(w.t.app);
+        open_us = BestTickUs([&](int i) { w.Tick(i, false); });
+        open_painted_us = BestTickUs([&](int i) { w.Tick(i, true); });
+    }
+    const double added = open_us - closed_us;
+    state.counters["closed_us_per_tick"] = closed_us;
+    state.counters["closed_painted_us_per_tick"] = closed_painted_us;
+    state.counters["open_us_per_tick"] = open_us;
+    state.counters["open_painted_us_per_tick"] = open_painted_us;
+    state.counters["parse_share"] = added / closed_painted_us;
+    state.SetLabel("50 lines of 8 series a tick through PollReceive");
+    std::printf(
+        "receive path, 50 lines of 8 series a tick: plot closed %.0f us a tick (%.0f us with the "
+        "terminal painted); plot open %.0f us (%.0f us with the plot painted): parsing adds "
+        "%.0f us, %.1f %% of the receive path with the terminal painted\n",
+        closed_us, closed_painted_us, open_us, open_painted_us, added,
+        100 * added / closed_painted_us);
+}
+BENCHMARK(BM_PlotOnTheReceivePath)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A tick through the real receive path with the plot open and painted, with
+// 'history' samples held before every round of ticks: what the user's window
+// costs a tick, and that it does not follow the history.
+double PlottedTickUs(int64_t history, int* paints, int* ticks) {
+    Lines lines;
+    ReceivingWindow w(lines);
+    TogglePlot(w.t.app);
+    PlotModel& model = *w.t.app.plot;
+    PaintCount count;
+    w.t.window.plot->installEventFilter(&count);
+    double best = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        model.Clear();
+        Fill(model, lines, history);
+        w.t.window.plot->dataChanged();
+        QApplication::processEvents();  // the full picture once, outside the timing
+        count.paints = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kTicks; ++i) w.Tick(round * kTicks + i, true);
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / kTicks);
+    }
+    *paints = count.paints;
+    *ticks = kTicks;
+    return best;
+}
+
+void BM_PlotTickInTheWindow(benchmark::State& state) {
+    double small = 0, large = 0;
+    int paints = 0, ticks = 0;
+    for (auto _ : state) {
+        small = PlottedTickUs(1000, &paints, &ticks);
+        large = PlottedTickUs(1000000, &paints, &ticks);
+    }
+    state.counters["tick_1K_us"] = small;
+    state.counters["tick_1M_us"] = large;
+    state.counters["tick_ratio"] = large / small;
+    state.SetLabel("8 series, 900x500 plot, 50 lines a tick through PollReceive, painted");
+    std::printf(
+        "window, plot open, 8 series, 900x500, 50 lines a tick received and painted: %.2f ms a "
+        "tick with 1,000 samples of history, %.2f ms with 1,000,000, ratio %.2f (%d paints in "
+        "the last round of %d ticks)\n",
+        small / 1e3, large / 1e3, large / small, paints, ticks);
+}
+BENCHMARK(BM_PlotTickInTheWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Ctrl+P with RxText full (8,388,608 characters of such lines, as a long run
+// or the buffer file leaves it): parsed and painted before the user sees it.
+void BM_PlotOpenOnAFullRxText(benchmark::State& state) {
+    Lines lines;
+    ReceivingWindow w(lines);
+    QString& rx = w.t.app.s.RxText;
+    while (rx.size() < 8388608) rx += QString::fromLatin1(lines.Next(10000));
+    rx.truncate(8388608);
+    double best_ms = 1e300;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TogglePlot(w.t.app);
+        w.t.window.plot->repaint();
+        best_ms = std::min(best_ms, double(timer.nsecsElapsed()) / 1e6);
+        samples = w.t.app.plot->store().end();
+        TogglePlot(w.t.app);
+    }
+    state.counters["open_ms"] = best_ms;
+    std::printf(
+        "Ctrl+P on a full RxText (8,388,608 characters, %lld samples of 8 series): "
+        "%.0f ms until the plot is painted\n",
+        static_cast<long long>(samples), best_ms);
+}
+BENCHMARK(BM_PlotOpenOnAFullRxText)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The parse of a tick's lines next to what the receive path costs for the same
 // bytes: PollReceive into the terminal view, painted, as the 50 ms timer runs it.

@@ -238,16 +238,6 @@ private:
     int64_t written_ = 0;
 };
 
-// Counts the paints of one widget.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // Posts an event to the main thread every 100 ms from a thread of its own and
 // notes how long each waited until the event loop ran it.
 class UiPing {

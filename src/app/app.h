@@ -17,6 +17,7 @@
 
 namespace velko {
 
+class PlotModel;
 class WriteQueue;
 
 // What every operation works on: the state, the outside world and whoever
@@ -73,6 +74,9 @@ struct App {
     std::map<QString, QString> unread_files;
     // The buffer file's appends keep failing; reported when they began to.
     bool buffer_append_failing = false;
+    // What the open plot holds; made when it opens and dropped when it closes,
+    // so a closed plot costs neither memory nor time.
+    std::shared_ptr<PlotModel> plot;
 };
 
 }  // namespace velko

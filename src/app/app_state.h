@@ -45,6 +45,9 @@ struct AppState {
     int64_t verify = 0;      // read the flash back after an upload
     int64_t blfallback = 0;  // a second bootloader rate to try when sync fails
     int64_t textcolours = 0;  // echo, received and system text in colours of their own
+    int64_t plot_points = 0;  // samples in view when the plot opens; 0 = the default
+    double plot_min = 0;      // the plot's fixed Y range; both 0 = automatic
+    double plot_max = 0;
 
     // Connection and counters.
     int64_t open_port = 0;
@@ -74,6 +77,9 @@ struct AppState {
     QString FlashViewText;
     int64_t FlashViewBase = 0;
     int64_t showhex_bytes = 0;
+
+    // The plot takes TerminalView's place (an extra, Ctrl+P).
+    int64_t plot_mode = 0;
 
     // Logging.
     int64_t log_active = 0;

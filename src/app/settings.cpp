@@ -8,6 +8,8 @@
 #include "app/parse_number.h"
 #include "app/unread_files.h"
 #include "platform/atomic_file.h"
+#include "plot/plot_number.h"
+#include "plot/sample_store.h"
 
 namespace velko {
 
@@ -19,6 +21,10 @@ constexpr int64_t kMinWinH = 160;
 // The bootloader pages of the boards served are 64 to 512 bytes.
 constexpr int64_t kMinPageSize = 64;
 constexpr int64_t kMaxPageSize = 512;
+// Fewer samples than this across the plot show no shape; more than it keeps
+// cannot be shown.
+constexpr int64_t kMinPlotPoints = 20;
+constexpr int64_t kMaxPlotPoints = kPlotCapacity;
 constexpr int64_t kFirstButton = 10;
 constexpr int64_t kLastButton = 22;
 
@@ -80,7 +86,17 @@ void ApplyPortPath(AppState& s, QStringView key, QStringView value) {
 
 // The table's value of 'key' from the file's text; a value out of range
 // leaves the field as it was, or gives what the kind falls back to.
+QString RealText(double v) {
+    std::string out;
+    AppendPlotNumber(v, out);
+    return QString::fromStdString(out);
+}
+
 void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
+    if (key.real) {
+        if (const auto v = ParsePlotNumber(value.toLatin1().toStdString())) s.*key.real = *v;
+        return;
+    }
     if (key.text) {
         s.*key.text = key.kind == SettingKind::newline ? NewlineFromWord(value) : value.toString();
         return;
@@ -102,6 +118,10 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
         case SettingKind::width: field = std::max(kMinWinW, v); break;
         case SettingKind::height: field = std::max(kMinWinH, v); break;
         case SettingKind::number: field = v; break;
+        case SettingKind::samples:
+            if (InRange(v, kMinPlotPoints, kMaxPlotPoints)) field = v;
+            break;
+        case SettingKind::real:
         case SettingKind::text:
         case SettingKind::active_log:
         case SettingKind::newline: break;
@@ -129,9 +149,14 @@ QString KeyLine(const AppState& s, const SettingKey& key) {
     if (key.kind == SettingKind::active_log && s.log_active != 1)
         return QString::fromLatin1(key.line_off);
     const QString value =
-        key.text ? (key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text)
-                 : QString::number(s.*(key.written ? key.written : key.number));
+        key.real   ? RealText(s.*key.real)
+        : key.text ? (key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text)
+                   : QString::number(s.*(key.written ? key.written : key.number));
     return QString::fromLatin1(key.line).arg(value);
+}
+
+bool IsSet(const AppState& s, const SettingKey& key) {
+    return key.real ? s.*key.real != 0 : s.*key.number != 0;
 }
 
 }  // namespace
@@ -172,6 +197,7 @@ void ApplySettingsText(AppState& s, QByteArrayView bytes) {
 }
 
 QString SettingValueText(const AppState& s, const SettingKey& key) {
+    if (key.real) return RealText(s.*key.real);
     if (!key.text) return QString::number(s.*key.number);
     return key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text;
 }
@@ -202,7 +228,7 @@ QByteArray SettingsFileText(const AppState& s) {
     // exactly the classic one.
     bool extras_header = false;
     for (const SettingKey& k : kSettingKeys) {
-        if (k.group != SettingGroup::extra || s.*k.number == 0) continue;
+        if (k.group != SettingGroup::extra || !IsSet(s, k)) continue;
         if (!std::exchange(extras_header, true))
             l << QString() << QStringLiteral("; Extras (0 = off)");
         l << KeyLine(s, k);

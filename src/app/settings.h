@@ -34,6 +34,8 @@ enum class SettingKind {
     width,        // at least 240 (less is 240)
     height,       // at least 160 (less is 160)
     number,       // any number
+    samples,      // 20 to 1,000,000: what the plot can show across
+    real,         // a decimal number with fraction and exponent
     text,         // as written
     active_log,   // as written; stored only while the log is on
     newline,      // CR, LF, CRLF, anything else none
@@ -53,6 +55,7 @@ struct SettingKey {
     const char* line;           // the line as written; %1 is the value
     int64_t AppState::*written = nullptr;  // the field written, when not the one read
     const char* line_off = nullptr;        // active_log: the line while no log is on
+    double AppState::*real = nullptr;      // the field of the real kind
 };
 
 // Every key with one value, in the order the file holds them. A new setting
@@ -95,6 +98,13 @@ inline constexpr SettingKey kSettingKeys[] = {
      "blfallback = %1  ; second bootloader rate to try when sync fails, 0=off"},
     {"textcolours", SettingKind::flag, SettingGroup::extra, &AppState::textcolours, nullptr,
      "textcolours = %1  ; sent, received and [SYS] text in colours of their own, 1=on 0=off"},
+    {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points, nullptr,
+     "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
+    {"plot_min", SettingKind::real, SettingGroup::extra, nullptr, nullptr,
+     "plot_min = %1  ; fixed plot range, lowest value; plot_min and plot_max 0=automatic", nullptr,
+     nullptr, &AppState::plot_min},
+    {"plot_max", SettingKind::real, SettingGroup::extra, nullptr, nullptr,
+     "plot_max = %1  ; fixed plot range, highest value", nullptr, nullptr, &AppState::plot_max},
 };
 
 // The value of a key as the state holds it, in the file's words (a line

@@ -26,6 +26,7 @@ QString TitleText(const AppState& s) {
     if (s.log_active == 1) t += QStringLiteral(" [LOG ON]");
     if (s.hexview_mode == 1) t += QStringLiteral(" [HEX-VIEW]");
     if (s.showhex_mode == 1) t += QStringLiteral(" [SHOW-HEX]");
+    if (s.plot_mode == 1) t += QStringLiteral(" [PLOT]");
     return t;
 }
 

@@ -21,6 +21,9 @@ public:
     // The hex views: which one is on (none: the terminal shows), its scroll
     // position (hex_scroll) and its selection.
     virtual void hex_view_changed() = 0;
+    // The plot opened or closed (plot_mode), or what it holds changed: new
+    // samples, or none after a Clear.
+    virtual void plot_changed() = 0;
     // The port list's entries or its selection (port_list).
     virtual void port_list_changed() = 0;
     // A reset pulse runs (true) or is over (false); no events run meanwhile.

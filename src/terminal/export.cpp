@@ -2,31 +2,47 @@
 
 #include "app/messages.h"
 #include "log/log_file.h"
-#include "platform/atomic_file.h"
 
 namespace velko {
 
-void ExportTerminalText(App& app, const std::function<QString()>& shown_text) {
-    if (!app.p.files) return;
-    const QString path = app.p.files->save_file(QStringLiteral("Save log display"),
-                                                QStringLiteral("velko_export.txt"),
-                                                QStringLiteral("Text (*.txt)|*.txt|All|*.*"));
-    if (path.isEmpty()) return;
-    const QString failed = "ERROR: Could not write " + path;
+namespace {
+QString Failed(const QString& path) {
+    return "ERROR: Could not write " + path;
+}
+}  // namespace
+
+QString AskExportPath(App& app, const QString& title, const QString& default_name,
+                      const QString& patterns) {
+    if (!app.p.files) return {};
+    const QString path = app.p.files->save_file(title, default_name, patterns);
+    if (path.isEmpty()) return {};
     const QString problem = LogPathProblem(path);
     if (!problem.isEmpty()) {
-        SystemMessage(app, failed + ": " + problem);
+        SystemMessage(app, Failed(path) + ": " + problem);
         ErrorBeep(app);
-        return;
+        return {};
     }
-    // Written whole or not at all: a full disk leaves an earlier export as it was.
-    const FileResult written = WriteFileAtomically(path, shown_text().toUtf8());
+    return path;
+}
+
+void ReportExport(App& app, const QString& path, const FileResult& written,
+                  const QString& saved_text) {
     if (!written.ok) {
-        SystemMessage(app, failed + ": " + written.error);
+        SystemMessage(app, Failed(path) + ": " + written.error);
         ErrorBeep(app);
         return;
     }
-    SystemMessage(app, "Log saved: " + path);
+    SystemMessage(app, saved_text + path);
+}
+
+void ExportTerminalText(App& app, const std::function<QString()>& shown_text) {
+    const QString path =
+        AskExportPath(app, QStringLiteral("Save log display"), QStringLiteral("velko_export.txt"),
+                      QStringLiteral("Text (*.txt)|*.txt|All|*.*"));
+    if (path.isEmpty()) return;
+    // Written whole or not at all: a full disk leaves an earlier export as it was.
+    ReportExport(app, path, WriteFileAtomically(path, shown_text().toUtf8()),
+                 QStringLiteral("Log saved: "));
 }
 
 }  // namespace velko

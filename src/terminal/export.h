@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 #include "app/app.h"
+#include "platform/atomic_file.h"
 
 namespace velko {
 
@@ -13,5 +15,14 @@ namespace velko {
 // is open). A refused name, a failed or short write is reported with the error
 // beep, never as saved.
 void ExportTerminalText(App& app, const std::function<QString()>& shown_text);
+
+// What every export does before it writes: the save requester, then the name
+// checked. Empty when the user cancelled or the name was refused (reported).
+QString AskExportPath(App& app, const QString& title, const QString& default_name,
+                      const QString& patterns);
+// Reports how writing 'path' went: "<saved_text>" + path, or the failure with
+// the error beep.
+void ReportExport(App& app, const QString& path, const FileResult& written,
+                  const QString& saved_text);
 
 }  // namespace velko

@@ -6,6 +6,7 @@
 #include "app/terminal_text.h"
 #include "app/title.h"
 #include "terminal/hex_dump.h"
+#include "terminal/plot_feed.h"
 
 namespace velko {
 
@@ -197,6 +198,7 @@ void ClearBuffers(App& app) {
     s.TrafficText.clear();
     s.traffic_top = s.traffic_lines = 0;
     ClearTerminalText(app);
+    ClearPlot(app);
     NoSelection(s);
     LeaveHexModes(app);
     if (s.hexascii_mode == 1) DrawTrafficView(app);

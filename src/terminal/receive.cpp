@@ -9,6 +9,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/display_form.h"
 #include "terminal/hex_views.h"
+#include "terminal/plot_feed.h"
 #include "terminal/timestamps.h"
 #include "terminal/traffic.h"
 
@@ -68,6 +69,7 @@ void PollReceive(App& app) {
     app.s.RxBacklog += text;
     if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, 1);
+    if (app.plot) FeedPlot(app, text);  // only while the plot is open
     // HEX View is a way of showing the received text; the terminal and the
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
     if (app.s.hexview_mode == 1) FollowReceivedEnd(app);

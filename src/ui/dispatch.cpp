@@ -22,6 +22,7 @@
 #include "ui/help_window.h"
 #include "ui/input_dialog.h"
 #include "ui/main_window.h"
+#include "ui/plot_window.h"
 
 namespace velko {
 
@@ -73,6 +74,7 @@ void HexKeyOrPass(MainWindow& w, HexKey key, QWidget* target, int qt_key) {
 }  // namespace
 
 void DispatchMenuEvent(MainWindow& w, int event) {
+    if (DispatchPlotEvent(w, event)) return;
     App& app = w.app();
     QWidget* const to_terminal = Focused(w.terminal) ? w.terminal : nullptr;
     QWidget* const to_text = to_terminal ? to_terminal : (Focused(w.input) ? w.input : nullptr);
@@ -125,6 +127,7 @@ void DispatchMenuEvent(MainWindow& w, int event) {
 }
 
 void DispatchControlEvent(MainWindow& w, int control) {
+    PlotBeforeControl(w, control);
     App& app = w.app();
     switch (control) {
         case kSendButton:

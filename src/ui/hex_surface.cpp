@@ -49,6 +49,12 @@ void ConnectHexCanvas(MainWindow& w) {
 
 void ShowHexViews(MainWindow& w) {
     const App& app = w.app();
+    if (w.plot) {  // the plot has the place; the position is taken up when it closes
+        w.terminal->hide();
+        w.canvas->hide();
+        w.scroll->hide();
+        return;
+    }
     if (!HexModeActive(app.s)) {
         w.canvas->hide();
         w.scroll->hide();

@@ -22,6 +22,7 @@
 #include "ui/hex_painter.h"
 #include "ui/hex_surface.h"
 #include "ui/input_frame.h"
+#include "ui/plot_window.h"
 #include "ui/steady_caret.h"
 #include "ui/typing_handover.h"
 
@@ -48,6 +49,10 @@ const KeyBinding kKeys[] = {
     {Qt::Key_End, Qt::NoModifier, kEndKey},         {Qt::Key_X, Qt::AltModifier, kQuit},
     {Qt::Key_R, Qt::AltModifier, kRestart},         {Qt::Key_F1, Qt::NoModifier, kHelp},
     {Qt::Key_F, Qt::ControlModifier, kFindKey},
+    {Qt::Key_P, Qt::ControlModifier, kPlotKey},
+    {Qt::Key_E, Qt::ControlModifier, kPlotExportKey},
+    {Qt::Key_Space, Qt::ControlModifier, kPlotPauseKey},
+    {Qt::Key_Pause, Qt::NoModifier, kPlotPauseKey},
 };
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
@@ -275,7 +280,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (!widget || widget->window() != this || !isActiveWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
-    if (event == 0) return false;
+    if (event == 0 || !PlotTakesKey(app_, event)) return false;
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;
@@ -293,6 +298,7 @@ void MainWindow::Layout() {
     status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
     port_list->setGeometry(W - 104, com.y(), 100, com.height());
     Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
+    PlacePlot(*this);
     HexCanvasResized(app_, canvas->height() / kHexRowHeight);
 }
 
@@ -322,6 +328,8 @@ void MainWindow::state_changed() {
 }
 
 void MainWindow::hex_view_changed() { ShowHexViews(*this); }
+
+void MainWindow::plot_changed() { ShowPlot(*this); }
 
 void MainWindow::port_list_changed() {
     // Refilling an open drop-down would collapse it under the user's pointer;

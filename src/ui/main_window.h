@@ -33,6 +33,8 @@ protected:
 // The main window and its controls, and the view of the program's state. What
 // the controls do is dispatched to the operations through App; this class
 // builds, lays out, routes, and shows what the core says changed.
+class PlotView;
+
 class MainWindow : public QWidget, public View {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ public:
     QPushButton* send = nullptr;
     StatusLabel* status = nullptr;
     FindBar* find_bar = nullptr;  // hidden until Ctrl+F
+    PlotView* plot = nullptr;     // in TerminalView's place while the plot is open
     QMenu* menus[4] = {};
 
     // True when the loop was asked to end (close box, Alt+X, Alt+R).
@@ -70,6 +73,7 @@ public:
     void terminal_changed() override;
     void state_changed() override;
     void hex_view_changed() override;
+    void plot_changed() override;
     void port_list_changed() override;
     void reset_pulse(bool on) override;
     void status_line(const QString& text) override;

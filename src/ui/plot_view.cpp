@@ -84,6 +84,13 @@ void PlotView::end() {
     viewChanged();
 }
 
+void PlotView::page(int pages) {
+    const SampleStore& st = model_->store();
+    const PlotWindow w = WindowOf(state_, st.first(), st.end());
+    ScrollTo(state_, w.start + pages * w.span, st.first(), st.end());
+    viewChanged();
+}
+
 void PlotView::setFixedRange(double a, double b) {
     SetFixedRange(state_, a, b);
     update();

@@ -42,6 +42,8 @@ public slots:
     void togglePause();
     void home();
     void end();
+    // Page Up (-1) and Page Down (1): the view moves by its span.
+    void page(int pages);
     void setFixedRange(double a, double b);
     void clearFixedRange();
     // "Save picture...": a PNG, written whole or not at all.

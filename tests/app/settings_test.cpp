@@ -207,6 +207,19 @@ const LineCase kLineCases[] = {
     {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0", [](AppState&) {}},
     {"fallback rate", "blfallback = 57600", [](AppState& s) { s.blfallback = 57600; }},
     {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200", [](AppState&) {}},
+    {"plot keys", "plot_points = 2000\nplot_min = -1.5\nplot_max = 3.3E3 ; volts",
+     [](AppState& s) {
+         s.plot_points = 2000;
+         s.plot_min = -1.5;
+         s.plot_max = 3300;
+     }},
+    {"plot points from 20 to 1000000",
+     "plot_points = 20\nplot_points = 19\nplot_points = 1000001\nplot_points = x",
+     [](AppState& s) { s.plot_points = 20; }},
+    {"plot range that is no number is left",
+     "plot_min = 2\nplot_min = abc\nplot_min = inf\n"
+     "plot_max = 1,5\nplot_max = 0x10\nplot_max =",
+     [](AppState& s) { s.plot_min = 2; }},
 };
 
 TEST(ApplySettingsText, OddLinesGiveTheirState) {
@@ -321,6 +334,29 @@ TEST(SettingsFileText, ExtrasAreWrittenOnlyWhenSetAndReadBack) {
     AppState back = DefaultState();
     ApplySettingsText(back, text);
     EXPECT_EQ(Describe(back), Describe(s));
+}
+
+TEST(SettingsFileText, PlotKeysAreWrittenOnlyWhenSetAndReadBack) {
+    AppState s = DefaultState();
+    s.plot_max = 0.1;  // the lower end 0 stays unwritten: it reads back as 0
+    QList<QByteArray> lines = SettingsFileText(s).split('\n');
+    ASSERT_EQ(lines.size(), 37 + 3 + 1);
+    EXPECT_EQ(lines[39], "plot_max = 0.1  ; fixed plot range, highest value\r");
+    s.plot_points = 2000;
+    s.plot_min = -1e-9;
+    const QByteArray text = SettingsFileText(s);
+    lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 37 + 5 + 1);
+    EXPECT_EQ(lines[39],
+              "plot_points = 2000  ; samples in view when the plot (Ctrl+P) opens, 0=500\r");
+    EXPECT_EQ(lines[40],
+              "plot_min = -1e-09  ; fixed plot range, lowest value; plot_min and plot_max "
+              "0=automatic\r");
+    AppState back = DefaultState();
+    ApplySettingsText(back, text);
+    EXPECT_EQ(Describe(back), Describe(s));
+    EXPECT_EQ(back.plot_min, -1e-9);
+    EXPECT_EQ(back.plot_max, 0.1);
 }
 
 TEST(SettingsFileText, WritesTheDefaultRateAndOnlyAnActiveLog) {

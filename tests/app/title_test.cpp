@@ -51,6 +51,12 @@ const TitleCase kTitles[] = {
      },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 | a.hex [OPEN]    [LOG ON] [HEX-VIEW] "
      "[SHOW-HEX]"},
+    {"plot, after the log",
+     [](AppState& s) {
+         s.log_active = 1;
+         s.plot_mode = 1;
+     },
+     "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED] [LOG ON] [PLOT]"},
     {"a log name alone is no log", [](AppState& s) { s.logfile = "x_log.tpx"; },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED]"},
 };

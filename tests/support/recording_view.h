@@ -38,6 +38,10 @@ public:
         calls.emplace_back("hex");
         hex_shown = HexModeActive(app_.s);
     }
+    void plot_changed() override {
+        calls.emplace_back("plot");
+        plot_shown = app_.s.plot_mode == 1;
+    }
     void port_list_changed() override {
         calls.emplace_back("ports");
         ports = app_.port_list.entries;
@@ -67,6 +71,7 @@ public:
     QString terminal, title, com_button, log_button, status, port_selected;
     QStringList ports;
     bool hex_shown = false;
+    bool plot_shown = false;
 
 private:
     const App& app_;

@@ -90,6 +90,24 @@ const RequesterCase kRequesters[] = {
          EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] Log saved: " + path));
      },
      [](RequesterApp&, const QString& path) { EXPECT_EQ(FileText(path), "before\r\n"); }},
+    {"Ctrl+E",
+     [](RequesterApp& t, const Arm& arm) {
+         t.app.s.RxText = "x:1\r\nx:2 y:-3\r\n";
+         QTest::keyClick(t.window.input, Qt::Key_P, Qt::ControlModifier);
+         arm();
+         QTest::keyClick(t.window.input, Qt::Key_E, Qt::ControlModifier);
+     },
+     "Export plot data",
+     {"CSV (*.csv)", "All (*)"},
+     [](RequesterApp& t, const QString& path) {
+         EXPECT_EQ(FileText(path), "sample,x,y\r\n0,1,\r\n1,2,-3\r\n");
+         EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] Plot data saved: " + path));
+         EXPECT_NE(t.window.plot, nullptr);
+     },
+     [](RequesterApp& t, const QString& path) {
+         EXPECT_EQ(FileText(path), "before\r\n");
+         EXPECT_NE(t.window.plot, nullptr);
+     }},
 };
 
 // Each requester is opened from the running program's loop, answered, and the

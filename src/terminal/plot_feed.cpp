@@ -1,0 +1,110 @@
+#include "terminal/plot_feed.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/title.h"
+#include "plot/plot_csv.h"
+#include "plot/plot_model.h"
+#include "plot/plot_number.h"
+#include "terminal/buffer_file.h"
+#include "terminal/export.h"
+
+namespace velko {
+
+namespace {
+
+// Parses 'text' into the open plot; the 17th series is reported here, once
+// for each opening of the plot.
+void Feed(App& app, QStringView text) {
+    PlotModel& plot = *app.plot;
+    const int64_t before = plot.store().end();
+    const QString message = plot.Feed(text);
+    if (!message.isEmpty()) SystemMessage(app, message);
+    if (plot.store().end() != before) app.view->plot_changed();
+}
+
+// RxText as far as it holds whole lines: once at its cap it has lost its
+// front, and what is left of the first line would name a series wrongly
+// ("mp:21.5" of "temp:21.5").
+QStringView WholeLines(const QString& rx) {
+    if (rx.size() < kRxTextKeep) return rx;
+    const qsizetype lf = rx.indexOf(u'\n');
+    return lf < 0 ? QStringView() : QStringView(rx).sliced(lf + 1);
+}
+
+}  // namespace
+
+void TogglePlot(App& app) {
+    if (app.plot) {
+        ClosePlot(app);
+        return;
+    }
+    app.plot = std::make_shared<PlotModel>();
+    app.s.plot_mode = 1;
+    app.view->plot_changed();
+    UpdateTitle(app);
+    Feed(app, WholeLines(app.s.RxText));
+    app.view->focus_input();
+}
+
+void ClosePlot(App& app) {
+    if (!app.plot) return;
+    app.s.plot_mode = 0;
+    app.view->plot_changed();
+    app.plot.reset();
+    UpdateTitle(app);
+}
+
+void FeedPlot(App& app, const QString& text) {
+    if (app.plot) Feed(app, text);
+}
+
+void ClearPlot(App& app) {
+    if (!app.plot) return;
+    app.plot->Clear();
+    app.view->plot_changed();
+}
+
+bool SetPlotRange(App& app, QStringView text) {
+    QByteArray bytes = text.toLatin1();
+    bytes.replace(',', ' ').replace(';', ' ');
+    std::vector<double> numbers;
+    bool all_numbers = true;
+    for (const QByteArray& field : bytes.simplified().split(' ')) {
+        if (field.isEmpty()) continue;
+        const auto v = ParsePlotNumber(std::string_view(field.constData(), size_t(field.size())));
+        if (v)
+            numbers.push_back(*v);
+        else
+            all_numbers = false;
+    }
+    if (!all_numbers || numbers.size() != 2) {
+        SystemMessage(
+            app, QStringLiteral("Plot range not changed: two numbers expected, such as 0 1023"));
+        ErrorBeep(app);
+        return false;
+    }
+    app.s.plot_min = std::min(numbers[0], numbers[1]);
+    app.s.plot_max = std::max(numbers[0], numbers[1]);
+    return true;
+}
+
+void ExportPlotData(App& app) {
+    if (!app.plot) return;
+    const QString path =
+        AskExportPath(app, QStringLiteral("Export plot data"), QStringLiteral("velko_plot.csv"),
+                      QStringLiteral("CSV (*.csv)|*.csv|All|*.*"));
+    // The plot may have been closed while the requester was open.
+    if (path.isEmpty() || !app.plot) return;
+    ReportExport(app, path, WriteFileAtomically(path, PlotCsv(*app.plot)),
+                 QStringLiteral("Plot data saved: "));
+}
+
+}  // namespace velko

@@ -1,0 +1,106 @@
+#include "terminal/plot_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "plot/plot_model.h"
+#include "support/test_app.h"
+#include "terminal/buffer_file.h"
+#include "terminal/hex_views.h"
+#include "terminal/receive.h"
+
+namespace velko {
+namespace {
+
+TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
+    TestApp t;
+    t.OpenPort();
+    t.port.feed("v:1\nv:2\n");
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.plot, nullptr);
+    EXPECT_EQ(t.view.count("plot"), 0);
+
+    t.view.calls.clear();
+    TogglePlot(t.app);
+    ASSERT_TRUE(t.app.plot);
+    EXPECT_EQ(t.app.s.plot_mode, 1);
+    // Shown before it fills, so the window's view is there for the samples.
+    EXPECT_EQ(t.view.calls, (std::vector<std::string>{"plot", "state", "plot", "focus"}));
+    EXPECT_TRUE(t.view.title.endsWith(" [PLOT]"));
+    EXPECT_EQ(t.app.plot->store().end(), 2);
+
+    // In HEX View mode, where received text reaches no terminal, too.
+    t.app.s.hexview_mode = 1;
+    t.port.feed("v:3\n");
+    PollReceive(t.app);
+    EXPECT_EQ(t.app.plot->store().end(), 3);
+    t.view.calls.clear();
+    t.port.feed("no number\n");  // no sample: the view is not bothered
+    PollReceive(t.app);
+    EXPECT_EQ(t.view.count("plot"), 0);
+
+    ClearBuffers(t.app);
+    ASSERT_TRUE(t.app.plot);
+    EXPECT_EQ(t.app.plot->store().end(), 0);
+
+    TogglePlot(t.app);
+    EXPECT_EQ(t.app.plot, nullptr);
+    EXPECT_EQ(t.app.s.plot_mode, 0);
+    EXPECT_FALSE(t.view.plot_shown);
+    EXPECT_FALSE(t.view.title.contains("[PLOT]"));
+    ExportPlotData(t.app);  // closed: nothing to ask for
+    EXPECT_TRUE(t.files.asked.isEmpty());
+}
+
+TEST(PlotFeed, ARxTextCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
+    struct Case {
+        qsizetype length;
+        std::vector<QString> names;
+    };
+    // "temp:21.5" cut to "mp:21.5" at the cap; shorter, the text is whole.
+    const Case kCases[] = {{kRxTextKeep, {"temp"}}, {kRxTextKeep - 1, {"mp", "temp"}}};
+    for (const Case& c : kCases) {
+        TestApp t;
+        QString rx = "mp:21.5\n";
+        while (rx.size() < c.length) rx += "temp:21.5\n";
+        t.app.s.RxText = rx.left(c.length);
+        TogglePlot(t.app);
+        EXPECT_EQ(t.app.plot->names(), c.names) << c.length;
+    }
+}
+
+TEST(PlotFeed, FixedRangeTexts) {
+    struct Case {
+        const char* text;
+        std::optional<std::pair<double, double>> range;  // none: refused
+    };
+    const Case kCases[] = {
+        {"0 1023", std::pair(0.0, 1023.0)},
+        {"  5,-5 ", std::pair(-5.0, 5.0)},
+        {"-2.5;1e2", std::pair(-2.5, 100.0)},
+        {"3\t3", std::pair(3.0, 3.0)},
+        {"0 0", std::pair(0.0, 0.0)},  // automatic again
+        {"1", std::nullopt},
+        {"1 2 3", std::nullopt},
+        {"1 x", std::nullopt},
+        {"", std::nullopt},
+        {"0x10 2", std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        TestApp t;
+        t.app.s.plot_min = 7;
+        t.app.s.plot_max = 8;
+        const bool set = SetPlotRange(t.app, QString::fromLatin1(c.text));
+        EXPECT_EQ(set, c.range.has_value()) << c.text;
+        const std::pair<double, double> want = c.range.value_or(std::pair(7.0, 8.0));
+        EXPECT_EQ(t.app.s.plot_min, want.first) << c.text;
+        EXPECT_EQ(t.app.s.plot_max, want.second) << c.text;
+        EXPECT_EQ(t.tone.count(100), set ? 0 : 1) << c.text;
+        EXPECT_EQ(t.app.s.TerminalText.contains("[SYS] Plot range not changed"), !set) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace velko
