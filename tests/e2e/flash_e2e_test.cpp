@@ -130,7 +130,14 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
 // What is wrong with 'text' as the demo sketch's output from its start:
 // its greeting, then "count N" for N = 1, 2, ... in whole lines; empty when
 // nothing is. A byte of the bootloader's replies would break a line.
-std::string NotTheSketchsLines(const QString& text) {
+// 'tail_of_earlier': the text may start with the end of a greeting that the
+// reset at the port's opening cut short (the board starts before Velko opens
+// the port, as a real one does when plugged in).
+std::string NotTheSketchsLines(QString text, bool tail_of_earlier = false) {
+    if (tail_of_earlier) {
+        const qsizetype greeting = text.indexOf(kDemoGreeting);
+        if (greeting > 0) text = text.mid(greeting);
+    }
     const QStringList lines = text.split("\r\n");
     if (lines.size() < 4 || !lines.back().isEmpty()) return "not whole lines";
     if (lines[0] != kDemoGreeting || lines[1] != "Type help for the commands.")
@@ -150,7 +157,7 @@ TEST(FlashOnBoard, TheBoardsLinesAroundAnUploadStayWholeAndApartFromIt) {
     ASSERT_TRUE(v.WaitForReceived("count 2\r\n", kGreetingMs));
     v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
     const QString before = v.app.s.RxText;
-    EXPECT_EQ(NotTheSketchsLines(before), "") << before.toStdString();
+    EXPECT_EQ(NotTheSketchsLines(before, true), "") << before.toStdString();
 
     DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
