@@ -390,6 +390,29 @@ void BM_PtyPaced(benchmark::State& state) {
 }
 BENCHMARK(BM_PtyPaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// `cat` reading the slave (raw) into 'out_path'; its pid, or -1.
+pid_t SpawnCatOfSlave(const PtyPair& pty, const char* out_path) {
+    const std::string slave = pty.slave_path.toStdString();
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return -1;
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_adddup2(&io, fd, 0);
+    posix_spawn_file_actions_addopen(&io, 1, out_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);  // its EIO at the end
+    char cat[] = "cat";
+    char* argv[] = {cat, nullptr};
+    pid_t pid = -1;
+    const bool spawned = posix_spawnp(&pid, "cat", &io, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&io);
+    ::close(fd);
+    return spawned ? pid : -1;
+}
+
 // `cat` of the slave to /dev/null, the writer as in the flood.
 void BM_PtyCeilingCat(benchmark::State& state) {
     for (auto _ : state) {
@@ -400,23 +423,8 @@ void BM_PtyCeilingCat(benchmark::State& state) {
         cfmakeraw(&raw);
         tcsetattr(pty.master, TCSANOW, &raw);
         StreamWriter writer(pty.master, {.total = kFloodBytes, .close_after_ms = 0});
-        const std::string slave = pty.slave_path.toStdString();
-        const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-        tcgetattr(fd, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(fd, TCSANOW, &raw);
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init(&io);
-        posix_spawn_file_actions_adddup2(&io, fd, 0);
-        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);  // its EIO at the end
-        char cat[] = "cat";
-        char* argv[] = {cat, nullptr};
-        pid_t pid = -1;
-        const bool spawned = posix_spawnp(&pid, "cat", &io, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&io);
-        ::close(fd);
-        if (!spawned) return state.SkipWithError("cat did not start");
+        const pid_t pid = SpawnCatOfSlave(pty, "/dev/null");
+        if (pid < 0) return state.SkipWithError("cat did not start");
         writer.Go();
         const double wall = writer.WaitWritten();
         pty.CloseMaster();  // with the writer's copy gone too, cat reads the hang-up and ends
@@ -499,24 +507,8 @@ void BM_PtyBurstThenHangUpCat(benchmark::State& state) {
             cfmakeraw(&raw);
             tcsetattr(pty.master, TCSANOW, &raw);
             StreamWriter writer(pty.master, {.total = kBurstBytes, .close_after_ms = way});
-            const std::string slave = pty.slave_path.toStdString();
-            const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-            tcgetattr(fd, &raw);
-            cfmakeraw(&raw);
-            tcsetattr(fd, TCSANOW, &raw);
-            posix_spawn_file_actions_t io;
-            posix_spawn_file_actions_init(&io);
-            posix_spawn_file_actions_adddup2(&io, fd, 0);
-            posix_spawn_file_actions_addopen(&io, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
-            posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-            char cat[] = "cat";
-            char* argv[] = {cat, nullptr};
-            pid_t pid = -1;
-            const bool spawned = posix_spawnp(&pid, "cat", &io, nullptr, argv, environ) == 0;
-            posix_spawn_file_actions_destroy(&io);
-            ::close(fd);
-            if (!spawned) return state.SkipWithError("cat did not start");
+            const pid_t pid = SpawnCatOfSlave(pty, out_path.c_str());
+            if (pid < 0) return state.SkipWithError("cat did not start");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // cat is reading
             pty.CloseMaster();  // the writer's copy is the far side now
             writer.Go();

@@ -7,18 +7,15 @@
 
 #include <cstdint>
 
+#include "terminal/hex_view_look.h"
+
 namespace velko {
 
 constexpr int kHexRowHeight = 16;
 
-// Everything one hex view needs to be painted: its data and how it shows them.
-struct HexPaintJob {
-    const QString* data = nullptr;
-    int64_t base = 0;           // added to every offset (the flash view's start address)
-    int dim = 0;                // the byte value drawn dark
-    bool line_numbers = false;  // the received view's column at the right edge
-    QString empty_text;         // shown when there are no data
-    int64_t top = 0;            // line in the top row
+// Everything one hex view needs to be painted: its data, how it shows them,
+// the selection and the font.
+struct HexPaintJob : HexViewLook {
     int64_t sel_start = -1, sel_end = -1;
     QFont font;
 };

@@ -20,12 +20,7 @@ void PaintActiveView(App& app, QPainter& painter, QSize size) {
     const HexViewLook look = ActiveViewLook(app);
     if (!look.data) return;
     HexPaintJob job;
-    job.data = look.data;
-    job.base = look.base;
-    job.dim = look.dim;
-    job.line_numbers = look.line_numbers;
-    job.empty_text = look.empty_text;
-    job.top = look.top;
+    static_cast<HexViewLook&>(job) = look;
     job.sel_start = app.s.sel_start;
     job.sel_end = app.s.sel_end;
     job.font = app.s.hex_font;
