@@ -14,7 +14,7 @@ QString Failed(const QString& path) {
 QString AskExportPath(App& app, const QString& title, const QString& default_name,
                       const QString& patterns) {
     if (!app.p.files) return {};
-    const QString path = app.p.files->save_file(title, default_name, patterns);
+    QString path = app.p.files->save_file(title, default_name, patterns);
     if (path.isEmpty()) return {};
     const QString problem = LogPathProblem(path);
     if (!problem.isEmpty()) {
