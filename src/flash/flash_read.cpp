@@ -201,6 +201,7 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
     int64_t flash_bytes = AnnouncedFlashBytes();
     int64_t pagesize = IsValidPageSize(app.s.pagesize) ? app.s.pagesize : kNanoPageBytes;
     if (STK_ReadSign(app, &sig)) {
+        SystemMessage(app, SignatureChipLine(sig));
         if (const Chip* chip = FindChip(sig)) {
             flash_bytes = chip->flash_bytes;
             pagesize = chip->page_bytes;

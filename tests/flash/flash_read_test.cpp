@@ -67,8 +67,9 @@ TEST(FlashRead, ReadsTheWholeFlashIntoAHexFileThatLoadsBackToIt) {
         r.Messages(),
         {"=== Flash: Read start ===", "Flash: Port OK = COM5", "Flash: Timers stopped",
          "Flash: DTR reset...", "Flash: Sync OK", "Flash: SetDevice OK",
-         "Flash: Programming mode active", "Flash: Reading 32768 bytes, 256 pages (PageSize=128)",
-         "Flash: Read page 0 / 256", "Flash: Read page 248 / 256", "STK: LeaveProgMode...",
+         "Flash: Programming mode active", "STK: ATmega328P, 32768 bytes flash, 128-byte pages",
+         "Flash: Reading 32768 bytes, 256 pages (PageSize=128)", "Flash: Read page 0 / 256",
+         "Flash: Read page 248 / 256", "STK: LeaveProgMode...",
          "Flash: read 1280 bytes into " + path});
     EXPECT_EQ(r.Messages().last(), "Flash: read 1280 bytes into " + path);
     EXPECT_EQ(r.ErrorBeeps(), 0);
