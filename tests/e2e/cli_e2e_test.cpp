@@ -7,12 +7,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "board_process.h"
 #include "flash/hex_records.h"
 #include "flash/hex_text.h"
+#include "support/pty_pair.h"
 #include "support/velko_process.h"
 #include "velko_board_paths.h"
 #include "velko_e2e_paths.h"
@@ -158,6 +163,71 @@ TEST(CommandLineOnBoard, ReadGivesAHexFileThatLoadsBackToTheBoardsFlash) {
     QStringList files = FolderEntries(b.work.path());
     EXPECT_EQ(files, (QStringList{"backup.hex", "velko.tpx"}));
     EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
+}
+
+// Runs velko in 'folder' with standard output on a terminal (the slave of a
+// pseudo-terminal) and returns what reached it; 'status' gets the exit status.
+std::string RunOnTerminal(const std::vector<std::string>& args, const QString& folder,
+                          int& status) {
+    PtyPair tty;
+    status = -1;
+    if (!tty.ok()) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(tty.slave_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        const int null = open("/dev/null", O_WRONLY);
+        if (out < 0 || null < 0 || chdir(folder.toLocal8Bit().constData()) != 0) _exit(127);
+        dup2(out, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(VELKO_EXE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VELKO_EXE, argv.data());
+        _exit(127);
+    }
+    std::string got;
+    // Read on while it runs, or it would stop once the terminal's buffer is full.
+    for (bool ended = false;;) {
+        pollfd p{tty.master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(tty.master, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, size_t(n));
+                continue;
+            }
+        }
+        if (ended) break;
+        int ws = 0;
+        if (waitpid(child, &ws, WNOHANG) == child) {
+            ended = true;
+            status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        }
+    }
+    return got;
+}
+
+TEST(CommandLineOnBoard, OnATerminalOneProgressLineIsUpdatedInPlaceBetweenTheMessages) {
+    BoardAndFolder b;
+    std::string error;
+    ASSERT_TRUE(b.Start(VELKO_DEMO_HEX, error)) << error;
+    int status = -1;
+    const std::string shown =
+        RunOnTerminal({"--read", "t.hex", "--port", b.Pty().toStdString()}, b.work.path(), status);
+    EXPECT_EQ(status, 0) << shown;
+    // The terminal turns each line end into CR LF.
+    EXPECT_NE(shown.find("\r100 %  256 / 256 pages  "), std::string::npos) << shown;
+    // A message in the middle of the pages: the progress line wiped, the
+    // message on a line of its own, the progress line drawn again below it.
+    const std::string line = "Flash: Read page 128 / 256\r\n";
+    const size_t message = shown.find(line);
+    ASSERT_NE(message, std::string::npos) << shown;
+    const size_t before = shown.rfind('\r', message - 1);
+    EXPECT_EQ(shown.find_first_not_of(' ', before + 1), message) << "not wiped before the message";
+    EXPECT_EQ(shown.compare(message + line.size(), 5, "\r50 %"), 0) << shown.substr(message, 60);
+    // After the pages the lines stand alone again.
+    const std::string tail = "\rSTK: LeaveProgMode...\r\nFlash: read ";
+    EXPECT_NE(shown.find(tail), std::string::npos) << shown.substr(shown.size() - 200);
 }
 
 }  // namespace
