@@ -72,8 +72,11 @@ ReadReport Failed(App& app, ReadReport r, ReadExit exit) {
 
 ReadReport PortLost(App& app, ReadReport r) {
     CheckLostPort(app);
-    Fail(app, "ERROR: Port lost, read stopped after " + N(r.pages_read) + " of " + N(r.pages) +
-                  " pages!");
+    // How many pages there are is known once the signature named the chip.
+    Fail(app, r.pages > 0
+                  ? "ERROR: Port lost, read stopped after " + N(r.pages_read) + " of " +
+                        N(r.pages) + " pages!"
+                  : QStringLiteral("ERROR: Port lost, read stopped before the first page!"));
     return Failed(app, std::move(r), ReadExit::port_lost);
 }
 

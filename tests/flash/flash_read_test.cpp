@@ -198,6 +198,48 @@ TEST(FlashRead, EachWayOutLeavesTheFileAloneAndTheTerminalRunning) {
     }
 }
 
+TEST(FlashRead, ABoardUnpluggedMidwayEndsTheReadAtOnceAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        uint8_t cmd;  // the board goes away once it has this command
+        int index;
+        int64_t pages_read;
+        QString stopped;
+    };
+    const Case cases[] = {
+        {"during the sync", stk::kGetSync, 0, 0, "before the first page!"},
+        {"at the signature", stk::kReadSign, 0, 0, "before the first page!"},
+        {"while page 3 is read", stk::kReadPage, 3, 3, "after 3 of 256 pages!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadRig r;
+        const QString path = r.Path();
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier backup\r\n");
+        }
+        OnCommand(r, c.cmd, c.index, [&r](FakeSerialPort& p) {
+            p.hang_up();
+            r.board.silent = true;
+        });
+        const ReadReport rep = RunReadProcedure(r.app, path);
+        EXPECT_EQ(rep.exit, ReadExit::port_lost);
+        EXPECT_EQ(rep.pages_read, c.pages_read);
+        const QStringList m = r.Messages();
+        ExpectSaidInOrder(m,
+                          {"WARNING: COM5 lost (USB disconnected) - port closed.",
+                           "ERROR: Port lost, read stopped " + c.stopped, "=== Flash: FAILED ==="});
+        EXPECT_EQ(m.last(), "=== Flash: FAILED ===");
+        EXPECT_EQ(r.ErrorBeeps(), 1);
+        EXPECT_EQ(r.Count(stk::kLeaveProgMode), 0);
+        EXPECT_EQ(r.app.s.open_port, 0);
+        EXPECT_EQ(FileText(path), "earlier backup\r\n");
+        EXPECT_TRUE(r.TimersRunning());
+    }
+}
+
 TEST(FlashRead, ABootloaderRateOtherThanTheTerminalsIsUsedAndLeft) {
     ReadRig r;
     r.app.s.blbaud = 57600;
