@@ -144,7 +144,8 @@ struct FlashRig : TestApp {
 };
 
 // Calls 'act' when the board receives the (index + 1)th command 'cmd'.
-inline void OnCommand(FlashRig& r, uint8_t cmd, int index, std::function<void(FakeSerialPort&)> act) {
+inline void OnCommand(FlashRig& r, uint8_t cmd, int index,
+                      std::function<void(FakeSerialPort&)> act) {
     auto inner = r.port.on_write;
     r.port.on_write = [&r, inner, cmd, index, act, done = false](
                           FakeSerialPort& p, std::span<const uint8_t> b) mutable {
