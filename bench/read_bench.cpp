@@ -60,16 +60,33 @@ bool Greeted(VelkoOnBoard& v, qsizetype from) {
     return false;
 }
 
-// The command line as a user runs it; its wall time, -1 when it failed.
-double CommandMs(const QString& pty, const QString& folder) {
+struct CommandTimes {
+    double whole_ms = -1;  // from start to exit; -1 when it failed
+    double pages_ms = -1;  // from the size line before the pages to the leave line after them
+};
+
+// The command line as a user runs it, its lines timed as they arrive.
+CommandTimes RunCommand(const QString& pty, const QString& folder) {
     QProcess p;
     p.setWorkingDirectory(folder);
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral(VELKO_EXE), {"--read", "bench.hex", "--port", pty});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return double(t.elapsed());
+    CommandTimes c;
+    double first = -1, last = -1;
+    while (p.state() != QProcess::NotRunning || p.canReadLine()) {
+        if (!p.canReadLine() && !p.waitForReadyRead(100) && t.elapsed() > 60000) break;
+        while (p.canReadLine()) {
+            const QByteArray line = p.readLine();
+            if (line.startsWith("Flash: Reading ")) first = double(t.elapsed());
+            if (line.startsWith("STK: LeaveProgMode")) last = double(t.elapsed());
+        }
+    }
+    p.waitForFinished(5000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return c;
+    c.whole_ms = double(t.elapsed());
+    if (first >= 0 && last >= first) c.pages_ms = last - first;
+    return c;
 }
 
 int Run(int runs) {
@@ -92,7 +109,7 @@ int Run(int runs) {
         "%.3f x\n",
         FloorMs(), FloorMs() / wire);
 
-    std::vector<double> loops, reads, commands, verifies;
+    std::vector<double> loops, reads, commands, command_loops, verifies;
     for (int i = 1; i <= runs; ++i) {
         qsizetype seen = v.app.s.RxText.size();
         const velko::ReadReport r = velko::RunReadProcedure(v.app, out.filePath("read.hex"));
@@ -109,12 +126,13 @@ int Run(int runs) {
         // The same read by the program itself, the window's port let go meanwhile.
         const QString pty = v.app.s.port_paths[velko::e2e::kBoardCom];
         v.port.close();
-        const double command = CommandMs(pty, out.path());
-        if (command < 0 || !v.port.open(pty.toStdString(), kBaud)) {
+        const CommandTimes command = RunCommand(pty, out.path());
+        if (command.whole_ms < 0 || !v.port.open(pty.toStdString(), kBaud)) {
             std::fprintf(stderr, "read_bench: velko --read %d failed\n", i);
             return 1;
         }
-        commands.push_back(command);
+        commands.push_back(command.whole_ms);
+        command_loops.push_back(command.pages_ms);
         seen = v.app.s.RxText.size();
         if (!Greeted(v, seen)) return 1;
 
@@ -135,15 +153,19 @@ int Run(int runs) {
         verifies.push_back(upload[1] - upload[0]);
         std::printf(
             "run %d: page loop %.0f ms (%.3f x the replies' wire time), read from start to "
-            "result %.0f ms, velko --read as a process %.0f ms; upload %.0f ms, with "
-            "--verify %.0f ms: verify adds %.0f ms (%.3f x the read)\n",
-            i, loop, loop / wire, whole, command, upload[0], upload[1], upload[1] - upload[0],
+            "result %.0f ms; velko --read as a process %.0f ms, its pages %.0f ms (%.3f x); "
+            "upload %.0f ms, with --verify %.0f ms: verify adds %.0f ms (%.3f x the read)\n",
+            i, loop, loop / wire, whole, command.whole_ms, command.pages_ms,
+            command.pages_ms / wire, upload[0], upload[1], upload[1] - upload[0],
             (upload[1] - upload[0]) / whole);
         std::fflush(stdout);
     }
     const double loop = Median(loops), read = Median(reads), verify = Median(verifies);
     std::printf("median page loop %.0f ms = %.3f x the wire time (goal <= 1.100): %s\n", loop,
                 loop / wire, loop <= 1.1 * wire ? "met" : "MISSED");
+    const double command_loop = Median(command_loops);
+    std::printf("median velko --read pages %.0f ms = %.3f x the wire time (goal <= 1.100): %s\n",
+                command_loop, command_loop / wire, command_loop <= 1.1 * wire ? "met" : "MISSED");
     std::printf(
         "median read %.0f ms from start to result (%.3f x the wire time), velko --read "
         "%.0f ms\n",
