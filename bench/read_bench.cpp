@@ -170,8 +170,10 @@ int Run(int runs) {
         "median read %.0f ms from start to result (%.3f x the wire time), velko --read "
         "%.0f ms\n",
         read, read / wire, Median(commands));
-    std::printf("median verify %.0f ms = %.3f x the read (goal <= 1.000): %s\n", verify,
-                verify / read, verify <= read ? "met" : "MISSED");
+    std::printf(
+        "median verify %.0f ms = %.3f x the read, %.3f x its page loop (goal <= 1.000): "
+        "%s\n",
+        verify, verify / read, verify / loop, verify <= loop ? "met" : "MISSED");
     return 0;
 }
 
