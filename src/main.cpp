@@ -1,3 +1,62 @@
+#include <QDir>
+
+#include <cstdio>
+
+#include "cli/cli_options.h"
+#include "cli/cli_run.h"
+#include "cli/cli_texts.h"
+#include "platform/folder_lock.h"
+#include "platform/home_folder.h"
 #include "ui/windowed.h"
 
-int main(int argc, char** argv) { return velko::RunVelko(argc, argv); }
+using namespace velko;
+
+namespace {
+
+int UsageError(const QString& error) {
+    std::fputs(qPrintable(UsageErrorText(error)), stderr);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CliParse parsed = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (!parsed.ok()) return UsageError(parsed.error);
+    const CliOptions& o = parsed.options;
+    switch (o.mode) {
+        case CliMode::help:
+            std::fputs(qPrintable(HelpText()), stdout);
+            return kExitOk;
+        case CliMode::version:
+            std::puts(qPrintable(VersionLine()));
+            return kExitOk;
+        case CliMode::flash:
+        case CliMode::read: {
+            LinePrinter out = LinePrinter::ForStdio();
+            const CliOutcome run = RunBoardCommand(o, out);
+            return run.status == kExitUsage ? UsageError(run.usage_error) : run.status;
+        }
+        case CliMode::window:
+            break;
+    }
+    FolderLock folder;
+    if (o.desktop) {
+        DesktopFolder home = ChooseDesktopFolder(DataHome());
+        if (home.path.isEmpty()) {
+            std::fprintf(stderr, "velko: %s\n", qPrintable(home.error));
+            return kExitFailed;
+        }
+        QDir::setCurrent(home.path);
+        folder = std::move(home.lock);
+    } else {
+        FolderLockResult here = LockFolder(QStringLiteral("."));
+        if (here.state == FolderLockState::taken) {
+            std::fprintf(stderr, "%s\n", qPrintable(FolderTakenMessage(here.holder_pid)));
+            return kExitFailed;
+        }
+        // A folder that cannot hold a lock file is used as before, unguarded.
+        folder = std::move(here.lock);
+    }
+    return RunVelko(argc, argv, folder);
+}

@@ -8,11 +8,6 @@
 
 namespace velko {
 
-namespace {
-constexpr int kErrorBeepHz = 100;
-constexpr int kErrorBeepMs = 10;
-}  // namespace
-
 void SystemMessage(App& app, const QString& text) {
     if (app.s.sysmsg == 0) return;
     // A line the device left open is ended here, in the terminal text only, so

@@ -9,7 +9,9 @@ namespace velko {
 // "[SYS] " + text + LF into the terminal text, while sysmsg is on, on a line of
 // its own: a received line left open gets its end first.
 void SystemMessage(App& app, const QString& text);
-// 100 Hz for 10 ms: the one sound of every failure.
+// The one sound of every failure: a listener to the tone can tell it apart.
+constexpr int kErrorBeepHz = 100;
+constexpr int kErrorBeepMs = 10;
 void ErrorBeep(App& app);
 // Any other feedback tone.
 void Beep(App& app, int hz, int ms);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace velko {
 
 // What the core tells whoever shows it: the main window, a command-line run
@@ -34,6 +36,14 @@ public:
     virtual void paint_now() = 0;
     // The keyboard goes back to the input line, as every button handler ends.
     virtual void focus_input() = 0;
+    // The page loop of an upload, a read-back or a flash read: 'done' of
+    // 'total' pages of 'page_bytes' in 'elapsed_ms' since its first page.
+    // Shown with the next paint_now, so it costs the loop nothing.
+    virtual void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                                int64_t elapsed_ms) = 0;
+    // The page loops are over: the normal status line again. Told once more
+    // at the very end, so it may come twice.
+    virtual void flash_progress_over() = 0;
 };
 
 }  // namespace velko

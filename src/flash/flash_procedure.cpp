@@ -27,6 +27,7 @@ namespace {
 
 using flash_steps::Fail;
 using flash_steps::Now;
+using flash_steps::Progress;
 using flash_steps::Repaint;
 using flash_steps::Say;
 
@@ -60,6 +61,7 @@ FlashReport Finish(App& app, FlashReport r, FlashExit exit) {
     r.exit = exit;
     if (r.finished_ms < 0) r.finished_ms = Now(app);
     app.while_waiting = nullptr;
+    app.view->flash_progress_over();
     app.timers.resume();
     UpdateTitle(app);
     return r;
@@ -91,6 +93,7 @@ bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
         }
         ++r.pages_written;
         r.pages_end_ms = Now(app);
+        Progress(app, r.pages_written, r.pages, pagesize, r.pages_start_ms);
         if (p % kProgressEveryPages == 0)
             SayProgress(app, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms, paint_due);
     }
@@ -107,6 +110,7 @@ bool VerifyPages(App& app, const FlashImage& image, FlashReport& r, int64_t firs
     const std::span<const uint8_t> bytes(image);
     std::vector<uint8_t> back(static_cast<size_t>(pagesize));
     int64_t painted_ms = Now(app);
+    const int64_t started_ms = painted_ms;
     for (int64_t p = first; p < r.pages; ++p) {
         if (!STK_LoadAddress(app, p * pagesize / 2)) {
             if (!STK_PortLost(app)) Fail(app, "ERROR: LOAD_ADDRESS page " + N(p) + " (verify)");
@@ -128,6 +132,7 @@ bool VerifyPages(App& app, const FlashImage& image, FlashReport& r, int64_t firs
             Fail(app, "ERROR: Verify failed at $" + Hex(r.verify_mismatch));
             return false;
         }
+        Progress(app, p + 1 - first, r.pages - first, pagesize, started_ms);
     }
     Say(app, first == 0 ? QStringLiteral("Flash: Verify OK")
                         : "Flash: Pages from " + from + " read back OK");
@@ -317,6 +322,7 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
     else if (all_ok && old_boot)
         verified = VerifyPages(app, image, r, kOldBootloaderStart / pagesize);
     app.while_waiting = nullptr;
+    app.view->flash_progress_over();
     if (STK_PortLost(app)) return PortLost(app, r);
     if (old_boot && r.verify_mismatch >= kOldBootloaderStart)
         Say(app, "Flash: Hint: the pages from $" + Hex(kOldBootloaderStart) +

@@ -23,4 +23,8 @@ void Fail(App& app, const QString& text, int beeps) {
     Repaint(app);
 }
 
+void Progress(App& app, int64_t done, int64_t total, int64_t page_bytes, int64_t started_ms) {
+    app.view->flash_progress(done, total, page_bytes, Now(app) - started_ms);
+}
+
 }  // namespace velko::flash_steps

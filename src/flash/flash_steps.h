@@ -19,5 +19,8 @@ void Repaint(App& app);
 void Say(App& app, const QString& text);
 // A system message with 'beeps' error beeps, shown at once.
 void Fail(App& app, const QString& text, int beeps = 1);
+// Tells the view how far a page loop that began at 'started_ms' is; the
+// window paints it in the next wait for the board.
+void Progress(App& app, int64_t done, int64_t total, int64_t page_bytes, int64_t started_ms);
 
 }  // namespace velko::flash_steps

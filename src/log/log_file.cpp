@@ -46,21 +46,6 @@ void ReportWriteError(App& app, LogWriter& w) {
     ErrorBeep(app);
 }
 
-// The same file: by name (a name the program writes in whatever folder it
-// runs from), or by what the path resolves to.
-bool IsOwnFile(const QString& path) {
-    const QFileInfo chosen(path);
-    for (const QString& own :
-         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName}) {
-        if (chosen.fileName() == own) return true;
-        const QFileInfo mine(own);
-        if (chosen.exists() && mine.exists() &&
-            chosen.canonicalFilePath() == mine.canonicalFilePath())
-            return true;
-    }
-    return false;
-}
-
 // Shared by a fresh start and a resume: opens the file or says why not.
 bool OpenChecked(App& app, const QString& path, const QString& failed_prefix) {
     const QString problem = LogPathProblem(path);
@@ -82,6 +67,19 @@ bool OpenChecked(App& app, const QString& path, const QString& failed_prefix) {
 }
 
 }  // namespace
+
+bool IsOwnFile(const QString& path) {
+    const QFileInfo chosen(path);
+    for (const QString& own :
+         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName}) {
+        if (chosen.fileName() == own) return true;
+        const QFileInfo mine(own);
+        if (chosen.exists() && mine.exists() &&
+            chosen.canonicalFilePath() == mine.canonicalFilePath())
+            return true;
+    }
+    return false;
+}
 
 QString LogButtonCaption(const AppState& s) {
     return s.log_active == 1 ? QStringLiteral("Log is ON") : QStringLiteral("Log is OFF");

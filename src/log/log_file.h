@@ -48,5 +48,8 @@ QString DefaultLogFileName(const LocalTime& t);
 // Why 'path' cannot be a log file (empty when it can): the settings file must
 // be able to store it back unchanged, and the program's own files are off limits.
 QString LogPathProblem(const QString& path);
+// One of the program's own files: by name (a name it writes in whatever
+// folder it runs from), or by what the path resolves to.
+bool IsOwnFile(const QString& path);
 
 }  // namespace velko

@@ -43,6 +43,7 @@ enum MenuEvent : int {
     kCopy = 113,
     kHelp = 114,
     kRestart = 118,
+    kReadFlash = 130,  // the Flash button's popup and Ctrl+Shift+R
     kPopupCopy = 200,
     kPopupSelectAll = 201,
     kPopupClear = 202,

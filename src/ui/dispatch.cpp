@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/title.h"
 #include "flash/flash_procedure.h"
+#include "flash/flash_read.h"
 #include "flash/show_hex.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
@@ -122,6 +123,11 @@ void DispatchMenuEvent(MainWindow& w, int event) {
         case kPopupCopyStatus: QGuiApplication::clipboard()->setText(w.status->text()); break;
         case kHelp: ShowHelpWindow(w); break;
         case kFindKey: OpenFindBar(w); break;
+        case kReadFlash:
+            ReadFlashToFile(app);
+            UpdateTitle(app);
+            w.focus_input();
+            break;
         default: break;
     }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/title.h"
+#include "flash/upload_progress.h"
 #include "log/log_file.h"
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
@@ -53,6 +54,7 @@ const KeyBinding kKeys[] = {
     {Qt::Key_E, Qt::ControlModifier, kPlotExportKey},
     {Qt::Key_Space, Qt::ControlModifier, kPlotPauseKey},
     {Qt::Key_Pause, Qt::NoModifier, kPlotPauseKey},
+    {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, kReadFlash},
 };
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
@@ -185,6 +187,9 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     status->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(status, &QWidget::customContextMenuRequested, this, [this] { ShowPopup(4); });
     connect(status, &StatusLabel::doubleClicked, this, [this] { ShowPopup(4); });
+    progress = new ProgressStrip(this);
+    progress->setFont(status->font());
+    progress->hide();
 
     BuildMenus();
     connect(canvas, &HexCanvas::rightDown, this, [this] {
@@ -247,6 +252,12 @@ void MainWindow::BuildMenus() {
     item(menus[2], kPopupCopy, "Kopieren\tStrg+C");
     item(menus[2], kPopupSelectAll, "Alles markieren\tStrg+A");
     item(menus[3], kPopupCopyStatus, "Zeile kopieren");
+    flash_menu = new QMenu(this);
+    item(flash_menu, kReadFlash, "Read flash to HEX file...\tCtrl+Shift+R");
+    QPushButton* flash = Button(kFlashButton);
+    flash->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(flash, &QWidget::customContextMenuRequested, this,
+            [this, flash](QPoint at) { flash_menu->popup(flash->mapToGlobal(at)); });
 }
 
 void MainWindow::ShowPopup(int menu) {
@@ -296,6 +307,7 @@ void MainWindow::Layout() {
     input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
     send->setGeometry(W - 74, H - 50, 70, 22);
     status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    progress->setGeometry(status->geometry());
     port_list->setGeometry(W - 104, com.y(), 100, com.height());
     Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
     PlacePlot(*this);
@@ -368,5 +380,19 @@ void MainWindow::paint_now() {
 }
 
 void MainWindow::focus_input() { input->setFocus(); }
+
+void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                                int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
+    progress->set(p.percent, ProgressText(p));
+    if (progress->isHidden()) {
+        progress->raise();
+        progress->show();
+    }
+}
+
+void MainWindow::flash_progress_over() {
+    progress->hide();
+}
 
 }  // namespace velko

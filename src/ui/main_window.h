@@ -14,6 +14,7 @@
 #include "app/view.h"
 #include "ui/find_bar.h"
 #include "ui/hex_canvas.h"
+#include "ui/progress_strip.h"
 #include "ui/terminal_view.h"
 
 namespace velko {
@@ -58,9 +59,11 @@ public:
     QLineEdit* input = nullptr;
     QPushButton* send = nullptr;
     StatusLabel* status = nullptr;
-    FindBar* find_bar = nullptr;  // hidden until Ctrl+F
-    PlotView* plot = nullptr;     // in TerminalView's place while the plot is open
+    ProgressStrip* progress = nullptr;  // over the status line while a page loop runs
+    FindBar* find_bar = nullptr;        // hidden until Ctrl+F
+    PlotView* plot = nullptr;           // in TerminalView's place while the plot is open
     QMenu* menus[4] = {};
+    QMenu* flash_menu = nullptr;  // the Flash button's popup
 
     // True when the loop was asked to end (close box, Alt+X, Alt+R).
     bool quit_requested = false;
@@ -79,6 +82,9 @@ public:
     void status_line(const QString& text) override;
     void paint_now() override;
     void focus_input() override;
+    void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                        int64_t elapsed_ms) override;
+    void flash_progress_over() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -25,6 +25,20 @@ bool ExecutableReadable() {
     return self.read(probe, sizeof probe) > 0;
 }
 
+// The new Velko takes the folder the moment it starts: let go of it first.
+class FolderFreeingRestarter : public Restarter {
+public:
+    explicit FolderFreeingRestarter(FolderLock& folder) : folder_(folder) {}
+    bool restart() override {
+        folder_.release();
+        return real_.restart();
+    }
+
+private:
+    FolderLock& folder_;
+    ProcessRestarter real_;
+};
+
 }  // namespace
 
 void StartUp(App& app, MainWindow& w) {
@@ -56,7 +70,7 @@ void ShutDown(App& app, MainWindow& w) {
     ShutDownCore(app);
 }
 
-int RunVelko(int argc, char** argv) {
+int RunVelko(int argc, char** argv, FolderLock& folder) {
     QApplication qapp(argc, argv);
     if (!ExecutableReadable()) {
         std::fprintf(stderr, "Velko: the program file cannot be read; please reinstall.\n");
@@ -71,7 +85,7 @@ int RunVelko(int argc, char** argv) {
     app.view = &window;
     QtFileRequester files([&window]() -> QWidget* { return &window; });
     DesktopBrowser browser;
-    ProcessRestarter restarter;
+    FolderFreeingRestarter restarter(folder);
     app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
     StartUp(app, window);
     RunEventLoop(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "platform/folder_lock.h"
 
 namespace velko {
 
@@ -17,7 +18,8 @@ void RunEventLoop(MainWindow& w);
 void ShutDown(App& app, MainWindow& w);
 
 // Creates the toolkit, the real platform and the window, then StartUp, the
-// loop, ShutDown.
-int RunVelko(int argc, char** argv);
+// loop, ShutDown. 'folder' is the lock on the working folder, released before
+// a restart so that the new Velko finds the folder free.
+int RunVelko(int argc, char** argv, FolderLock& folder);
 
 }  // namespace velko

@@ -7,27 +7,13 @@
 #include <string>
 
 #include "cli/line_printer.h"
+#include "support/captured_files.h"
 #include "support/pty_pair.h"
 
 namespace velko {
 namespace {
 
-std::string Contents(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
-    return s;
-}
-
-struct Files {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    ~Files() {
-        std::fclose(out);
-        std::fclose(err);
-    }
-};
+using Files = CapturedFiles;
 
 // What the flash procedure says in an upload that fails at its second page.
 void PlayFailedUpload(LinePrinter& p) {

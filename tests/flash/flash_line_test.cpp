@@ -12,20 +12,6 @@ namespace {
 const QString kFailed = QStringLiteral("=== Flash: FAILED ===");
 const QString kLost = QStringLiteral("WARNING: COM5 lost (USB disconnected) - port closed.");
 
-// Calls 'act' when the board receives the (index + 1)th command 'cmd'.
-void OnCommand(FlashRig& r, uint8_t cmd, int index, std::function<void(FakeSerialPort&)> act) {
-    auto inner = r.port.on_write;
-    r.port.on_write = [&r, inner, cmd, index, act, done = false](
-                          FakeSerialPort& p, std::span<const uint8_t> b) mutable {
-        const int before = r.Count(cmd);
-        inner(p, b);
-        if (!done && before == index && r.Count(cmd) == index + 1) {
-            done = true;
-            act(p);
-        }
-    };
-}
-
 struct LostCase {
     const char* name;
     uint8_t cmd;  // the board goes away once it has this command

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/title.h"
+#include "flash/upload_progress.h"
 #include "log/log_file.h"
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
@@ -54,6 +55,12 @@ public:
     }
     void paint_now() override { calls.emplace_back("paint"); }
     void focus_input() override { calls.emplace_back("focus"); }
+    void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                        int64_t elapsed_ms) override {
+        calls.emplace_back("progress");
+        progress.push_back(MeasureProgress(done, total, page_bytes, elapsed_ms));
+    }
+    void flash_progress_over() override { calls.emplace_back("progress over"); }
 
     int count(std::string_view call) const {
         return int(std::count(calls.begin(), calls.end(), call));
@@ -72,6 +79,7 @@ public:
     QStringList ports;
     bool hex_shown = false;
     bool plot_shown = false;
+    std::vector<UploadProgress> progress;  // every flash_progress, in order
 
 private:
     const App& app_;

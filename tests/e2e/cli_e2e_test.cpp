@@ -1,0 +1,234 @@
+// The velko program's command line against the virtual Nano in real time:
+// the real program as a process, no display, the board on its pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "board_process.h"
+#include "flash/hex_records.h"
+#include "flash/hex_text.h"
+#include "support/pty_pair.h"
+#include "support/velko_process.h"
+#include "velko_board_paths.h"
+#include "velko_e2e_paths.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace velko::e2e {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kDumpWaitMs = 5000;
+
+Bytes FileBytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+QByteArray FileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+Bytes Prefix(const Bytes& b, size_t n) {
+    return Bytes(b.begin(), b.begin() + std::min(n, b.size()));
+}
+
+// The virtual board in a folder of its own, and a working folder for velko.
+struct BoardAndFolder {
+    QTemporaryDir work, board_dir;
+    board::test::BoardProcess board;
+    QString dump = board_dir.filePath("flash.bin");
+
+    bool Start(const char* app_hex, std::string& error) {
+        return board.start({VELKO_BOARD_EXE, "--app", app_hex, "--dump", dump.toStdString()},
+                           error);
+    }
+    QString Pty() const { return QString::fromStdString(board.pty()); }
+    Bytes Flash() { return board.dump(kDumpWaitMs) ? FileBytes(dump) : Bytes{}; }
+    // A settings file as the window would leave it, with the board on COM 9.
+    QByteArray WriteSettings() {
+        const QByteArray text = "com = 9\r\nblbaud = 115200\r\nport9 = " + Pty().toUtf8() + "\r\n";
+        QFile f(work.filePath("velko.tpx"));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return text;
+    }
+};
+
+// Every line on standard error is one of standard output's lines too.
+void ExpectErrorsAmongTheLines(const ProgramRun& run) {
+    const QStringList lines = run.out.split('\n');
+    for (const QString& e : run.err.split('\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(lines.contains(e)) << e.toStdString();
+}
+
+TEST(CommandLineOnBoard, FlashWithVerifyLandsTheWholeImageAndWritesNoFile) {
+    BoardAndFolder b;
+    std::string error;
+    ASSERT_TRUE(b.Start(VELKO_DEMO_HEX, error)) << error;
+    const QByteArray settings = b.WriteSettings();
+    const Bytes image = FileBytes(VELKO_E2E_IMAGE_BIN);
+    ASSERT_EQ(image.size(), 30720u);
+
+    const ProgramRun run =
+        RunProgram({"--flash", VELKO_E2E_IMAGE_HEX, "--port", "com9", "--verify"}, b.work.path());
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains("COM9 @ 115200 baud open OK"));
+    EXPECT_TRUE(lines.contains("Flash: 30720 bytes, 240 pages (PageSize=128)"));
+    EXPECT_TRUE(lines.contains("Flash: Page 232 / 240"));
+    EXPECT_TRUE(lines.contains("Flash: Verify OK"));
+    EXPECT_TRUE(lines.contains("=== Flash: ALL 240 PAGES OK ==="));
+    EXPECT_FALSE(run.out.contains("[SYS]"));
+    // Standard output is no terminal here: no progress line, no carriage return.
+    EXPECT_FALSE(run.out.contains('\r'));
+    ExpectErrorsAmongTheLines(run);
+
+    EXPECT_TRUE(Prefix(b.Flash(), image.size()) == image) << "flash differs from the image";
+    EXPECT_EQ(FolderEntries(b.work.path()), QStringList{"velko.tpx"});
+    EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
+}
+
+TEST(CommandLineOnBoard, ARefusedImageExitsOneAndLeavesTheBoardAsItWas) {
+    BoardAndFolder b;
+    std::string error;
+    ASSERT_TRUE(b.Start(VELKO_DEMO_HEX, error)) << error;
+    const Bytes before = b.Flash();
+    ASSERT_EQ(before.size(), 32768u);
+    // The demo with one record in the bootloader's last 512 bytes.
+    std::ifstream in(VELKO_DEMO_HEX);
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind(":00000001", 0) != 0) text += line + "\n";
+    text += Data(0x7E00, Bytes(16, 0)) + "\n" + kEnd + "\n";
+    const QString hex = b.work.filePath("into_boot.hex");
+    std::ofstream(hex.toStdString()) << text;
+
+    const ProgramRun run = RunProgram({"--flash", hex, "--port", b.Pty()}, b.work.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.out.contains("Flash: DTR reset...")) << "the board was reset";
+    EXPECT_FALSE(run.err.isEmpty());
+    ExpectErrorsAmongTheLines(run);
+    EXPECT_TRUE(b.Flash() == before);
+}
+
+TEST(CommandLineOnBoard, ReadGivesAHexFileThatLoadsBackToTheBoardsFlash) {
+    BoardAndFolder b;
+    std::string error;
+    ASSERT_TRUE(b.Start(VELKO_E2E_IMAGE_HEX, error)) << error;
+    const QByteArray settings = b.WriteSettings();
+
+    // The program's own files are never the one it writes.
+    const ProgramRun own = RunProgram({"--read", "velko.tpx", "--port", "COM9"}, b.work.path());
+    EXPECT_EQ(own.status, 1);
+    EXPECT_TRUE(own.err.contains("ERROR: Could not write velko.tpx")) << own.err.toStdString();
+    EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
+
+    const ProgramRun run =
+        RunProgram({"--read", "backup.hex", "--port", b.Pty(), "--baud", "115200"}, b.work.path());
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    // The bootloader in the last page counts as programmed: the whole flash is kept.
+    EXPECT_TRUE(lines.contains("Flash: read 32768 bytes into backup.hex")) << run.out.toStdString();
+    EXPECT_EQ(run.err, "");
+
+    const QByteArray text = FileText(b.work.filePath("backup.hex"));
+    const QList<QByteArray> records = text.split('\n');
+    ASSERT_EQ(records.last(), "") << "the file ends with a line end";
+    ASSERT_EQ(records.size(), 32768 / 16 + 2);
+    for (qsizetype i = 0; i + 1 < records.size(); ++i) {
+        ASSERT_TRUE(records[i].endsWith('\r')) << i;
+        ASSERT_TRUE(records[i].startsWith(i + 2 < records.size() ? ":10" : ":00000001FF")) << i;
+    }
+    const auto bytes =
+        std::span(reinterpret_cast<const uint8_t*>(text.data()), size_t(text.size()));
+    const HexImageBuild loaded = BuildFlashImage(bytes, 128);
+    const Bytes flash = b.Flash();
+    ASSERT_EQ(flash.size(), 32768u);
+    EXPECT_TRUE(loaded.image == flash) << "the file does not load back to the board's flash";
+    EXPECT_TRUE(Prefix(flash, 30720) == FileBytes(VELKO_E2E_IMAGE_BIN));
+    QStringList files = FolderEntries(b.work.path());
+    EXPECT_EQ(files, (QStringList{"backup.hex", "velko.tpx"}));
+    EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
+}
+
+// Runs velko in 'folder' with standard output on a terminal (the slave of a
+// pseudo-terminal) and returns what reached it; 'status' gets the exit status.
+std::string RunOnTerminal(const std::vector<std::string>& args, const QString& folder,
+                          int& status) {
+    PtyPair tty;
+    status = -1;
+    if (!tty.ok()) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(tty.slave_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        const int null = open("/dev/null", O_WRONLY);
+        if (out < 0 || null < 0 || chdir(folder.toLocal8Bit().constData()) != 0) _exit(127);
+        dup2(out, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(VELKO_EXE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VELKO_EXE, argv.data());
+        _exit(127);
+    }
+    std::string got;
+    // Read on while it runs, or it would stop once the terminal's buffer is full.
+    for (bool ended = false;;) {
+        pollfd p{tty.master, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[4096];
+            const ssize_t n = read(tty.master, buf, sizeof buf);
+            if (n > 0) {
+                got.append(buf, size_t(n));
+                continue;
+            }
+        }
+        if (ended) break;
+        int ws = 0;
+        if (waitpid(child, &ws, WNOHANG) == child) {
+            ended = true;
+            status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        }
+    }
+    return got;
+}
+
+TEST(CommandLineOnBoard, OnATerminalOneProgressLineIsUpdatedInPlaceBetweenTheMessages) {
+    BoardAndFolder b;
+    std::string error;
+    ASSERT_TRUE(b.Start(VELKO_DEMO_HEX, error)) << error;
+    int status = -1;
+    const std::string shown =
+        RunOnTerminal({"--read", "t.hex", "--port", b.Pty().toStdString()}, b.work.path(), status);
+    EXPECT_EQ(status, 0) << shown;
+    // The terminal turns each line end into CR LF.
+    EXPECT_NE(shown.find("\r100 %  256 / 256 pages  "), std::string::npos) << shown;
+    // A message in the middle of the pages: the progress line wiped, the
+    // message on a line of its own, the progress line drawn again below it.
+    const std::string line = "Flash: Read page 128 / 256\r\n";
+    const size_t message = shown.find(line);
+    ASSERT_NE(message, std::string::npos) << shown;
+    const size_t before = shown.rfind('\r', message - 1);
+    EXPECT_EQ(shown.find_first_not_of(' ', before + 1), message) << "not wiped before the message";
+    EXPECT_EQ(shown.compare(message + line.size(), 5, "\r50 %"), 0) << shown.substr(message, 60);
+    // After the pages the lines stand alone again.
+    const std::string tail = "\rSTK: LeaveProgMode...\r\nFlash: read ";
+    EXPECT_NE(shown.find(tail), std::string::npos) << shown.substr(shown.size() - 200);
+}
+
+}  // namespace
+}  // namespace velko::e2e

@@ -1,0 +1,125 @@
+// The window's flash read against the virtual Nano: the Flash button's popup,
+// the real save requester, the read, and the terminal going on afterwards.
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <optional>
+
+#include "../ui/drive_modal.h"
+#include "board_rig.h"
+#include "flash/hex_records.h"
+#include "terminal/transmit.h"
+#include "ui/controls.h"
+#include "ui/file_requester.h"
+
+namespace velko::e2e {
+namespace {
+
+constexpr int kGreetingMs = 15000;
+constexpr int kAnswerMs = 5000;
+const QString kDemoGreeting = QStringLiteral("Velko demo board ready");
+
+struct WindowOnBoard : VelkoOnBoard {
+    QtFileRequester real{[this]() -> QWidget* { return &window; },
+                         QFileDialog::DontUseNativeDialog};
+    WindowOnBoard() { app.p.files = &real; }
+};
+
+std::vector<uint8_t> Loaded(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = f.readAll();
+    return BuildFlashImage(
+               std::span(reinterpret_cast<const uint8_t*>(text.data()), size_t(text.size())), 128)
+        .image;
+}
+
+TEST(ReadFlashWindow, ThePopupOnFlashSavesTheBoardsFlashAndTheTerminalGoesOn) {
+    WindowOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    const QString path = QDir::current().filePath("backup.hex");
+
+    const auto requester = WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Save flash as");
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d->nameFilters(), (QStringList{"Intel HEX (*.hex)", "All (*)"}));
+        const QString offered = QFileInfo(d->selectedFiles().value(0)).fileName();
+        EXPECT_TRUE(QRegularExpression("^\\d{14}_flash\\.hex$").match(offered).hasMatch())
+            << offered.toStdString();
+        d->selectFile(path);
+        static_cast<QDialog*>(d)->accept();
+    });
+    // What the status line shows whenever the window paints during the read.
+    QStringList shown;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (v.window.progress->isVisible()) shown << v.window.progress->text();
+    });
+    look.start(50);
+
+    QPushButton* flash = v.window.Button(kFlashButton);
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            flash->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(flash, &right);
+    ASSERT_TRUE(v.window.flash_menu->isVisible());
+    QAction* item = v.window.flash_menu->actions().value(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), "Read flash to HEX file...\tCtrl+Shift+R");
+    v.window.flash_menu->hide();
+    item->trigger();
+    look.stop();
+
+    const QStringList m = v.Messages();
+    EXPECT_EQ(m.value(m.size() - 1), "Flash: read 32768 bytes into " + path)
+        << m.join('\n').toStdString();
+    EXPECT_TRUE(m.contains("Flash: Read page 248 / 256"));
+    const std::vector<uint8_t> board = v.Flash();
+    ASSERT_EQ(board.size(), 32768u);
+    EXPECT_TRUE(Loaded(path) == board) << "the file does not load back to the board's flash";
+
+    // The bar was painted during the pages and is gone now.
+    ASSERT_FALSE(shown.isEmpty()) << "no paint showed the progress bar";
+    EXPECT_TRUE(QRegularExpression("^\\d+ %  \\d+ / 256 pages  \\d+ bytes/s  \\d+ s left$")
+                    .match(shown.last())
+                    .hasMatch())
+        << shown.last().toStdString();
+    EXPECT_FALSE(v.window.progress->isVisible());
+
+    EXPECT_TRUE(v.TimersRunning());
+    EXPECT_EQ(v.app.s.open_port, kBoardCom);
+    EXPECT_EQ(v.window.focusWidget(), v.window.input);
+    // The sketch runs again after the bootloader and talks at the terminal rate.
+    const qsizetype before = v.app.s.RxText.size();
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs, before));
+    const qsizetype greeted = v.app.s.RxText.size();
+    SendLine(v.app, "echo read and back");
+    EXPECT_TRUE(v.WaitForReceived("read and back", kAnswerMs, greeted));
+}
+
+TEST(ReadFlashWindow, CtrlShiftRAsksWhereAndACancelTouchesNothing) {
+    WindowOnBoard v;
+    std::string error;
+    ASSERT_TRUE(v.Start({}, error)) << error;
+    v.window.activateWindow();
+    QApplication::setActiveWindow(&v.window);
+    const QString before = v.app.s.TerminalText;
+    const auto requester = WhenOpen<QFileDialog>([](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Save flash as");
+        d->reject();
+    });
+    QTest::keyClick(v.window.input, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(v.app.s.TerminalText, before);
+    EXPECT_TRUE(v.TimersRunning());
+    EXPECT_EQ(v.tone.calls.size(), 0u);
+}
+
+}  // namespace
+}  // namespace velko::e2e
