@@ -1,9 +1,9 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
-#include <benchmark/benchmark.h>
 
 #include "platform/fonts.h"
 
@@ -29,13 +29,13 @@ public:
 };
 
 // Benchmarks of widgets run on the offscreen platform, like the tests.
-#define VELKO_BENCH_MAIN()                                 \
-    int main(int argc, char** argv) {                      \
-        qputenv("QT_QPA_PLATFORM", "offscreen");           \
-        QApplication app(argc, argv);                      \
-        velko::RegisterFontSubstitutions();                \
-        benchmark::Initialize(&argc, argv);                \
-        benchmark::RunSpecifiedBenchmarks();               \
-        benchmark::Shutdown();                             \
-        return 0;                                          \
+#define VELKO_BENCH_MAIN()                       \
+    int main(int argc, char** argv) {            \
+        qputenv("QT_QPA_PLATFORM", "offscreen"); \
+        QApplication app(argc, argv);            \
+        velko::RegisterFontSubstitutions();      \
+        benchmark::Initialize(&argc, argv);      \
+        benchmark::RunSpecifiedBenchmarks();     \
+        benchmark::Shutdown();                   \
+        return 0;                                \
     }

@@ -38,10 +38,10 @@
 #include <thread>
 #include <vector>
 
-#include "ui/dispatch.h"
 #include "bench_main.h"
 #include "serial/connection.h"
 #include "support/pty_app.h"
+#include "ui/dispatch.h"
 #include "ui/terminal_view.h"
 
 extern char** environ;

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "log/log_file.h"
 #include "bench_main.h"
+#include "log/log_file.h"
 #include "support/started_window.h"
 #include "terminal/receive.h"
 
@@ -34,7 +34,9 @@ std::string MixedData() {
     return data;
 }
 
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+double CpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
 
 void BM_ReceiveIntoTerminalView(benchmark::State& state) {
     const bool paint = state.range(0) == 1;

@@ -29,9 +29,9 @@ struct App {
     // test's recording view); every operation may tell it what changed.
     View* view = nullptr;
     Timers timers;
-    int64_t serial_n = 0;      // COM number the port seam holds open, 0 = none
-    int serial_errno = 0;      // errno of the last failed port operation
-    bool connecting = false;   // a port is being opened at the user's request
+    int64_t serial_n = 0;     // COM number the port seam holds open, 0 = none
+    int serial_errno = 0;     // errno of the last failed port operation
+    bool connecting = false;  // a port is being opened at the user's request
     // Sent lines still going out to the open port; made by the first send.
     std::shared_ptr<WriteQueue> tx_queue;
     // Characters ever appended to TerminalText: its first character is number

@@ -40,10 +40,10 @@ struct AppState {
     // "portN = /path" lines: COM N opens that device instead of the fixed map.
     std::map<int64_t, QString> port_paths;
     // Extras; each at 0 leaves the program as it always behaved.
-    int64_t reconnect = 0;   // reopen a lost port when its device comes back
-    int64_t timestamps = 0;  // arrival time in front of each received line
-    int64_t verify = 0;      // read the flash back after an upload
-    int64_t blfallback = 0;  // a second bootloader rate to try when sync fails
+    int64_t reconnect = 0;    // reopen a lost port when its device comes back
+    int64_t timestamps = 0;   // arrival time in front of each received line
+    int64_t verify = 0;       // read the flash back after an upload
+    int64_t blfallback = 0;   // a second bootloader rate to try when sync fails
     int64_t textcolours = 0;  // echo, received and system text in colours of their own
     int64_t plot_points = 0;  // samples in view when the plot opens; 0 = the default
     double plot_min = 0;      // the plot's fixed Y range; both 0 = automatic

@@ -23,7 +23,9 @@ void Beep(App& app, int hz, int ms) {
     if (app.p.tone) app.p.tone->play(hz, ms);
 }
 
-void ErrorBeep(App& app) { Beep(app, kErrorBeepHz, kErrorBeepMs); }
+void ErrorBeep(App& app) {
+    Beep(app, kErrorBeepHz, kErrorBeepMs);
+}
 
 void BuildStamp(App& app) {
     SystemMessage(app, QStringLiteral("Velko build: ") + QStringLiteral(VELKO_BUILD_TIME));

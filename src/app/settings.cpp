@@ -110,21 +110,32 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
         case SettingKind::rate:
             if (InRange(v, kMinBaud, kMaxBaud)) field = v;
             break;
-        case SettingKind::rate_or_off: field = InRange(v, kMinBaud, kMaxBaud) ? v : 0; break;
-        case SettingKind::flag: field = v != 0; break;  // any other number is on, and stays a flag
+        case SettingKind::rate_or_off:
+            field = InRange(v, kMinBaud, kMaxBaud) ? v : 0;
+            break;
+        case SettingKind::flag:
+            field = v != 0;
+            break;  // any other number is on, and stays a flag
         case SettingKind::page_size:
             if (InRange(v, kMinPageSize, kMaxPageSize)) field = v;
             break;
-        case SettingKind::width: field = std::max(kMinWinW, v); break;
-        case SettingKind::height: field = std::max(kMinWinH, v); break;
-        case SettingKind::number: field = v; break;
+        case SettingKind::width:
+            field = std::max(kMinWinW, v);
+            break;
+        case SettingKind::height:
+            field = std::max(kMinWinH, v);
+            break;
+        case SettingKind::number:
+            field = v;
+            break;
         case SettingKind::samples:
             if (InRange(v, kMinPlotPoints, kMaxPlotPoints)) field = v;
             break;
         case SettingKind::real:
         case SettingKind::text:
         case SettingKind::active_log:
-        case SettingKind::newline: break;
+        case SettingKind::newline:
+            break;
     }
 }
 

@@ -50,9 +50,9 @@ struct SettingKey {
     const char* key;
     SettingKind kind;
     SettingGroup group;
-    int64_t AppState::*number;  // the field of a number kind, else null
-    QString AppState::*text;    // the field of a text kind, else null
-    const char* line;           // the line as written; %1 is the value
+    int64_t AppState::*number;             // the field of a number kind, else null
+    QString AppState::*text;               // the field of a text kind, else null
+    const char* line;                      // the line as written; %1 is the value
     int64_t AppState::*written = nullptr;  // the field written, when not the one read
     const char* line_off = nullptr;        // active_log: the line while no log is on
     double AppState::*real = nullptr;      // the field of the real kind

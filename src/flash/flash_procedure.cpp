@@ -7,19 +7,18 @@
 #include <span>
 
 #include "app/messages.h"
+#include "app/title.h"
 #include "flash/chips.h"
 #include "flash/flash_steps.h"
 #include "flash/flash_sync.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
-#include "flash/stk500_steps.h"
 #include "flash/stk500_device.h"
-#include "terminal/live_baud.h"
+#include "flash/stk500_steps.h"
 #include "serial/connection.h"
-#include "app/title.h"
 #include "serial/serial_ops.h"
+#include "terminal/live_baud.h"
 #include "terminal/receive.h"
-#include "app/title.h"
 
 namespace velko {
 

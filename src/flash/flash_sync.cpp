@@ -3,8 +3,8 @@
 #include "flash/flash_steps.h"
 #include "flash/nano_rates.h"
 #include "flash/stk500_steps.h"
-#include "terminal/live_baud.h"
 #include "serial/board_reset.h"
+#include "terminal/live_baud.h"
 
 namespace velko {
 

@@ -25,9 +25,9 @@ QString HexLineProblemText(const HexLineProblem& problem);
 // checked, the file read, its records built into the image.
 struct [[nodiscard]] HexLoad {
     bool page_size_ok = false;
-    bool read = false;                               // the file was read (then build is set)
-    HexFileError file_error = HexFileError::none;    // why it was not
-    HexImageBuild build;                             // the records, the image or its refusal
+    bool read = false;                             // the file was read (then build is set)
+    HexFileError file_error = HexFileError::none;  // why it was not
+    HexImageBuild build;                           // the records, the image or its refusal
     bool ok() const { return read && build.refusal == HexRefusal::none; }
 };
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/title.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
 #include "flash/hex_records.h"
 #include "terminal/hex_views.h"
-#include "app/title.h"
 
 namespace velko {
 

@@ -72,9 +72,9 @@ StkResult NothingUnasked(App& app, const char* where) {
     StkResult r = Result(StkStatus::unasked, "");
     r.where = where;
     r.count = waiting;
-    r.shown_count = ReadSerial(
-        app, app.s.open_port,
-        std::span<uint8_t>(r.shown.data(), size_t(std::min(waiting, kShownUnasked))));
+    r.shown_count =
+        ReadSerial(app, app.s.open_port,
+                   std::span<uint8_t>(r.shown.data(), size_t(std::min(waiting, kShownUnasked))));
     STK_FlushRX(app);
     return r;
 }
@@ -135,8 +135,10 @@ QString StkResultText(const StkResult& r) {
     const QString op = QString::fromLatin1(r.op);
     switch (r.status) {
         case StkStatus::ok:
-        case StkStatus::port_lost: return {};
-        case StkStatus::bad_reply: return "STK sync error: $" + Hex(r.first) + " $" + Hex(r.second);
+        case StkStatus::port_lost:
+            return {};
+        case StkStatus::bad_reply:
+            return "STK sync error: $" + Hex(r.first) + " $" + Hex(r.second);
         case StkStatus::unasked: {
             QString bytes;
             for (int i = 0; i < std::min(r.shown_count, kShownUnasked); ++i)
@@ -145,8 +147,10 @@ QString StkResultText(const StkResult& r) {
             return "STK error: " + QString::number(r.count) + " unasked bytes " +
                    QString::fromLatin1(r.where) + ":" + bytes;
         }
-        case StkStatus::no_insync: return op + ": no INSYNC, got $" + Hex(r.first);
-        case StkStatus::no_ok: return op + ": no OK, got $" + Hex(r.first);
+        case StkStatus::no_insync:
+            return op + ": no INSYNC, got $" + Hex(r.first);
+        case StkStatus::no_ok:
+            return op + ": no OK, got $" + Hex(r.first);
         case StkStatus::short_data:
             return op + ": " + QString::number(r.count) + " of " + QString::number(r.wanted) +
                    " bytes";

@@ -53,8 +53,8 @@ enum class StkStatus {
 // What an exchange saw, with what its message names.
 struct [[nodiscard]] StkResult {
     StkStatus status = StkStatus::ok;
-    const char* op = "";     // the exchange ("STK_ReadSign", "PROG_PAGE"), as its message names it
-    int first = -1;          // bad_reply: the two bytes (-1 for none); no_insync, no_ok: the byte
+    const char* op = "";  // the exchange ("STK_ReadSign", "PROG_PAGE"), as its message names it
+    int first = -1;       // bad_reply: the two bytes (-1 for none); no_insync, no_ok: the byte
     int second = -1;
     int count = 0;           // unasked: bytes that waited; short_data: bytes that came; bad_length
     int wanted = 0;          // short_data: bytes asked for

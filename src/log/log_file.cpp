@@ -7,8 +7,8 @@
 #include "app/parse_number.h"
 #include "app/settings.h"
 #include "app/time_format.h"
-#include "log/log_writer.h"
 #include "app/title.h"
+#include "log/log_writer.h"
 
 namespace velko {
 

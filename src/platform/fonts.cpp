@@ -6,8 +6,10 @@
 namespace velko {
 
 void RegisterFontSubstitutions() {
-    QFont::insertSubstitutions("Courier New", QStringList{"Liberation Mono", "DejaVu Sans Mono", "Monospace"});
-    QFont::insertSubstitutions("Verdana", QStringList{"DejaVu Sans", "Liberation Sans", "Sans Serif"});
+    QFont::insertSubstitutions("Courier New",
+                               QStringList{"Liberation Mono", "DejaVu Sans Mono", "Monospace"});
+    QFont::insertSubstitutions("Verdana",
+                               QStringList{"DejaVu Sans", "Liberation Sans", "Sans Serif"});
 }
 
 }  // namespace velko

@@ -1,10 +1,10 @@
 #include "serial/baud_switch.h"
 
 #include "app/messages.h"
+#include "app/title.h"
 #include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
-#include "app/title.h"
 
 namespace velko {
 

@@ -19,7 +19,9 @@ constexpr int kRetryWaitMs = 150;  // gives a just-plugged adapter's driver time
 constexpr int kOpenBeepHz = 4444, kCloseBeepHz = 2222, kConnectBeepMs = 20;
 }  // namespace
 
-int64_t ComFromEntry(const QString& entry) { return ParseNumber(QStringView(entry).mid(3)); }
+int64_t ComFromEntry(const QString& entry) {
+    return ParseNumber(QStringView(entry).mid(3));
+}
 
 QString PortListEntry(int64_t n, const QString& description) {
     QString entry = "COM" + QString::number(n);

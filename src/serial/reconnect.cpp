@@ -1,9 +1,9 @@
 #include "serial/reconnect.h"
 
 #include "app/messages.h"
+#include "app/title.h"
 #include "serial/connection.h"
 #include "serial/port_probe.h"
-#include "app/title.h"
 
 namespace velko {
 

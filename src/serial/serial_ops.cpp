@@ -56,7 +56,9 @@ void CloseSerialPort(App& app, int64_t n) {
     app.serial_n = 0;
 }
 
-bool IsSerialPortOpen(App& app, int64_t n) { return Holds(app, n); }
+bool IsSerialPortOpen(App& app, int64_t n) {
+    return Holds(app, n);
+}
 
 int BytesWaiting(App& app, int64_t n) {
     if (!Holds(app, n)) return 0;
@@ -114,7 +116,9 @@ QByteArray AnsiBytes(const QString& text) {
     return out;
 }
 
-int LastSerialError(const App& app) { return app.serial_errno; }
+int LastSerialError(const App& app) {
+    return app.serial_errno;
+}
 
 bool SetDtr(App& app, int64_t n, bool on) {
     if (!Holds(app, n)) return false;

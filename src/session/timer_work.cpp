@@ -23,13 +23,16 @@ void DispatchTimer(App& app, int timer) {
             PollReceive(app);
             FlushLogIfDue(app);
             break;
-        case 2: FlushRxBacklog(app); break;
+        case 2:
+            FlushRxBacklog(app);
+            break;
         case 3:
             UpdateStatusLine(app);
             RefreshPortList(app);
             ReconnectIfBack(app);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

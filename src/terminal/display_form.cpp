@@ -59,7 +59,8 @@ QString ReceiveText(std::span<const uint8_t> bytes) {
 }
 
 QString RawText(std::span<const uint8_t> bytes) {
-    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                               qsizetype(bytes.size()));
 }
 
 }  // namespace velko

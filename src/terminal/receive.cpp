@@ -47,7 +47,8 @@ void PollReceive(App& app) {
         const int waiting = BytesWaiting(app, app.s.open_port);
         if (waiting <= 0) break;
         const int want = waiting < kReadChunk ? waiting : kReadChunk;
-        const int got = ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
+        const int got =
+            ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
         if (got < 0) {
             // A port that reports data but cannot deliver it is gone; the next tick checks it.
             app.s.device_removed = 1;

@@ -1,29 +1,38 @@
 #include "terminal/transmit.h"
 
 #include "app/messages.h"
+#include "app/terminal_text.h"
 #include "log/log_file.h"
 #include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
-#include "app/terminal_text.h"
 #include "terminal/traffic.h"
 
 namespace velko {
 
 namespace {
 
-QString N(int64_t v) { return QString::number(v); }
+QString N(int64_t v) {
+    return QString::number(v);
+}
 
 QString EndReason(const WriteAllResult& r) {
     switch (r.status) {
-        case WriteAllStatus::failed: return "error " + OsErrorText(r.error);
-        case WriteAllStatus::timed_out: return QStringLiteral("the port stopped taking data");
-        case WriteAllStatus::not_open: return QStringLiteral("the port is no longer open");
-        case WriteAllStatus::closed: return QStringLiteral("the port was closed");
-        case WriteAllStatus::rate_switched: return QStringLiteral("the baud rate was switched");
-        case WriteAllStatus::board_reset: return QStringLiteral("the board was reset");
-        case WriteAllStatus::ok: break;
+        case WriteAllStatus::failed:
+            return "error " + OsErrorText(r.error);
+        case WriteAllStatus::timed_out:
+            return QStringLiteral("the port stopped taking data");
+        case WriteAllStatus::not_open:
+            return QStringLiteral("the port is no longer open");
+        case WriteAllStatus::closed:
+            return QStringLiteral("the port was closed");
+        case WriteAllStatus::rate_switched:
+            return QStringLiteral("the baud rate was switched");
+        case WriteAllStatus::board_reset:
+            return QStringLiteral("the board was reset");
+        case WriteAllStatus::ok:
+            break;
     }
     return {};
 }

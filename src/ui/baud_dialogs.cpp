@@ -3,8 +3,8 @@
 #include "app/messages.h"
 #include "app/parse_number.h"
 #include "app/settings.h"
-#include "terminal/live_baud.h"
 #include "app/title.h"
+#include "terminal/live_baud.h"
 #include "ui/main_window.h"
 
 namespace velko {

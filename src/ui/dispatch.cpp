@@ -29,7 +29,9 @@ namespace velko {
 
 namespace {
 
-bool Focused(QWidget* w) { return w && w->hasFocus(); }
+bool Focused(QWidget* w) {
+    return w && w->hasFocus();
+}
 
 void ShowInInput(MainWindow& w, const QString& text) {
     w.input->setText(text);
@@ -82,11 +84,16 @@ void DispatchMenuEvent(MainWindow& w, int event) {
     switch (event) {
         case kSelectAll:
         case kPopupSelectAll:
-            if (Focused(w.canvas) && HexModeActive(app.s)) SelectAllLines(app);
-            else if (Focused(w.terminal)) w.terminal->selectAll();
-            else if (Focused(w.input)) w.input->selectAll();
+            if (Focused(w.canvas) && HexModeActive(app.s))
+                SelectAllLines(app);
+            else if (Focused(w.terminal))
+                w.terminal->selectAll();
+            else if (Focused(w.input))
+                w.input->selectAll();
             break;
-        case kClearView: w.terminal->ClearView(); break;
+        case kClearView:
+            w.terminal->ClearView();
+            break;
         case kReturnKey:
             if (Focused(w.input)) SendInput(w);
             break;
@@ -107,28 +114,51 @@ void DispatchMenuEvent(MainWindow& w, int event) {
         case kExport:
             ExportTerminalText(app, [&w] { return w.terminal->toPlainText(); });
             break;
-        case kEscapeKey: LeaveHexModes(app); break;
-        case kPageUpKey: HexKeyOrPass(w, HexKey::page_up, to_terminal, Qt::Key_PageUp); break;
-        case kPageDownKey: HexKeyOrPass(w, HexKey::page_down, to_terminal, Qt::Key_PageDown); break;
-        case kHomeKey: HexKeyOrPass(w, HexKey::home, to_text, Qt::Key_Home); break;
-        case kEndKey: HexKeyOrPass(w, HexKey::end, to_text, Qt::Key_End); break;
-        case kQuit: EndLoop(w); break;
+        case kEscapeKey:
+            LeaveHexModes(app);
+            break;
+        case kPageUpKey:
+            HexKeyOrPass(w, HexKey::page_up, to_terminal, Qt::Key_PageUp);
+            break;
+        case kPageDownKey:
+            HexKeyOrPass(w, HexKey::page_down, to_terminal, Qt::Key_PageDown);
+            break;
+        case kHomeKey:
+            HexKeyOrPass(w, HexKey::home, to_text, Qt::Key_Home);
+            break;
+        case kEndKey:
+            HexKeyOrPass(w, HexKey::end, to_text, Qt::Key_End);
+            break;
+        case kQuit:
+            EndLoop(w);
+            break;
         case kRestart:
             app.s.restart_requested = 1;
             EndLoop(w);
             break;
         case kCopy:
-        case kPopupCopy: CopySelection(w); break;
-        case kPopupClear: ClearBuffers(app); break;
-        case kPopupCopyStatus: QGuiApplication::clipboard()->setText(w.status->text()); break;
-        case kHelp: ShowHelpWindow(w); break;
-        case kFindKey: OpenFindBar(w); break;
+        case kPopupCopy:
+            CopySelection(w);
+            break;
+        case kPopupClear:
+            ClearBuffers(app);
+            break;
+        case kPopupCopyStatus:
+            QGuiApplication::clipboard()->setText(w.status->text());
+            break;
+        case kHelp:
+            ShowHelpWindow(w);
+            break;
+        case kFindKey:
+            OpenFindBar(w);
+            break;
         case kReadFlash:
             ReadFlashToFile(app);
             UpdateTitle(app);
             w.focus_input();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -140,17 +170,31 @@ void DispatchControlEvent(MainWindow& w, int control) {
             SendInput(w);
             w.focus_input();
             break;
-        case kPortList: PortListChosen(app, w.port_list->currentText()); break;
-        case kComButton: ToggleConnection(app); break;
-        case kHexScrollBar: HexScrollBarMoved(app, w.scroll->value()); break;
-        case kHexAsciiButton: ToggleHexAscii(app); break;
-        case kHexFileButton: ChooseHexFile(app); break;
-        case kHexViewButton: ToggleHexView(app); break;
+        case kPortList:
+            PortListChosen(app, w.port_list->currentText());
+            break;
+        case kComButton:
+            ToggleConnection(app);
+            break;
+        case kHexScrollBar:
+            HexScrollBarMoved(app, w.scroll->value());
+            break;
+        case kHexAsciiButton:
+            ToggleHexAscii(app);
+            break;
+        case kHexFileButton:
+            ChooseHexFile(app);
+            break;
+        case kHexViewButton:
+            ToggleHexView(app);
+            break;
         case kClearButton:
             ClearBuffers(app);
             w.focus_input();
             break;
-        case kShowHexButton: ShowHexButton(app); break;
+        case kShowHexButton:
+            ShowHexButton(app);
+            break;
         case kFlashButton:
             FlashFirmware(app);
             UpdateTitle(app);
@@ -173,7 +217,9 @@ void DispatchControlEvent(MainWindow& w, int control) {
             ResetButtonPressed(app);
             w.focus_input();
             break;
-        case kLogButton: LogButtonPressed(w); break;
+        case kLogButton:
+            LogButtonPressed(w);
+            break;
         case kDonateButton:
             ShowDonationWindow(w);
             w.focus_input();
@@ -184,7 +230,8 @@ void DispatchControlEvent(MainWindow& w, int control) {
             SystemMessage(app, "Echo: " + QString::number(app.s.echo));
             w.focus_input();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -24,7 +24,9 @@ void HexCanvas::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
-void HexCanvas::enterEvent(QEnterEvent*) { setFocus(Qt::MouseFocusReason); }
+void HexCanvas::enterEvent(QEnterEvent*) {
+    setFocus(Qt::MouseFocusReason);
+}
 
 void HexCanvas::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)

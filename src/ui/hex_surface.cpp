@@ -14,7 +14,9 @@ namespace {
 
 // Canvas pixels to rows as the painter lays them out: a point above the top
 // counts from the top towards the first line.
-int64_t RowAt(QPoint pos) { return pos.y() / kHexRowHeight; }
+int64_t RowAt(QPoint pos) {
+    return pos.y() / kHexRowHeight;
+}
 
 void PaintActiveView(App& app, QPainter& painter, QSize size) {
     const HexViewLook look = ActiveViewLook(app);

@@ -1,8 +1,8 @@
 #include "ui/input_dialog.h"
 
+#include "app/title.h"
 #include "log/log_file.h"
 #include "ui/main_window.h"
-#include "app/title.h"
 
 namespace velko {
 

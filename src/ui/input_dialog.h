@@ -19,8 +19,7 @@ QString InputDialog(MainWindow& main, const QString& title, const QString& promp
 class InputWindow : public ModalWindow {
     Q_OBJECT
 public:
-    InputWindow(MainWindow& main, const QString& title, const QString& prompt,
-                const QString& text);
+    InputWindow(MainWindow& main, const QString& title, const QString& prompt, const QString& text);
     QLabel* prompt = nullptr;
     QLineEdit* field = nullptr;
     QPushButton* ok = nullptr;

@@ -41,14 +41,22 @@ struct KeyBinding {
 
 // The window's shortcuts; they act whichever control has the focus.
 const KeyBinding kKeys[] = {
-    {Qt::Key_A, Qt::ControlModifier, kSelectAll},   {Qt::Key_S, Qt::ControlModifier, kExport},
-    {Qt::Key_L, Qt::ControlModifier, kClearView},   {Qt::Key_C, Qt::ControlModifier, kCopy},
-    {Qt::Key_Return, Qt::NoModifier, kReturnKey},   {Qt::Key_Enter, Qt::NoModifier, kReturnKey},
-    {Qt::Key_Up, Qt::NoModifier, kUpKey},           {Qt::Key_Down, Qt::NoModifier, kDownKey},
-    {Qt::Key_Escape, Qt::NoModifier, kEscapeKey},   {Qt::Key_PageUp, Qt::NoModifier, kPageUpKey},
-    {Qt::Key_PageDown, Qt::NoModifier, kPageDownKey}, {Qt::Key_Home, Qt::NoModifier, kHomeKey},
-    {Qt::Key_End, Qt::NoModifier, kEndKey},         {Qt::Key_X, Qt::AltModifier, kQuit},
-    {Qt::Key_R, Qt::AltModifier, kRestart},         {Qt::Key_F1, Qt::NoModifier, kHelp},
+    {Qt::Key_A, Qt::ControlModifier, kSelectAll},
+    {Qt::Key_S, Qt::ControlModifier, kExport},
+    {Qt::Key_L, Qt::ControlModifier, kClearView},
+    {Qt::Key_C, Qt::ControlModifier, kCopy},
+    {Qt::Key_Return, Qt::NoModifier, kReturnKey},
+    {Qt::Key_Enter, Qt::NoModifier, kReturnKey},
+    {Qt::Key_Up, Qt::NoModifier, kUpKey},
+    {Qt::Key_Down, Qt::NoModifier, kDownKey},
+    {Qt::Key_Escape, Qt::NoModifier, kEscapeKey},
+    {Qt::Key_PageUp, Qt::NoModifier, kPageUpKey},
+    {Qt::Key_PageDown, Qt::NoModifier, kPageDownKey},
+    {Qt::Key_Home, Qt::NoModifier, kHomeKey},
+    {Qt::Key_End, Qt::NoModifier, kEndKey},
+    {Qt::Key_X, Qt::AltModifier, kQuit},
+    {Qt::Key_R, Qt::AltModifier, kRestart},
+    {Qt::Key_F1, Qt::NoModifier, kHelp},
     {Qt::Key_F, Qt::ControlModifier, kFindKey},
     {Qt::Key_P, Qt::ControlModifier, kPlotKey},
     {Qt::Key_E, Qt::ControlModifier, kPlotExportKey},
@@ -75,8 +83,12 @@ void SetColours(QWidget* w, const char* text, const char* back, QPalette::ColorR
 }
 
 // Settings may hold any 64-bit number; the toolkit takes int pixels.
-int Pixels(int64_t v) { return int(std::clamp<int64_t>(v, -1000000, 1000000)); }
-int NonNegative(int64_t v) { return Pixels(std::max<int64_t>(0, v)); }
+int Pixels(int64_t v) {
+    return int(std::clamp<int64_t>(v, -1000000, 1000000));
+}
+int NonNegative(int64_t v) {
+    return Pixels(std::max<int64_t>(0, v));
+}
 
 // A button from the settings file is held to the room on the screen: one
 // larger than the screen cannot be seen whole and its drawing would need
@@ -103,8 +115,9 @@ QPoint OnScreenPosition(QPoint saved, QSize size) {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return saved;
     const QRect area = primary->availableGeometry();
-    return QPoint(std::clamp(saved.x(), area.left(), std::max(area.left(), area.right() - size.width())),
-                  std::clamp(saved.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    return QPoint(
+        std::clamp(saved.x(), area.left(), std::max(area.left(), area.right() - size.width())),
+        std::clamp(saved.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
 }
 
 MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
@@ -130,10 +143,10 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     com_button->setCheckable(true);
     com_button->setToolTip("Click4On");
     const std::pair<int, const char*> pushes[] = {
-        {kBlBaudButton, "BL-Baud"}, {kTBaudButton, "T-Baud"},    {kHexFileButton, "HEX File"},
+        {kBlBaudButton, "BL-Baud"},   {kTBaudButton, "T-Baud"},     {kHexFileButton, "HEX File"},
         {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
-        {kResetButton, "Reset"},    {kLogButton, "Log is OFF"},  {kHexAsciiButton, "HEX/ASCII"},
-        {kClearButton, "Clear"},    {kEchoButton, "ECHO ON"}};
+        {kResetButton, "Reset"},      {kLogButton, "Log is OFF"},   {kHexAsciiButton, "HEX/ASCII"},
+        {kClearButton, "Clear"},      {kEchoButton, "ECHO ON"}};
     for (const auto& [control, caption] : pushes) MakeButton(control, caption);
 
     terminal = new TerminalView(this);
@@ -156,8 +169,8 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     scroll->hide();
     connect(scroll, &QScrollBar::actionTriggered, this, [this] {
         // The action's new position is applied after this signal; dispatch once it is.
-        QMetaObject::invokeMethod(this, [this] { DispatchControlEvent(*this, kHexScrollBar); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DispatchControlEvent(*this, kHexScrollBar); }, Qt::QueuedConnection);
     });
 
     find_bar = new FindBar(this);
@@ -178,7 +191,8 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     send = new QPushButton("Send", this);
     send->setFont(s.button_font);
     send->setFocusPolicy(Qt::StrongFocus);
-    connect(send, &QPushButton::clicked, this, [this] { DispatchControlEvent(*this, kSendButton); });
+    connect(send, &QPushButton::clicked, this,
+            [this] { DispatchControlEvent(*this, kSendButton); });
 
     status = new StatusLabel("Ready", this);
     status->setTextFormat(Qt::PlainText);
@@ -221,14 +235,17 @@ void MainWindow::Place() {
     Layout();
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+}
 
 QPushButton* MainWindow::MakeButton(int control, const QString& caption) {
     auto* b = new FittingButton(caption, this);
     b->setFont(app_.s.button_font);
     b->setFocusPolicy(Qt::StrongFocus);
     buttons_[control] = b;
-    connect(b, &QPushButton::clicked, this, [this, control] { DispatchControlEvent(*this, control); });
+    connect(b, &QPushButton::clicked, this,
+            [this, control] { DispatchControlEvent(*this, control); });
     return b;
 }
 
@@ -339,9 +356,13 @@ void MainWindow::state_changed() {
     Button(kHexAsciiButton)->setText(HexAsciiButtonCaption(s));
 }
 
-void MainWindow::hex_view_changed() { ShowHexViews(*this); }
+void MainWindow::hex_view_changed() {
+    ShowHexViews(*this);
+}
 
-void MainWindow::plot_changed() { ShowPlot(*this); }
+void MainWindow::plot_changed() {
+    ShowPlot(*this);
+}
 
 void MainWindow::port_list_changed() {
     // Refilling an open drop-down would collapse it under the user's pointer;
@@ -373,13 +394,17 @@ void MainWindow::reset_pulse(bool on) {
     button->repaint();
 }
 
-void MainWindow::status_line(const QString& text) { status->setText(text); }
+void MainWindow::status_line(const QString& text) {
+    status->setText(text);
+}
 
 void MainWindow::paint_now() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void MainWindow::focus_input() { input->setFocus(); }
+void MainWindow::focus_input() {
+    input->setFocus();
+}
 
 void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
                                 int64_t elapsed_ms) {

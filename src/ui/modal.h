@@ -7,7 +7,6 @@
 
 #include "app/app.h"
 
-
 namespace velko {
 
 class MainWindow;

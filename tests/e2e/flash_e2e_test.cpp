@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 
-#include "ui/dispatch.h"
 #include "board_rig.h"
 #include "flash/flash_procedure.h"
 #include "flash/hex_text.h"
@@ -18,6 +17,7 @@
 #include "support/said_in_order.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/main_window.h"
 #include "velko_board_paths.h"
 #include "velko_e2e_paths.h"

@@ -136,9 +136,9 @@ struct FlashRig : TestApp {
     // The COM button and the title, as the view was last told, say the port
     // is open; both agree with the port's real state.
     bool ShowsOpen() const {
-        EXPECT_TRUE(view.ShowsPortState()) << "the view shows another port state: "
-                                           << view.com_button.toStdString() << " / "
-                                           << view.title.toStdString();
+        EXPECT_TRUE(view.ShowsPortState())
+            << "the view shows another port state: " << view.com_button.toStdString() << " / "
+            << view.title.toStdString();
         return view.ShowsOpen();
     }
 };

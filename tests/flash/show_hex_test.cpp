@@ -27,9 +27,7 @@ struct Started : TestApp {
         std::ofstream(name, std::ios::binary) << text;
         return dir.filePath(name);
     }
-    bool FlashViewShown() const {
-        return app.s.showhex_mode == 1 && view.hex_shown;
-    }
+    bool FlashViewShown() const { return app.s.showhex_mode == 1 && view.hex_shown; }
 };
 
 QByteArray Latin1(const QString& s) {

@@ -440,8 +440,8 @@ TEST(StkClient, ResultsCarryWhatTheMessageNamesAndTheClientWritesNothing) {
          "STK_ReadPage: no INSYNC, got $" + kNothing},
         {"a page read cut short", "", read4, Bytes{0x14, 0x01, 0x02}, StkStatus::short_data,
          "STK_ReadPage: 2 of 4 bytes"},
-        {"a page read with a wrong end", "", read4, Bytes{0x14, 1, 2, 3, 4, 0x11},
-         StkStatus::no_ok, "STK_ReadPage: no OK, got $11"},
+        {"a page read with a wrong end", "", read4, Bytes{0x14, 1, 2, 3, 4, 0x11}, StkStatus::no_ok,
+         "STK_ReadPage: no OK, got $11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,9 @@
 #include "support/recording_view.h"
 
 // Readable failures: the text instead of its UTF-16 code units.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace velko {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix_serial_port.h"
 #include "serial/connection.h"
 #include "session/startup.h"
-#include "platform/posix_serial_port.h"
 #include "support/pty_pair.h"
 #include "support/test_app.h"
 #include "terminal/receive.h"

@@ -27,10 +27,11 @@ TEST(Connection, FailedOpenTriesFiveTimesAndSaysWhy) {
     const int64_t before = t.clock.now_ms();
     EXPECT_EQ(ConnectPort(t.app, 3, 115200), 0);
     ASSERT_EQ(t.port.opens.size(), 5u);
-    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(t.port.opens[i].at_ms - t.port.opens[i - 1].at_ms, 150);
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(t.port.opens[i].at_ms - t.port.opens[i - 1].at_ms, 150);
     EXPECT_EQ(t.clock.now_ms() - before, 5 * 150 + 10);  // five waits and the error beep
-    EXPECT_TRUE(t.app.s.TerminalText.startsWith(
-        "[SYS] ERROR: COM3 @ 115200 failed to open! (WinErr=13"));
+    EXPECT_TRUE(
+        t.app.s.TerminalText.startsWith("[SYS] ERROR: COM3 @ 115200 failed to open! (WinErr=13"));
     EXPECT_TRUE(t.app.s.TerminalText.contains("dialout"));
     EXPECT_EQ(t.tone.count(100), 1);
     EXPECT_EQ(t.app.s.open_port, 0);
@@ -51,8 +52,7 @@ TEST(Connection, VanishedOverridePathIsALostPortOtherRemovalsAreNot) {
     QFile::remove(link);
     DispatchTimer(t.app, 1);
     EXPECT_EQ(t.app.s.open_port, 0);
-    EXPECT_EQ(t.app.s.TerminalText,
-              "[SYS] WARNING: COM9 lost (USB disconnected) - port closed.\n");
+    EXPECT_EQ(t.app.s.TerminalText, "[SYS] WARNING: COM9 lost (USB disconnected) - port closed.\n");
     EXPECT_EQ(t.tone.calls.size(), 0u);
 }
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/recording_view.h"
 #include "terminal/history.h"
 #include "terminal/history_file.h"
-#include "support/recording_view.h"
 
 namespace velko {
 namespace {

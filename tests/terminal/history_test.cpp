@@ -5,8 +5,8 @@
 
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
-#include "terminal/history.h"
 #include "support/recording_view.h"
+#include "terminal/history.h"
 
 namespace velko {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "serial/connection.h"
-#include "support/port_queue.h"
 #include "session/startup.h"
 #include "session/timer_work.h"
-#include "support/pty_port.h"
+#include "support/port_queue.h"
 #include "support/pty_far_side.h"
+#include "support/pty_port.h"
 #include "terminal/display_form.h"
 
 namespace velko {
@@ -54,7 +54,8 @@ TEST(ReceivePty, WhatArrivesWhileTheWindowIsBusyIsAllShownAfter) {
     EXPECT_EQ(t.app.s.rx_count, sent.size());
     EXPECT_TRUE(t.app.s.RxText == QLatin1StringView(sent)) << "received text differs";
     EXPECT_TRUE(QLatin1StringView(sent).endsWith(t.app.s.TerminalText));
-    EXPECT_TRUE(t.view.terminal == t.app.s.TerminalText) << "the view was not told of the last text";
+    EXPECT_TRUE(t.view.terminal == t.app.s.TerminalText)
+        << "the view was not told of the last text";
 }
 
 // A burst, and the device is gone before the next tick: what reached the port
@@ -95,8 +96,10 @@ TEST(ReceivePty, FourMebibytesArriveWhole) {
         size_t off = 0;
         while (off < data.size()) {
             const ssize_t n = ::write(t.pty.master, data.data() + off, data.size() - off);
-            if (n > 0) off += size_t(n);
-            else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+            if (n > 0)
+                off += size_t(n);
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                return;
         }
     });
     t.RunUntil([&] { return t.app.s.rx_count >= int64_t(kBytes); });
@@ -107,7 +110,8 @@ TEST(ReceivePty, FourMebibytesArriveWhole) {
     ASSERT_GT(expected.size(), 8388608);
     EXPECT_TRUE(t.app.s.RxText == expected.right(8388608)) << "received text differs";
     EXPECT_TRUE(t.app.s.TerminalText == expected.right(t.app.s.TerminalText.size()));
-    EXPECT_TRUE(t.view.terminal == t.app.s.TerminalText) << "the view was not told of the last text";
+    EXPECT_TRUE(t.view.terminal == t.app.s.TerminalText)
+        << "the view was not told of the last text";
 }
 
 TEST(ReceivePty, FarSideClosingIsALostPort) {

@@ -9,7 +9,6 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
-#include "terminal/live_baud.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
@@ -17,6 +16,7 @@
 #include "serial/write_queue.h"
 #include "session/timer_work.h"
 #include "support/recording_view.h"
+#include "terminal/live_baud.h"
 #include "terminal/transmit.h"
 
 namespace velko {

@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QTest>
 
-#include "ui/dispatch.h"
 #include "app/settings.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 
 namespace velko {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <QTest>
 
-#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 
 namespace velko {
 namespace {

@@ -22,7 +22,8 @@ namespace {
 // The program's own requester; the toolkit's dialog rather than a desktop one,
 // so it can be driven offscreen.
 struct RequesterApp : WindowApp {
-    QtFileRequester real{[this]() -> QWidget* { return &window; }, QFileDialog::DontUseNativeDialog};
+    QtFileRequester real{[this]() -> QWidget* { return &window; },
+                         QFileDialog::DontUseNativeDialog};
     RequesterApp() { app.p.files = &real; }
 };
 

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 #include "ui/help_texts.h"
 
 namespace velko {

@@ -26,7 +26,8 @@ QString Ramp(int n) {
 // A started window whose canvas is 100 pixels high: 6 whole rows and a part.
 struct Shown : StartedWindow {
     explicit Shown(int canvas_height = 100)
-        : StartedWindow([canvas_height](StartedWindow& w) { w.app.s.win_h = canvas_height + 98; }) {}
+        : StartedWindow([canvas_height](StartedWindow& w) { w.app.s.win_h = canvas_height + 98; }) {
+    }
     HexCanvas* canvas() { return window.canvas; }
     void Mouse(QEvent::Type type, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         const Qt::MouseButtons held =

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 
 namespace velko {
 namespace {

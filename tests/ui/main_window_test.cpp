@@ -125,9 +125,7 @@ TEST(MainWindow, CtrlLEmptiesTheViewOnlyUntilTheNextAppend) {
 // echo = 5 and sysmsg = 2 by hand in the settings file: both are on, and the
 // controls that show or switch them agree.
 TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
-    Started t([](StartedWindow&) {
-        ASSERT_TRUE(WriteSettingsFile("echo = 5\r\nsysmsg = 2\r\n"));
-    });
+    Started t([](StartedWindow&) { ASSERT_TRUE(WriteSettingsFile("echo = 5\r\nsysmsg = 2\r\n")); });
     EXPECT_EQ(t.window.Button(kEchoButton)->text(), "ECHO ON");
     t.window.Button(kEchoButton)->click();
     EXPECT_EQ(t.window.Button(kEchoButton)->text(), "ECHO OFF");

@@ -305,7 +305,8 @@ TEST(PlotInWindow, CtrlEWritesTheCsvOfASmallStream) {
     t.Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(t.files.asked,
               QStringList{"save|Export plot data|velko_plot.csv|CSV (*.csv)|*.csv|All|*.*"});
-    EXPECT_EQ(FileText("out.csv").toStdString(), FixtureBytes("plot/small_stream.csv").toStdString());
+    EXPECT_EQ(FileText("out.csv").toStdString(),
+              FixtureBytes("plot/small_stream.csv").toStdString());
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] Plot data saved: " + t.dir.filePath("out.csv") + "\n"));
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ui/dispatch.h"
 #include "drive_modal.h"
 #include "serial/board_reset.h"
 #include "ui/controls.h"
+#include "ui/dispatch.h"
 
 namespace velko {
 namespace {

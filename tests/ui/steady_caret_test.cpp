@@ -5,9 +5,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 
+#include "drive_modal.h"
 #include "session/timer_work.h"
 #include "ui/dispatch.h"
-#include "drive_modal.h"
 
 namespace velko {
 namespace {
