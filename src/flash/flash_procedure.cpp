@@ -7,36 +7,25 @@
 #include <span>
 
 #include "app/messages.h"
-#include "app/title.h"
 #include "flash/chips.h"
+#include "flash/flash_session.h"
 #include "flash/flash_steps.h"
-#include "flash/flash_sync.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
 #include "flash/stk500_device.h"
 #include "flash/stk500_steps.h"
-#include "serial/connection.h"
-#include "serial/serial_ops.h"
-#include "terminal/live_baud.h"
-#include "terminal/receive.h"
 
 namespace velko {
 
 namespace {
 
 using flash_steps::Fail;
+using flash_steps::kProgressEveryPages;
+using flash_steps::kProgressPaintMs;
 using flash_steps::Now;
 using flash_steps::Progress;
 using flash_steps::Repaint;
 using flash_steps::Say;
-
-constexpr int kStartBeepHz = 2535;
-constexpr int kStartBeepMs = 50;
-constexpr int64_t kProgressEveryPages = 8;
-// A paint of the window with a new line costs a few milliseconds that the
-// board does not wait for, so in the page loop the window is brought up to
-// date four times a second, not at every progress line (seven a second).
-constexpr int64_t kProgressPaintMs = 250;
 
 QString N(int64_t v) {
     return QString::number(v);
@@ -54,20 +43,12 @@ void SayProgress(App& app, const QString& text, int64_t& painted_ms, bool& paint
     paint_due = true;
 }
 
-// Every way out after the timers were stopped comes through here, so the
-// terminal resumes and the window shows the port as it really is.
+// Every way out after the timers were held comes through here.
 FlashReport Finish(App& app, FlashReport r, FlashExit exit) {
     r.exit = exit;
     if (r.finished_ms < 0) r.finished_ms = Now(app);
-    app.while_waiting = nullptr;
-    app.view->flash_progress_over();
-    app.timers.resume();
-    UpdateTitle(app);
+    EndRun(app);
     return r;
-}
-
-bool PortOpen(App& app) {
-    return app.s.open_port != 0 && IsSerialPortOpen(app, app.s.open_port);
 }
 
 // Writes every page in order; false at the first one the bootloader refuses.
@@ -150,24 +131,11 @@ QString UploadSummary(const FlashReport& r, int64_t pagesize) {
     return text;
 }
 
-// The board went away during the upload: the lost-port message as the port
-// check would give it, the port closed, nothing more sent.
+// The board went away during the upload: the port closed, nothing more sent.
 FlashReport PortLost(App& app, FlashReport r) {
-    CheckLostPort(app);
-    Fail(app, "ERROR: Port lost, upload stopped after " + N(r.pages_written) + " of " + N(r.pages) +
-                  " pages!");
-    SystemMessage(app, QStringLiteral("=== Flash: FAILED ==="));
+    ReportPortLost(app, "ERROR: Port lost, upload stopped after " + N(r.pages_written) + " of " +
+                            N(r.pages) + " pages!");
     return Finish(app, r, FlashExit::port_lost);
-}
-
-// Leaves programming mode. A board that goes away just then has had its say:
-// the lost port is reported, and 'switched' cleared, for there is no port to
-// switch back.
-void LeaveProgMode(App& app, bool& switched) {
-    STK_LeaveProgMode(app);
-    if (!STK_PortLost(app)) return;
-    CheckLostPort(app);
-    switched = false;
 }
 
 }  // namespace
@@ -175,14 +143,10 @@ void LeaveProgMode(App& app, bool& switched) {
 FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
     FlashReport r;
     r.started_ms = Now(app);
-    SystemMessage(app, QStringLiteral("=== Flash: Start ==="));
-    if (!PortOpen(app)) {
-        Fail(app, QStringLiteral("ERROR: Port not open!"));
+    if (!StartRun(app, QStringLiteral("=== Flash: Start ==="))) {
         r.exit = FlashExit::no_port;
         return r;
     }
-    Beep(app, kStartBeepHz, kStartBeepMs);
-    SystemMessage(app, "Flash: Port OK = COM" + N(app.s.com));
     const QString path = app.s.hexfile;
     if (path.isEmpty()) {
         Fail(app, QStringLiteral("ERROR: No HEX file selected!"), 2);
@@ -203,11 +167,7 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
             break;
     }
 
-    app.timers.hold();
-    // What the sketch already sent belongs to the terminal; the sync's flush
-    // would otherwise throw it away.
-    PollReceive(app);
-    Say(app, QStringLiteral("Flash: Timers stopped"));
+    HoldTimers(app);
 
     int64_t highest = 0;
     const FlashImage image = LoadHexImage(app, path, &highest);
@@ -236,76 +196,19 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
                      " bytes ($" + Hex(kOldBootloaderStart - 1) +
                      "); those pages are read back after writing");
 
-    // True while the port is away from the terminal rate.
-    bool switched = app.s.blbaud != app.s.termbaud;
-    if (switched) {
-        Say(app, "Flash: Switching to BL baud " + N(app.s.blbaud));
-        if (SwitchBaud(app, app.s.blbaud) != 1) {
-            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
-            return Finish(app, r, FlashExit::baud_switch_failed);
-        }
-    }
-    const auto back_silently = [&] {
-        if (switched) SwitchBaud(app, app.s.termbaud);
-    };
-
-    SyncListening heard;
-    switch (const FlashExit synced = SyncBootloader(app, r, switched, heard)) {
-        case FlashExit::all_ok:
-            break;
-        case FlashExit::port_lost:
-            return PortLost(app, r);
-        case FlashExit::unclean_sync:
-            Fail(app, QStringLiteral("ERROR: No clean sync! The bootloader answered only after "
-                                     "requests that went unanswered"));
-            back_silently();
-            return Finish(app, r, synced);
-        case FlashExit::no_sync:
-            Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
-            Say(app, NoSyncDiagnosis(app, heard, rate_setting));
-            back_silently();
-            return Finish(app, r, synced);
-        default:  // the baud switch failed and closed the port
-            return Finish(app, r, synced);
-    }
-    r.sync_ok_ms = Now(app);
-    if (r.synced_baud == app.s.blbaud) {
-        Say(app, QStringLiteral("Flash: Sync OK"));
-    } else {
-        const QString rate = N(r.synced_baud);
-        Say(app, "Flash: Sync OK at " + rate + " baud (fallback)");
-        Say(app, "Flash: Hint: BL-Baud " + rate + " (blbaud = " + rate +
-                     " in velko.tpx) syncs at the first try");
-    }
-    // The bootloader may be half-way into programming mode: leave it.
-    const auto abandon = [&](const QString& text, FlashExit exit) {
-        if (STK_PortLost(app)) return PortLost(app, r);
-        Fail(app, text);
-        LeaveProgMode(app, switched);
-        back_silently();
-        return Finish(app, r, exit);
-    };
-    if (!STK_SetDevice(app))
-        return abandon(QStringLiteral("ERROR: SET_DEVICE failed!"), FlashExit::set_device_failed);
-    Say(app, QStringLiteral("Flash: SetDevice OK"));
-    if (!STK_EnterProgMode(app))
-        return abandon(QStringLiteral("ERROR: ENTER_PROGMODE failed!"),
-                       FlashExit::enter_progmode_failed);
-    Say(app, QStringLiteral("Flash: Programming mode active"));
-
-    StkSignature sig;
+    BootSession session =
+        OpenBootSession(app, {.rate_setting = rate_setting, .fallback_hint = true});
+    r.synced_baud = session.synced_baud;
+    r.sync_ok_ms = session.sync_ok_ms;
+    if (session.end == SessionEnd::port_lost) return PortLost(app, r);
+    if (session.end != SessionEnd::open) return Finish(app, r, ExitFor<FlashExit>(session.end));
     QString refusal;
-    if (STK_ReadSign(app, &sig)) {
-        // Shown with the page-size line just below, in one paint.
-        SystemMessage(app, SignatureChipLine(sig));
-        refusal = CheckImageForChip(FindChip(sig), length, highest, pagesize).message;
-    } else if (STK_PortLost(app)) {
-        return PortLost(app, r);
-    } else {
+    if (session.signature_read)
+        refusal = CheckImageForChip(session.chip, length, highest, pagesize).message;
+    else
         Say(app,
             QStringLiteral("WARNING: Signature not read, image not checked against the device!"));
-    }
-    if (app.s.extended_mode == 1)
+    if (session.extended)
         Say(app, "Flash: Seitengroesse aus Einstellung: " + N(pagesize) + " Bytes");
     else
         Say(app, "Flash: Standard Bootloader, Seitengroesse: " + N(pagesize) + " Bytes");
@@ -328,11 +231,7 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
                      " did not take: this board's bootloader takes 2 KiB, images must end below $" +
                      Hex(kOldBootloaderStart) + " (" + N(kOldBootloaderStart) + " bytes)");
 
-    LeaveProgMode(app, switched);
-    if (switched) {
-        Say(app, "Flash: Back to terminal baud " + N(app.s.termbaud));
-        SwitchBaud(app, app.s.termbaud);
-    }
+    CloseBootSession(app, session);
     r.finished_ms = Now(app);
     if (all_ok && verified) {
         Say(app, "=== Flash: ALL " + N(r.pages) + " PAGES OK ===");

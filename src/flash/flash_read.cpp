@@ -7,38 +7,28 @@
 
 #include "app/messages.h"
 #include "app/time_format.h"
-#include "app/title.h"
 #include "flash/chips.h"
-#include "flash/flash_procedure.h"
+#include "flash/flash_session.h"
 #include "flash/flash_steps.h"
-#include "flash/flash_sync.h"
 #include "flash/hex_records.h"
 #include "flash/hex_writer.h"
 #include "flash/stk500_steps.h"
 #include "log/log_file.h"
 #include "platform/atomic_file.h"
-#include "serial/connection.h"
-#include "serial/serial_ops.h"
-#include "terminal/live_baud.h"
-#include "terminal/receive.h"
 
 namespace velko {
 
 namespace {
 
 using flash_steps::Fail;
+using flash_steps::kProgressEveryPages;
+using flash_steps::kProgressPaintMs;
 using flash_steps::Now;
 using flash_steps::Progress;
 using flash_steps::Repaint;
 using flash_steps::Say;
 
-constexpr int kStartBeepHz = 2535;
-constexpr int kStartBeepMs = 50;
-constexpr int64_t kProgressEveryPages = 8;
 constexpr int64_t kNanoPageBytes = 128;  // the ATmega328P's flash page
-// As for the upload: the window is brought up to date four times a second,
-// in the board's wait for the next page.
-constexpr int64_t kProgressPaintMs = 250;
 
 QString N(int64_t v) {
     return QString::number(v);
@@ -58,10 +48,7 @@ QString PathProblem(const QString& path) {
 ReadReport Finish(App& app, ReadReport r, ReadExit exit) {
     r.exit = exit;
     if (r.finished_ms < 0) r.finished_ms = Now(app);
-    app.while_waiting = nullptr;
-    app.view->flash_progress_over();
-    app.timers.resume();
-    UpdateTitle(app);
+    EndRun(app);
     return r;
 }
 
@@ -71,13 +58,14 @@ ReadReport Failed(App& app, ReadReport r, ReadExit exit) {
 }
 
 ReadReport PortLost(App& app, ReadReport r) {
-    CheckLostPort(app);
     // How many pages there are is known once the signature named the chip.
-    Fail(app, r.pages > 0
-                  ? "ERROR: Port lost, read stopped after " + N(r.pages_read) + " of " +
-                        N(r.pages) + " pages!"
-                  : QStringLiteral("ERROR: Port lost, read stopped before the first page!"));
-    return Failed(app, std::move(r), ReadExit::port_lost);
+    if (r.pages > 0)
+        ReportPortLost(app, "ERROR: Port lost, read stopped after " + N(r.pages_read) + " of " +
+                                N(r.pages) + " pages!");
+    else
+        ReportPortLost(app,
+                       QStringLiteral("ERROR: Port lost, read stopped before the first page!"));
+    return Finish(app, std::move(r), ReadExit::port_lost);
 }
 
 // Reads every page in order into r.flash; false at the first one the
@@ -119,13 +107,7 @@ QString DefaultFlashFileName(const LocalTime& t) {
 ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_setting) {
     ReadReport r;
     r.started_ms = Now(app);
-    SystemMessage(app, QStringLiteral("=== Flash: Read start ==="));
-    if (app.s.open_port == 0 || !IsSerialPortOpen(app, app.s.open_port)) {
-        Fail(app, QStringLiteral("ERROR: Port not open!"));
-        return r;
-    }
-    Beep(app, kStartBeepHz, kStartBeepMs);
-    SystemMessage(app, "Flash: Port OK = COM" + N(app.s.com));
+    if (!StartRun(app, QStringLiteral("=== Flash: Read start ==="))) return r;
     // Refused before the reset, so the sketch on the board keeps running.
     if (const QString problem = PathProblem(path); !problem.isEmpty()) {
         Fail(app, "ERROR: Could not write " + path + ": " + problem);
@@ -133,84 +115,20 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
         return r;
     }
 
-    app.timers.hold();
-    // What the sketch already sent belongs to the terminal; the sync's flush
-    // would otherwise throw it away.
-    PollReceive(app);
-    Say(app, QStringLiteral("Flash: Timers stopped"));
-
-    bool switched = app.s.blbaud != app.s.termbaud;
-    if (switched) {
-        Say(app, "Flash: Switching to BL baud " + N(app.s.blbaud));
-        if (SwitchBaud(app, app.s.blbaud) != 1) {
-            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
-            return Finish(app, std::move(r), ReadExit::baud_switch_failed);
-        }
-    }
-    const auto back_silently = [&] {
-        if (switched) SwitchBaud(app, app.s.termbaud);
-    };
-
-    FlashReport sync;
-    SyncListening heard;
-    switch (SyncBootloader(app, sync, switched, heard)) {
-        case FlashExit::all_ok:
-            break;
-        case FlashExit::port_lost:
-            return PortLost(app, std::move(r));
-        case FlashExit::unclean_sync:
-            Fail(app, QStringLiteral("ERROR: No clean sync! The bootloader answered only after "
-                                     "requests that went unanswered"));
-            back_silently();
-            return Finish(app, std::move(r), ReadExit::unclean_sync);
-        case FlashExit::no_sync:
-            Fail(app, "ERROR: No sync! DTR wired? BL baud=" + N(app.s.blbaud) + " correct?", 3);
-            Say(app, NoSyncDiagnosis(app, heard, rate_setting));
-            back_silently();
-            return Finish(app, std::move(r), ReadExit::no_sync);
-        default:  // the baud switch failed and closed the port
-            return Finish(app, std::move(r), ReadExit::baud_switch_failed);
-    }
-    Say(app, sync.synced_baud == app.s.blbaud
-                 ? QStringLiteral("Flash: Sync OK")
-                 : "Flash: Sync OK at " + N(sync.synced_baud) + " baud (fallback)");
-
-    const auto leave = [&] {
-        STK_LeaveProgMode(app);
-        if (STK_PortLost(app)) {
-            CheckLostPort(app);
-            switched = false;
-        }
-    };
-    const auto abandon = [&](const QString& text, ReadExit exit) {
-        if (STK_PortLost(app)) return PortLost(app, std::move(r));
-        Fail(app, text);
-        leave();
-        back_silently();
-        return Finish(app, std::move(r), exit);
-    };
-    if (!STK_SetDevice(app))
-        return abandon(QStringLiteral("ERROR: SET_DEVICE failed!"), ReadExit::set_device_failed);
-    Say(app, QStringLiteral("Flash: SetDevice OK"));
-    if (!STK_EnterProgMode(app))
-        return abandon(QStringLiteral("ERROR: ENTER_PROGMODE failed!"),
-                       ReadExit::enter_progmode_failed);
-    Say(app, QStringLiteral("Flash: Programming mode active"));
+    HoldTimers(app);
+    BootSession session = OpenBootSession(app, {.rate_setting = rate_setting});
+    if (session.end == SessionEnd::port_lost) return PortLost(app, std::move(r));
+    if (session.end != SessionEnd::open)
+        return Finish(app, std::move(r), ExitFor<ReadExit>(session.end));
 
     // The chip's own flash and pages when the signature names it; else what
     // SET_DEVICE announced, which the bootloader takes as the limit, read in
     // pages of the setting (a size an upload would take, else the Nano's).
-    StkSignature sig;
     int64_t flash_bytes = AnnouncedFlashBytes();
     int64_t pagesize = IsValidPageSize(app.s.pagesize) ? app.s.pagesize : kNanoPageBytes;
-    if (STK_ReadSign(app, &sig)) {
-        SystemMessage(app, SignatureChipLine(sig));
-        if (const Chip* chip = FindChip(sig)) {
-            flash_bytes = chip->flash_bytes;
-            pagesize = chip->page_bytes;
-        }
-    } else if (STK_PortLost(app)) {
-        return PortLost(app, std::move(r));
+    if (const Chip* chip = session.chip) {
+        flash_bytes = chip->flash_bytes;
+        pagesize = chip->page_bytes;
     }
     r.pages = flash_bytes / pagesize;
     Say(app, "Flash: Reading " + N(r.pages * pagesize) + " bytes, " + N(r.pages) +
@@ -220,11 +138,7 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
     app.while_waiting = nullptr;
     app.view->flash_progress_over();
     if (STK_PortLost(app)) return PortLost(app, std::move(r));
-    leave();
-    if (switched) {
-        Say(app, "Flash: Back to terminal baud " + N(app.s.termbaud));
-        SwitchBaud(app, app.s.termbaud);
-    }
+    CloseBootSession(app, session);
     if (!all_read) return Failed(app, std::move(r), ReadExit::page_failed);
 
     r.saved_bytes = DumpLength(r.flash, pagesize);

@@ -10,6 +10,13 @@
 // while the procedure holds the event loop.
 namespace velko::flash_steps {
 
+// A progress line in a page loop every this many pages.
+constexpr int64_t kProgressEveryPages = 8;
+// A paint of the window with a new line costs a few milliseconds that the
+// board does not wait for, so in a page loop the window is brought up to
+// date four times a second, not at every progress line (seven a second).
+constexpr int64_t kProgressPaintMs = 250;
+
 int64_t Now(App& app);
 // While the procedure holds the loop and the timers, this lets the view show
 // what was written so far without taking any input. Before the timers are

@@ -65,44 +65,46 @@ QString RateHint(const App& app) {
         .arg(other == kOldNanoBaud ? "older" : "newer", N(other));
 }
 
-// The result of one CleanSync at 'rate' as the procedure's exit: all_ok with
-// r.synced_baud set when the board answered.
-FlashExit SyncedAt(App& app, FlashReport& r, int64_t rate, int got) {
+// The result of one CleanSync at 'rate' as the session's end: open with
+// 'synced_baud' set when the board answered.
+SessionEnd SyncedAt(App& app, int64_t& synced_baud, int64_t rate, int got) {
     if (got > 0) {
-        r.synced_baud = rate;
-        return FlashExit::all_ok;
+        synced_baud = rate;
+        return SessionEnd::open;
     }
-    if (got < 0) return FlashExit::unclean_sync;
-    return STK_PortLost(app) ? FlashExit::port_lost : FlashExit::no_sync;
+    if (got < 0) return SessionEnd::unclean_sync;
+    return STK_PortLost(app) ? SessionEnd::port_lost : SessionEnd::no_sync;
 }
 
 // After no sync at blbaud: one more full sync at the blfallback rate when it
 // is set, else (or when that fails too) the hint on the other Nano rate.
-// all_ok with r.synced_baud set when the board answered; 'switched' follows
+// open with 'synced_baud' set when the board answered; 'switched' follows
 // the port's rate.
-FlashExit SyncAtFallback(App& app, FlashReport& r, bool& switched, SyncListening& heard) {
+SessionEnd SyncAtFallback(App& app, int64_t& synced_baud, bool& switched, SyncListening& heard) {
     const int64_t fallback = FallbackRate(app);
     if (fallback != 0) {
         Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
                      N(fallback) + " baud");
         if (SwitchBaud(app, fallback) != 1) {
             Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
-            return FlashExit::baud_switch_failed;
+            return SessionEnd::baud_switch_failed;
         }
         switched = fallback != app.s.termbaud;
         heard.fallback_baud = fallback;
-        const FlashExit got = SyncedAt(app, r, fallback, CleanSync(app, heard.at_fallback));
-        if (got != FlashExit::no_sync) return got;
+        const SessionEnd got =
+            SyncedAt(app, synced_baud, fallback, CleanSync(app, heard.at_fallback));
+        if (got != SessionEnd::no_sync) return got;
     }
     if (fallback != OtherNanoRate(app.s.blbaud)) Say(app, RateHint(app));
-    return FlashExit::no_sync;
+    return SessionEnd::no_sync;
 }
 
 }  // namespace
 
-FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched, SyncListening& heard) {
-    const FlashExit got = SyncedAt(app, r, app.s.blbaud, CleanSync(app, heard.at_blbaud));
-    return got == FlashExit::no_sync ? SyncAtFallback(app, r, switched, heard) : got;
+SessionEnd SyncBootloader(App& app, int64_t& synced_baud, bool& switched, SyncListening& heard) {
+    const SessionEnd got =
+        SyncedAt(app, synced_baud, app.s.blbaud, CleanSync(app, heard.at_blbaud));
+    return got == SessionEnd::no_sync ? SyncAtFallback(app, synced_baud, switched, heard) : got;
 }
 
 QString NoSyncDiagnosis(const App& app, const SyncListening& heard, RateSetting setting) {

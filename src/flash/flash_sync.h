@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "flash/flash_procedure.h"
+#include "flash/flash_session.h"
 #include "flash/sync_diagnosis.h"
 
 namespace velko {
@@ -20,11 +20,11 @@ struct SyncListening {
 
 // Resets the board into its bootloader and syncs with it, at blbaud and then
 // at the blfallback rate, until the bootloader answers the first request
-// after a reset. all_ok with r.synced_baud set when it did; otherwise
+// after a reset. open with 'synced_baud' set when it did; otherwise
 // no_sync, unclean_sync or port_lost, for which the caller writes the
 // result, or baud_switch_failed, already reported. 'switched' follows the
 // port's rate. 'heard' keeps what the attempts read.
-FlashExit SyncBootloader(App& app, FlashReport& r, bool& switched, SyncListening& heard);
+SessionEnd SyncBootloader(App& app, int64_t& synced_baud, bool& switched, SyncListening& heard);
 
 // The line after the no-sync message: what the attempts heard, and so what to fix.
 QString NoSyncDiagnosis(const App& app, const SyncListening& heard, RateSetting setting);

@@ -157,6 +157,18 @@ TEST(FlashRead, EachWayOutLeavesTheFileAloneAndTheTerminalRunning) {
         {"SET_DEVICE refused",
          [](ReadRig& r, QString&) { r.board.scripted[0x42].push_back(kBadReply); },
          ReadExit::set_device_failed, "ERROR: SET_DEVICE failed!", true, true},
+        {"ENTER_PROGMODE refused",
+         [](ReadRig& r, QString&) { r.board.scripted[0x50].push_back(kBadReply); },
+         ReadExit::enter_progmode_failed, "ERROR: ENTER_PROGMODE failed!", true, true},
+        {"the bootloader answers only a later request after each reset",
+         [](ReadRig& r, QString&) {
+             auto inner = r.port.on_dtr;
+             r.port.on_dtr = [&r, inner](FakeSerialPort& p, bool on) {
+                 inner(p, on);
+                 r.board.ignore_syncs = 1;
+             };
+         },
+         ReadExit::unclean_sync, "ERROR: No clean sync!", true, false},
         {"a page not sent", [](ReadRig& r, QString&) { r.AnswerNth(0x74, 5, kBadReply); },
          ReadExit::page_failed, "ERROR: READ_PAGE page 5", true, true},
         {"the folder goes away before the file is written",
