@@ -60,6 +60,10 @@ QString SignatureChipLine(const StkSignature& sig) {
            " bytes flash SET_DEVICE announces";
 }
 
+int64_t BootloaderStart(const Chip* chip) {
+    return (chip ? chip->flash_bytes : AnnouncedFlashBytes()) - kBootSectionBytes;
+}
+
 ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highest,
                             int64_t pagesize) {
     if (!chip) {
@@ -74,7 +78,7 @@ ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highe
     if (image_bytes > chip->flash_bytes)
         return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " + name +
                            "'s flash of " + N(chip->flash_bytes) + " bytes!"};
-    const int64_t boot = chip->flash_bytes - kBootSectionBytes;
+    const int64_t boot = BootloaderStart(chip);
     if (highest >= boot)
         return {false, "ERROR: HEX data up to $" + Hex(highest) + " overwrites the " + name +
                            "'s bootloader: max " + N(boot) + " bytes (up to $" + Hex(boot - 1) +

@@ -31,6 +31,10 @@ QString ChipLine(const Chip& chip);
 // table does not know, the warning that the announced flash is the limit.
 QString SignatureChipLine(const StkSignature& sig);
 
+// Where the bootloader's boot section starts on 'chip'; for nullptr (an
+// unknown chip), below the announced flash, as on the Nano.
+int64_t BootloaderStart(const Chip* chip);
+
 struct ChipCheck {
     bool ok = true;
     QString message;  // the refusal when not ok; empty otherwise

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <span>
 
 #include "app/messages.h"
@@ -141,8 +142,15 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
     CloseBootSession(app, session);
     if (!all_read) return Failed(app, std::move(r), ReadExit::page_failed);
 
-    r.saved_bytes = DumpLength(r.flash, pagesize);
-    const FileResult written = WriteFileAtomically(path, FlashHexText(r.flash, pagesize));
+    // The boot section stays out of the file: no upload may write there, so
+    // with it the backup could never go back onto the board.
+    const int64_t boot = std::min(BootloaderStart(session.chip), int64_t(r.flash.size()));
+    const std::span<const uint8_t> below = std::span(r.flash).first(size_t(boot));
+    if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; }))
+        Say(app, "Flash: bootloader at $" + QString::number(boot, 16).toUpper() +
+                     " not saved: an upload cannot write it back");
+    r.saved_bytes = DumpLength(below, pagesize);
+    const FileResult written = WriteFileAtomically(path, FlashHexText(below, pagesize));
     r.finished_ms = Now(app);
     if (!written.ok) {
         Fail(app, "ERROR: Could not write " + path + ": " + written.error);

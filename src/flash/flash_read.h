@@ -31,7 +31,8 @@ struct ReadReport {
     ReadExit exit = ReadExit::no_port;
     int64_t pages = 0;        // pages of the chip's flash
     int64_t pages_read = 0;   // pages the bootloader sent
-    int64_t saved_bytes = 0;  // flash bytes in the file: trailing erased pages left out
+    int64_t saved_bytes = 0;  // flash bytes in the file: the boot section and erased pages
+                              // above the last programmed byte left out
     int64_t started_ms = -1;
     int64_t pages_start_ms = -1;  // the first LOAD_ADDRESS of the page loop
     int64_t pages_end_ms = -1;    // the last page's reply
@@ -41,8 +42,9 @@ struct ReadReport {
 
 // Reads the whole flash of the board on the open port through its
 // bootloader (switch, reset, sync and programming mode as an upload) and
-// writes it to 'path' as Intel HEX, whole or not at all. Blocks until done;
-// the view is asked to paint meanwhile, and the timers are held.
+// writes what lies below the bootloader to 'path' as Intel HEX, whole or not
+// at all. Blocks until done; the view is asked to paint meanwhile, and the
+// timers are held.
 // 'rate_setting' says where a failed sync's advice sends the user.
 ReadReport RunReadProcedure(App& app, const QString& path,
                             RateSetting rate_setting = RateSetting::window);

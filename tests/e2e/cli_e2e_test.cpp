@@ -125,7 +125,7 @@ TEST(CommandLineOnBoard, ARefusedImageExitsOneAndLeavesTheBoardAsItWas) {
     EXPECT_TRUE(b.Flash() == before);
 }
 
-TEST(CommandLineOnBoard, ReadGivesAHexFileThatLoadsBackToTheBoardsFlash) {
+TEST(CommandLineOnBoard, ReadGivesABackupThatLoadsAndUploadsBackToTheSameImage) {
     BoardAndFolder b;
     std::string error;
     ASSERT_TRUE(b.Start(VELKO_E2E_IMAGE_HEX, error)) << error;
@@ -141,14 +141,17 @@ TEST(CommandLineOnBoard, ReadGivesAHexFileThatLoadsBackToTheBoardsFlash) {
         RunProgram({"--read", "backup.hex", "--port", b.Pty(), "--baud", "115200"}, b.work.path());
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    // The bootloader in the last page counts as programmed: the whole flash is kept.
-    EXPECT_TRUE(lines.contains("Flash: read 32768 bytes into backup.hex")) << run.out.toStdString();
+    // The whole flash is read; the file stops below the bootloader.
+    EXPECT_TRUE(
+        lines.contains("Flash: bootloader at $7E00 not saved: an upload cannot write it back"))
+        << run.out.toStdString();
+    EXPECT_TRUE(lines.contains("Flash: read 30720 bytes into backup.hex")) << run.out.toStdString();
     EXPECT_EQ(run.err, "");
 
     const QByteArray text = FileText(b.work.filePath("backup.hex"));
     const QList<QByteArray> records = text.split('\n');
     ASSERT_EQ(records.last(), "") << "the file ends with a line end";
-    ASSERT_EQ(records.size(), 32768 / 16 + 2);
+    ASSERT_EQ(records.size(), 30720 / 16 + 2);
     for (qsizetype i = 0; i + 1 < records.size(); ++i) {
         ASSERT_TRUE(records[i].endsWith('\r')) << i;
         ASSERT_TRUE(records[i].startsWith(i + 2 < records.size() ? ":10" : ":00000001FF")) << i;
@@ -158,8 +161,17 @@ TEST(CommandLineOnBoard, ReadGivesAHexFileThatLoadsBackToTheBoardsFlash) {
     const HexImageBuild loaded = BuildFlashImage(bytes, 128);
     const Bytes flash = b.Flash();
     ASSERT_EQ(flash.size(), 32768u);
-    EXPECT_TRUE(loaded.image == flash) << "the file does not load back to the board's flash";
-    EXPECT_TRUE(Prefix(flash, 30720) == FileBytes(VELKO_E2E_IMAGE_BIN));
+    EXPECT_TRUE(loaded.image == Prefix(flash, 30720)) << "the file does not load back to the flash";
+    EXPECT_TRUE(loaded.image == FileBytes(VELKO_E2E_IMAGE_BIN));
+
+    // The backup goes back onto another board as it came off this one.
+    BoardAndFolder other;
+    ASSERT_TRUE(other.Start(VELKO_DEMO_HEX, error)) << error;
+    const ProgramRun back =
+        RunProgram({"--flash", b.work.filePath("backup.hex"), "--port", other.Pty(), "--verify"},
+                   other.work.path());
+    EXPECT_EQ(back.status, 0) << back.out.toStdString() << back.err.toStdString();
+    EXPECT_TRUE(Prefix(other.Flash(), 30720) == loaded.image);
     QStringList files = FolderEntries(b.work.path());
     EXPECT_EQ(files, (QStringList{"backup.hex", "velko.tpx"}));
     EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
@@ -226,7 +238,9 @@ TEST(CommandLineOnBoard, OnATerminalOneProgressLineIsUpdatedInPlaceBetweenTheMes
     EXPECT_EQ(shown.find_first_not_of(' ', before + 1), message) << "not wiped before the message";
     EXPECT_EQ(shown.compare(message + line.size(), 5, "\r50 %"), 0) << shown.substr(message, 60);
     // After the pages the lines stand alone again.
-    const std::string tail = "\rSTK: LeaveProgMode...\r\nFlash: read ";
+    const std::string tail =
+        "\rSTK: LeaveProgMode...\r\n"
+        "Flash: bootloader at $7E00 not saved: an upload cannot write it back\r\nFlash: read ";
     EXPECT_NE(shown.find(tail), std::string::npos) << shown.substr(shown.size() - 200);
 }
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 #include "../ui/drive_modal.h"
@@ -78,12 +79,17 @@ TEST(ReadFlashWindow, ThePopupOnFlashSavesTheBoardsFlashAndTheTerminalGoesOn) {
     look.stop();
 
     const QStringList m = v.Messages();
-    EXPECT_EQ(m.value(m.size() - 1), "Flash: read 32768 bytes into " + path)
+    // The demo sketch's 20 pages; the bootloader stays out of the file.
+    EXPECT_EQ(m.value(m.size() - 1), "Flash: read 2560 bytes into " + path)
         << m.join('\n').toStdString();
     EXPECT_TRUE(m.contains("Flash: Read page 248 / 256"));
     const std::vector<uint8_t> board = v.Flash();
     ASSERT_EQ(board.size(), 32768u);
-    EXPECT_TRUE(Loaded(path) == board) << "the file does not load back to the board's flash";
+    const std::vector<uint8_t> loaded = Loaded(path);
+    EXPECT_TRUE(loaded == std::vector<uint8_t>(board.begin(), board.begin() + 2560))
+        << "the file does not load back to the board's flash";
+    EXPECT_TRUE(std::all_of(board.begin() + 2560, board.begin() + 0x7E00,
+                            [](uint8_t x) { return x == 0xFF; }));
 
     // The bar was painted during the pages and is gone now.
     ASSERT_FALSE(shown.isEmpty()) << "no paint showed the progress bar";

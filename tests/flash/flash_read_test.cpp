@@ -119,6 +119,44 @@ TEST(FlashRead, TheChipThatAnswersSetsHowMuchIsReadAndInWhichPages) {
     }
 }
 
+TEST(FlashRead, TheBootloaderStaysOutOfTheFileSoTheBackupCanGoBack) {
+    struct Case {
+        Bytes sig;
+        int64_t boot;  // where the chip's boot section starts
+    };
+    const Case cases[] = {
+        {{0x1E, 0x95, 0x0F}, 0x7E00},  // ATmega328P
+        {{0x1E, 0x94, 0x06}, 0x3E00},  // ATmega168
+        {{0x1E, 0x98, 0x01}, 0x7E00},  // unknown: below the announced flash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boot);
+        ReadRig r;
+        r.board.signature = c.sig;
+        // The bootloader's first page and the last page below it.
+        const Bytes bootloader = Noise(128, 3), top = Noise(128, 5);
+        r.board.pages[c.boot / 2] = bootloader;
+        r.board.pages[(c.boot - 128) / 2] = top;
+        const QString path = r.Path();
+        const ReadReport rep = RunReadProcedure(r.app, path);
+        ASSERT_EQ(rep.exit, ReadExit::all_ok);
+        EXPECT_TRUE(Bytes(rep.flash.begin() + c.boot, rep.flash.begin() + c.boot + 128) ==
+                    bootloader)
+            << "the boot section is read all the same";
+        EXPECT_EQ(rep.saved_bytes, c.boot);
+        const Bytes back = Loaded(path);
+        ASSERT_EQ(int64_t(back.size()), c.boot);
+        EXPECT_TRUE(Bytes(back.end() - 128, back.end()) == top);
+        EXPECT_TRUE(Bytes(back.begin(), back.begin() + 1280) ==
+                    Bytes(r.flash.begin(), r.flash.begin() + 1280));
+        const QString boot = QString::number(c.boot, 16).toUpper();
+        ExpectSaidInOrder(
+            r.Messages(),
+            {"Flash: bootloader at $" + boot + " not saved: an upload cannot write it back",
+             "Flash: read " + QString::number(c.boot) + " bytes into " + path});
+    }
+}
+
 TEST(FlashRead, AFlashThatIsAllErasedGivesAFileWithTheEndRecordOnly) {
     FlashRig r;
     const QString path = r.dir.filePath("empty.hex");
