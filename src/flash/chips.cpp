@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/number_text.h"
 #include "flash/stk500_device.h"
 
 namespace velko {
@@ -24,14 +25,6 @@ constexpr std::array<Chip, 5> kChips{{
 // The bootloader these boards ship with takes the 512-byte boot section at
 // the top of the chip's flash, on the 168s as on the Nano's 328P.
 constexpr int64_t kBootSectionBytes = 512;
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
-
-QString Hex(int64_t v) {
-    return QString::number(v, 16).toUpper();
-}
 
 }  // namespace
 

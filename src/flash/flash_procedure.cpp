@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/messages.h"
+#include "app/number_text.h"
 #include "flash/chips.h"
 #include "flash/flash_session.h"
 #include "flash/flash_steps.h"
@@ -26,14 +27,6 @@ using flash_steps::Now;
 using flash_steps::Progress;
 using flash_steps::Repaint;
 using flash_steps::Say;
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
-
-QString Hex(int64_t v) {
-    return QString::number(quint64(v), 16).toUpper();
-}
 
 // A progress line; the window shows it with the next page, see WritePages.
 void SayProgress(App& app, const QString& text, int64_t& painted_ms, bool& paint_due) {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/messages.h"
+#include "app/number_text.h"
 #include "app/time_format.h"
 #include "flash/chips.h"
 #include "flash/flash_session.h"
@@ -30,10 +31,6 @@ using flash_steps::Repaint;
 using flash_steps::Say;
 
 constexpr int64_t kNanoPageBytes = 128;  // the ATmega328P's flash page
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
 
 // Why nothing could be written at 'path'; empty when it may be tried.
 QString PathProblem(const QString& path) {
@@ -147,8 +144,8 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
     const int64_t boot = std::min(BootloaderStart(session.chip), int64_t(r.flash.size()));
     const std::span<const uint8_t> below = std::span(r.flash).first(size_t(boot));
     if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; }))
-        Say(app, "Flash: bootloader at $" + QString::number(boot, 16).toUpper() +
-                     " not saved: an upload cannot write it back");
+        Say(app,
+            "Flash: bootloader at $" + Hex(boot) + " not saved: an upload cannot write it back");
     r.saved_bytes = DumpLength(below, pagesize);
     const FileResult written = WriteFileAtomically(path, FlashHexText(below, pagesize));
     r.finished_ms = Now(app);

@@ -1,6 +1,7 @@
 #include "flash/flash_session.h"
 
 #include "app/messages.h"
+#include "app/number_text.h"
 #include "app/title.h"
 #include "flash/flash_steps.h"
 #include "flash/flash_sync.h"
@@ -20,10 +21,6 @@ using flash_steps::Say;
 
 constexpr int kStartBeepHz = 2535;
 constexpr int kStartBeepMs = 50;
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
 
 BootSession Ended(BootSession s, SessionEnd end) {
     s.end = end;

@@ -1,5 +1,6 @@
 #include "flash/flash_sync.h"
 
+#include "app/number_text.h"
 #include "flash/flash_steps.h"
 #include "flash/nano_rates.h"
 #include "flash/stk500_steps.h"
@@ -18,10 +19,6 @@ constexpr int kResetPulseMs = 100;
 constexpr int kBootloaderStartMs = 250;
 // Resets before the bootloader must answer the first request after one.
 constexpr int kSyncRounds = 3;
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
 
 // Resets the board into its bootloader at the port's present rate and syncs;
 // the attempt that got the answer, 0 for none.

@@ -1,15 +1,12 @@
 #include "flash/hex_image.h"
 
 #include "app/messages.h"
+#include "app/number_text.h"
 #include "flash/hex_file.h"
 
 namespace velko {
 
 namespace {
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
 
 FlashImage Fail(App& app, const QString& text) {
     SystemMessage(app, text);

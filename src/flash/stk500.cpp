@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/number_text.h"
 #include "flash/sync_diagnosis.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
@@ -31,10 +32,6 @@ constexpr int kShownUnasked = 8;
 int64_t SlowestBootRate(const App& app) {
     const int64_t fallback = app.s.blfallback;
     return fallback > 0 ? std::min(app.s.blbaud, fallback) : app.s.blbaud;
-}
-
-QString Hex(int64_t v) {
-    return QString::number(quint64(v), 16).toUpper();
 }
 
 // Whatever the driver does not take at once follows as it makes room, within

@@ -1,14 +1,8 @@
 #include "flash/stk500_device.h"
 
+#include "app/number_text.h"
+
 namespace velko {
-
-namespace {
-
-QString Hex(int64_t v) {
-    return QString::number(v, 16).toUpper();
-}
-
-}  // namespace
 
 bool SameSignature(const StkSignature& a, const StkSignature& b) {
     return a.s1 == b.s1 && a.s2 == b.s2 && a.s3 == b.s3;

@@ -1,16 +1,13 @@
 #include "flash/stk500_steps.h"
 
 #include "app/messages.h"
+#include "app/number_text.h"
 
 namespace velko {
 
 namespace {
 
 constexpr int kSyncPauseMs = 50;
-
-QString Hex(int64_t v) {
-    return QString::number(quint64(v), 16).toUpper();
-}
 
 }  // namespace
 

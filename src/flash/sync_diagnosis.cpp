@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/number_text.h"
 #include "flash/nano_rates.h"
 
 namespace velko {
@@ -70,10 +71,6 @@ QString SafeText(std::span<const uint8_t> bytes) {
         }
     }
     return out;
-}
-
-QString N(int64_t v) {
-    return QString::number(v);
 }
 
 QString NothingText(int64_t total, RateSetting setting) {

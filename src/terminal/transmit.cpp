@@ -1,6 +1,7 @@
 #include "terminal/transmit.h"
 
 #include "app/messages.h"
+#include "app/number_text.h"
 #include "app/terminal_text.h"
 #include "log/log_file.h"
 #include "platform/os_error.h"
@@ -12,10 +13,6 @@
 namespace velko {
 
 namespace {
-
-QString N(int64_t v) {
-    return QString::number(v);
-}
 
 QString EndReason(const WriteAllResult& r) {
     switch (r.status) {
