@@ -305,7 +305,7 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress || passing_key_) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this || !isActiveWindow()) return false;
+    if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
     if (event == 0 || !PlotTakesKey(app_, event)) return false;
