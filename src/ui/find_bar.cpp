@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "terminal/hex_views.h"
 #include "ui/controls.h"
+#include "ui/input_frame.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -51,6 +52,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     caption->setPalette(pal);
     edit = new QLineEdit(this);
     edit->setPlaceholderText("Find");
+    FrameFindField(edit);
     edit->installEventFilter(this);
     auto button = [this](const QString& text, const QString& tip) {
         auto* b = new QToolButton(this);
@@ -65,6 +67,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     status = new QLabel(this);
     status->setTextFormat(Qt::PlainText);
     status->setFixedWidth(kStatusWidth);
+    status->setPalette(pal);
     close = button(QString(QChar(0xD7)), "Close (Escape)");
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);

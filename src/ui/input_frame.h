@@ -8,5 +8,7 @@ namespace velko {
 // the style draws its frame from the window's colour, and the window is black.
 // Brighter while the line has the focus.
 void FrameInputLine(QLineEdit* input);
+// The find bar's field, framed the same way in the bar's own colour.
+void FrameFindField(QLineEdit* edit);
 
 }  // namespace velko

@@ -86,6 +86,38 @@ TEST(FindBar, ReturnAndShiftReturnStepThroughMatchesAndWrap) {
     EXPECT_TRUE(t.app.s.CommandHistory.isEmpty());
 }
 
+// On an X display without a window manager the window is never made the
+// active one, yet the keys reach its widgets: its shortcuts act on them too.
+TEST(FindBar, CtrlFOpensItWhenTheWindowIsNotTheActiveOne) {
+    Searching t;
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(t.w->isActiveWindow());
+    QTest::keyClick(t.w->input, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(t.w->find_bar->isHidden());
+}
+
+// Drawn, on the window's black: the field's frame, and the match count beside it.
+TEST(FindBar, TheFieldAndTheCountShowOnTheBlackWindow) {
+    Searching t;
+    t.Open("value");
+    t.Key(Qt::Key_Return);
+    ASSERT_EQ(t.w->find_bar->status->text(), "1 of 2");
+    auto bright = [](QColor c) { return c.lightness() > 80; };
+    t.w->input->setFocus();  // the frame shows without the focus too
+    const QImage field = t.w->find_bar->edit->grab().toImage();
+    const int h = field.height(), wd = field.width();
+    for (const QPoint p :
+         {QPoint(wd / 2, 0), QPoint(wd / 2, h - 1), QPoint(0, h / 2), QPoint(wd - 1, h / 2)})
+        EXPECT_TRUE(bright(field.pixelColor(p)))
+            << p.x() << "," << p.y() << " " << field.pixelColor(p).name().toStdString();
+    EXPECT_EQ(field.pixelColor(wd - 4, h / 2).rgb(), QColor(Qt::black).rgb());
+    const QImage count = t.w->find_bar->grab(t.w->find_bar->status->geometry()).toImage();
+    bool drawn = false;
+    for (int x = 0; x < count.width() && !drawn; ++x)
+        for (int y = 0; y < count.height() && !drawn; ++y) drawn = bright(count.pixelColor(x, y));
+    EXPECT_TRUE(drawn) << "the match count is not to be seen";
+}
+
 TEST(FindBar, NoMatchSaysSoAndKeepsTheView) {
     Searching t;
     t.Open("missing");
