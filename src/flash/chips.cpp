@@ -22,10 +22,6 @@ constexpr std::array<Chip, 5> kChips{{
     {"ATmega328PB", {0x1E, 0x95, 0x16}, 32768, 128},
 }};
 
-// The bootloader these boards ship with takes the 512-byte boot section at
-// the top of the chip's flash, on the 168s as on the Nano's 328P.
-constexpr int64_t kBootSectionBytes = 512;
-
 }  // namespace
 
 int64_t AnnouncedFlashBytes() {
@@ -54,7 +50,7 @@ QString SignatureChipLine(const StkSignature& sig) {
 }
 
 int64_t BootloaderStart(const Chip* chip) {
-    return (chip ? chip->flash_bytes : AnnouncedFlashBytes()) - kBootSectionBytes;
+    return chip ? chip->flash_bytes - kBootSectionBytes : kBootloaderStart;
 }
 
 ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highest,

@@ -13,10 +13,11 @@ namespace velko {
 constexpr int64_t kAnnouncedFlashBytes =
     int64_t(stk::kDeviceParameters[16]) << 24 | int64_t(stk::kDeviceParameters[17]) << 16 |
     int64_t(stk::kDeviceParameters[18]) << 8 | int64_t(stk::kDeviceParameters[19]);
-// Every Nano and Uno bootloader lives in the last 512 bytes: an image that
-// reaches them overwrites the bootloader (or, with the boot section locked,
-// is silently not written there).
-constexpr int64_t kBootloaderStart = kAnnouncedFlashBytes - 512;
+// Every Nano and Uno bootloader lives in the last 512 bytes of the flash, on
+// the 168s as on the 328P: an image that reaches them overwrites the
+// bootloader (or, with the boot section locked, is silently not written there).
+constexpr int64_t kBootSectionBytes = 512;
+constexpr int64_t kBootloaderStart = kAnnouncedFlashBytes - kBootSectionBytes;
 // Older Nanos carry a 2 KiB bootloader, which starts here.
 constexpr int64_t kOldBootloaderStart = kAnnouncedFlashBytes - 2048;
 
