@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paint and scroll cost of each hex view with 1 KiB and with 8 MiB of data, on a
 // canvas of the default window size. The cost must follow what is visible, so
 // the ratio of the two is printed (goal: below 1.5).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time the window takes while nothing happens, with InputLine empty and
 // holding a 1 MiB line (pasted, or recalled from the history). The window runs
 // its own timers on the offscreen platform for two seconds of wall time per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WriteLog's cost on the receive path: received 4096-byte chunks turned into
 // display text and handed to WriteLog, once with a log file open (mode All)
 // and once with logging off. Prints both rates and the ratio.

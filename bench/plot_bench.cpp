@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot at 1,000 lines a second of 8 series, that is 50 lines a 50 ms tick:
 // what parsing a tick costs next to the receive path itself, and what a tick
 // costs with the plot fed and painted on a 900x500 picture, with 1,000 and

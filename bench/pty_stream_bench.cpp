@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receiving a text stream over a real pseudo-terminal: the program's own port,
 // event loop, timers and main window (offscreen), fed by a child process that
 // writes 60-byte numbered text lines to the master.

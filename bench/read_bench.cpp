@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the whole 32 KiB flash of the virtual Nano at 115200 baud, in real
 // time: the read's page loop against the wire time of the READ_PAGE replies,
 // the whole `velko --read` command as a process, and what --verify adds to an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive path throughput: 8 MiB of mixed text and binary through PollReceive
 // into the real TerminalView (offscreen), the view refreshed and repainted after
 // every tick, as the 50 ms timer would do it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending one long line to a port whose far side does not read at first: the
 // window's event loop must keep running. A pseudo-terminal plays the port;
 // its far side stays silent for the first 2 s, then reads everything. Prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first paint of the window with a full buffer file (8 MiB of
 // display text, many lines or one line without a line end) against no buffer
 // file; then the received hex view opened on that text. Goal: under 0.5 s more

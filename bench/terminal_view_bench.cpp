@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a receive tick costs TerminalView: the text handed over with ShowText and
 // the paint it causes, through the real paint path (the widget shown at 900x600
 // on the offscreen platform, its backing store painted and flushed). Inputs are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upload of the 30,720-byte demo image (240 pages of 128 bytes) through the
 // flash procedure to the virtual Nano, in real time. Prints the page phase
 // (from "Flash: Sync OK" to the result message) against the least that work

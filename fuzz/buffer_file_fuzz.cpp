@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the buffer-file reader in pieces whose sizes the
 // input chooses, as blocks of a large file would arrive. However the bytes are
 // cut, the text must be the one the whole file decodes to: line ends made one

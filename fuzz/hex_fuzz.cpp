@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the HEX record parser and the image builder. Any
 // crash, sanitizer report or broken promise below aborts the run.
 

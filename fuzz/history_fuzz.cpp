@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the command history reader as the file's content.
 // No entry may be empty or hold a line break, a saved history must read back
 // the same, and the next sent line cuts the history to its limit.

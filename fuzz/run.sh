@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang and runs each for N seconds (default 60).
 # Usage, from the repository root: bash fuzz/run.sh [seconds] [target...]
 # Exits non-zero when a fuzzer finds a crash; the input is kept in the build folder.

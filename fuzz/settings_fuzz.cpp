@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the settings reader as the file's content. What it
 // makes of them, saved and read back, must be the same settings again: a file
 // Velko wrote is one it reads without loss.

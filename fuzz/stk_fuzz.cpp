@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the whole flash procedure against a bootloader whose every answer the
 // fuzzer chooses: right, late, cut short, garbage, none at all, or the board
 // unplugged, on the fake clock. The promise checked: an upload that says

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a C or C++ file of src/, tests/, bench/ or fuzz/ is not laid out as .clang-format
 # says; clang-format names each place. Nothing is rewritten: to fix a file, run
 #   clang-format -i FILE

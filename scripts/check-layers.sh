@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints which folder of src/ includes which (with the number of include lines) and fails when
 # the core (everything but src/ui/ and src/main.cpp) includes a ui/ header or a Qt Widgets
 # header, or when the folders include each other in a cycle.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # clang-tidy with the checks of .clang-tidy over every source file of src/, compiled as the
 # build compiles it (its compile_commands.json), several files at once; any finding fails.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Velko needs on Debian 12.
 # Run as root, or as a user who may use sudo.
 set -e

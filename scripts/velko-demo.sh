@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs Velko against the virtual Arduino Nano, with nothing plugged in.
 #
 #   scripts/velko-demo.sh [BUILD_DIR]      (default ./build; builds nothing)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "flash/stk500_device.h"
 
 #include "app/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/posix_serial_port.h"
 
 // The kernel's termios2 (any rate via BOTHER) clashes with <termios.h>, so this

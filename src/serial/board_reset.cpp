@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/board_reset.h"
 
 #include "app/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "terminal/live_baud.h"
 
 #include "serial/baud_switch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The virtual Arduino Nano: an ATmega328P at 16 MHz running its bootloader and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velko-board: the virtual Arduino Nano for Velko's end-to-end tests and demo.
 //
 // The first line on standard output is the pseudo-terminal to open. Later lines

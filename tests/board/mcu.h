@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The simulated ATmega328P: simavr's core with the board's own USART register
  * hooks and self-programming timing. Plain C, because simavr's headers are C. */
 #ifndef VELKO_BOARD_MCU_H

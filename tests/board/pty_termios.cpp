@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // termios2 lives in the kernel's headers, which clash with <termios.h>; this file
 // includes only those.
 #include <asm/termbits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The ATmega328P's USART0 as the firmware sees it through its registers: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The velko program's command line against the virtual Nano in real time:
 // the real program as a process, no display, the board on its pseudo-terminal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Velko's Flash button against the virtual Nano in real time: the real
 // serial port on the board's pseudo-terminal, the real bootloader behind it.
 

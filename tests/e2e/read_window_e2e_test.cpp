@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's flash read against the virtual Nano: the Flash button's popup,
 // the real save requester, the read, and the terminal going on afterwards.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images that reach where the older 2 KiB Nano bootloader lives: written, but
 // read back, so a board that kept its bootloader there fails clearly.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upload's extras on the scripted bootloader: read-back verify, the
 // second sync at the blfallback rate with its hint, and the summary line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploads on a line that does not behave: a board unplugged in the middle,
 // answers that come late or twice, a bootloader that needs more than one
 // request after its reset.

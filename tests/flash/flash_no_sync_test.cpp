@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line after a failed sync: what the board's line carried during the
 // attempts (silence, a sketch that kept running, bytes at another rate) on
 // the scripted line, and that a sync that succeeds adds nothing.

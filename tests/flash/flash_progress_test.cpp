@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the view is told of an upload's page loops, for the status line's bar
 // and the command line's progress line.
 

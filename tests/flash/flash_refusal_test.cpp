@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploads refused before their first page, uploads the settings' page size
 // carries through, a board that goes silent, and what the view is asked to show meanwhile.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The flash procedure's test bench: the program on fakes, as it runs with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The STK500 client on a line that does not keep to the protocol: bytes that
 // come where no reply is due, replies that come after their time-out, and a
 // port whose device goes away in the middle of an exchange.

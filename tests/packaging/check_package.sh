@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and builds the .deb, then checks
 # that the program, desktop entry, icon and README land where desktops look and
 # that the package names what it needs.

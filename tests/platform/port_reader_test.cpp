@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port's reader thread and its queue, on a real pseudo-terminal:
 // order, back-pressure, the hang-up behind the last byte, and ending the
 // thread wherever it waits.

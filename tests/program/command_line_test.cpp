@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The velko program started as a user starts it: usage errors, --help and
 // --version, without a display and without touching the folder it runs in.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Velko per folder, as the real program enforces it at its start.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs scripts/check-layers.sh over small source trees, each built from a table row, and
 # checks its verdict and the line that names the fault.
 set -uo pipefail

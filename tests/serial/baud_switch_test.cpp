@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live switch as the terminal uses it: serial/baud_switch reopens the port.
 #include "terminal/live_baud.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upload as the window runs it: the Flash button, the terminal painted
 // while the procedure holds the loop, the focus given back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The second sketch, to upload over the demo: blinks the LED twice a second
  * and says so, so the change of firmware shows at a glance. */
 #include "nano.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The demo sketch: greets, counts seconds and answers a few typed commands.
  * Lines end with CR or LF; CR LF counts as one ending. */
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* What the demo sketches share: the serial port at 115200 8N1 with an
  * interrupt-fed receive ring, a millisecond clock and the on-board LED. */
 #ifndef VELKO_SKETCH_NANO_H

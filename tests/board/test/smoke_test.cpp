@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole board over its pty, in real time: the sketch greets, the bootloader
 // answers, pages land in flash, and characters take the time the wire needs.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bulk for the demo sketch, so its image fills 240 of the Nano's 128-byte
 // pages. Every byte differs from its neighbours, so a page that lands at the
 // wrong address, or not at all, shows in the board's flash dump.

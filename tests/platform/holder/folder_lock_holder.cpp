@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second Velko for the folder-lock tests: takes a folder as Velko would,
 // reports on one line what it got, and keeps it until its stdin closes.
 //   velko_folder_lock_holder FOLDER     ->  held | taken PID | failed TEXT
