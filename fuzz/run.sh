@@ -21,14 +21,16 @@ if [[ -z "$cxx" ]]; then
 fi
 cc="${cxx/clang++/clang}"
 
-# Each target: name | seed files (a glob under the repository) | dictionary or empty | options.
+# Each target: name | seed files (globs under the repository, space-separated) | dictionary or
+# empty | options. fuzz/corpus/<name>/ keeps inputs worth keeping (one that broke a promise once);
+# the tests replay them too.
 targets=(
-    "hex_fuzz|tests/fixtures/hex/*.hex|fuzz/hex.dict|-max_len=4096"
+    "hex_fuzz|tests/fixtures/hex/*.hex fuzz/corpus/hex_fuzz/*|fuzz/hex.dict|-max_len=4096"
     "settings_fuzz|tests/fixtures/settings/*.tpx|fuzz/settings.dict|-max_len=4096"
     "history_fuzz|tests/fixtures/history/*.tpx||-max_len=4096"
     "buffer_file_fuzz|tests/fixtures/history/*.tpx||-max_len=4096"
     # Two input bytes choose each answer of the board, so inputs stay short and fixed in length.
-    "stk_fuzz||fuzz/stk.dict|-max_len=256 -len_control=0"
+    "stk_fuzz|fuzz/corpus/stk_fuzz/*|fuzz/stk.dict|-max_len=256 -len_control=0"
 )
 
 wanted=("$@")
@@ -49,8 +51,10 @@ for t in "${targets[@]}"; do
     corpus="$out/corpus/$name"
     mkdir -p "$corpus" "$out/artifacts"
     # Seeds: real files of the kind, so the fuzzer starts from well-formed input.
-    # shellcheck disable=SC2086
-    [[ -z "$seeds" ]] || cp $root/$seeds "$corpus/" 2>/dev/null || true
+    for glob in $seeds; do
+        # shellcheck disable=SC2086
+        cp $root/$glob "$corpus/" 2>/dev/null || true
+    done
     dict_option=()
     [[ -n "$dict" ]] && dict_option=(-dict="$root/$dict")
     echo "fuzz/run.sh: running $name for ${seconds}s"

@@ -83,6 +83,10 @@ struct PageWrite {
     int64_t word = 0;
     Bytes data;
     Kind kind = Kind::right;
+    Bytes reply;  // what was sent back, whatever the script meant it to be
+    bool answered_right() const {
+        return kind != Kind::late && reply == Bytes{stk::kInSync, stk::kOk};
+    }
 };
 
 // A bootloader that cuts what it receives into commands, carries each out
@@ -145,7 +149,7 @@ private:
                 break;
             case stk::kProgPage:
                 flash[address_] = Bytes(cmd.begin() + 4, cmd.end() - 1);
-                writes.push_back({address_, flash[address_], kind});
+                writes.push_back({address_, flash[address_], kind, {}});
                 break;
             case stk::kReadSign:
                 reply.insert(reply.end(), signature_.begin(), signature_.end());
@@ -187,6 +191,8 @@ private:
                 g = b >= 0x80 ? b : (b & 1) ? stk::kOk : stk::kInSync;
             }
         }
+        // Garbage can come out as the right reply: the oracle judges what was sent.
+        if (cmd[0] == stk::kProgPage) writes.back().reply = reply;
         port.feed_at(clock_.now_ms() + delay, reply);
     }
 
@@ -281,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const PageWrite& w : board.writes)
                 if (w.word == word) last = &w;
             Expect(last != nullptr, "every page written");
-            Expect(last->kind == Kind::right, "every page answered right");
+            Expect(last->answered_right(), "every page answered right");
             const Bytes want(image.begin() + p * pagesize, image.begin() + (p + 1) * pagesize);
             Expect(board.flash.at(word) == want, "every page holds its bytes");
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flash/chips.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/number_text.h"
@@ -52,6 +53,23 @@ QString SignatureChipLine(const StkSignature& sig) {
 
 int64_t BootloaderStart(const Chip* chip) {
     return chip ? chip->flash_bytes - kBootSectionBytes : kBootloaderStart;
+}
+
+int64_t BootloaderStartIn(const Chip* chip, std::span<const uint8_t> flash) {
+    const int64_t small = BootloaderStart(chip);
+    const int64_t large = small + kBootSectionBytes - kOldBootSectionBytes;
+    // Only a flash read to its end can show the 512-byte section empty.
+    if (int64_t(flash.size()) < small + kBootSectionBytes) return small;
+    const auto erased = [&flash](int64_t from, int64_t to) {
+        return std::all_of(flash.begin() + from, flash.begin() + to,
+                           [](uint8_t b) { return b == 0xFF; });
+    };
+    // A bootloader answered, so its code is in the flash: an empty 512-byte
+    // section means the fuses give it a larger one, and reset enters that at
+    // its first word, where the older bootloader's code begins. (The rate it
+    // answered at says less: optiboot runs at 57600 as well.)
+    if (!erased(small, small + kBootSectionBytes) || erased(large, large + 2)) return small;
+    return large;
 }
 
 ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highest,

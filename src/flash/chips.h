@@ -35,6 +35,11 @@ QString SignatureChipLine(const StkSignature& sig);
 // Where the bootloader's boot section starts on 'chip'; for nullptr (an
 // unknown chip), below the announced flash, as on the Nano.
 int64_t BootloaderStart(const Chip* chip);
+// Where the bootloader that answered starts, judged from 'flash', the whole
+// flash of 'chip' (nullptr: the announced flash) as it was read: the 512-byte
+// section when it holds anything; else the older 2 KiB section when its first
+// word holds code; else the 512-byte section all the same.
+int64_t BootloaderStartIn(const Chip* chip, std::span<const uint8_t> flash);
 
 struct ChipCheck {
     bool ok = true;

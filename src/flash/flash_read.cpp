@@ -142,7 +142,8 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
 
     // The boot section stays out of the file: no upload may write there, so
     // with it the backup could never go back onto the board.
-    const int64_t boot = std::min(BootloaderStart(session.chip), int64_t(r.flash.size()));
+    const int64_t boot =
+        std::min(BootloaderStartIn(session.chip, r.flash), int64_t(r.flash.size()));
     const std::span<const uint8_t> below = std::span(r.flash).first(size_t(boot));
     if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; }))
         Say(app,

@@ -112,7 +112,11 @@ struct Parser {
         const auto line = StripBlanks(raw);
         if (Blank(line)) return true;
         if (line[0] != ':') {
-            Problem(number, HexIssue::not_a_record, 0);
+            // A line with no colon at all is no record (a comment, a note) and
+            // is skipped; one whose colon comes later, after a tab say, holds a
+            // record that skipping would lose without a word.
+            if (std::find(line.begin(), line.end(), ':') != line.end())
+                Problem(number, HexIssue::not_a_record, 0);
             return true;
         }
         const int64_t count = Field(line, 2, 2);

@@ -20,7 +20,7 @@ constexpr int kMaxHexProblemsKept = 100;
 
 // What is wrong with one line that comes before the end-of-file record.
 enum class HexIssue {
-    not_a_record,  // neither blank nor starting with ':' (a tab indent, a lost colon)
+    not_a_record,  // a ':' that does not start the line (a tab indent): a record out of place
     bad_digit,     // a character inside the record that is not a hex digit
     too_short,     // ends before its data bytes and checksum
     too_long,      // characters after the checksum (two records run together)
@@ -51,8 +51,8 @@ struct HexScan {
 
 // Fills 'buffer' with 0xFF and stores the data records of 'text' in it; a
 // byte addressed at or beyond buffer.size() is dropped and counted. Reading
-// stops after the first end-of-file record. A UTF-8 byte-order mark at the
-// start is ignored.
+// stops after the first end-of-file record. A line without a ':' is skipped;
+// a UTF-8 byte-order mark at the start is ignored.
 HexScan ScanHexRecords(std::span<const uint8_t> text, std::span<uint8_t> buffer);
 
 enum class HexRefusal {

@@ -19,8 +19,9 @@ constexpr int64_t kAnnouncedFlashBytes =
 // bootloader (or, with the boot section locked, is silently not written there).
 constexpr int64_t kBootSectionBytes = 512;
 constexpr int64_t kBootloaderStart = kAnnouncedFlashBytes - kBootSectionBytes;
-// Older Nanos carry a 2 KiB bootloader, which starts here.
-constexpr int64_t kOldBootloaderStart = kAnnouncedFlashBytes - 2048;
+// Older Nanos carry a 2 KiB bootloader (high fuse 0xDA), which starts here.
+constexpr int64_t kOldBootSectionBytes = 2048;
+constexpr int64_t kOldBootloaderStart = kAnnouncedFlashBytes - kOldBootSectionBytes;
 
 bool SameSignature(const StkSignature& a, const StkSignature& b);
 

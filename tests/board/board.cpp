@@ -14,7 +14,6 @@
 namespace velko::board {
 namespace {
 
-constexpr uint8_t kHighFuseBoot = 0xDE;    // 512-byte boot section, reset into it
 constexpr uint8_t kHighFuseNoBoot = 0xDF;  // BOOTRST unprogrammed: reset at 0
 constexpr uint8_t kGetSync = 0x30;
 constexpr uint8_t kCrcEop = 0x20;
@@ -41,6 +40,16 @@ bool SameFormat(const FrameFormat& a, const FrameFormat& b) {
     return a.data_bits == b.data_bits && a.parity == b.parity && a.stop_bits == b.stop_bits;
 }
 
+// The high fuse of a Nano whose bootloader starts at byte 'lowest': reset into
+// the smallest boot section that holds it (0xDE, 512 bytes, for optiboot; 0xDA,
+// 2 KiB, for the older bootloader at 0x7800).
+uint8_t HighFuseFor(uint32_t lowest) {
+    uint8_t bootsz = 3;  // BOOTSZ1:0 = 11, the 512-byte section
+    for (uint32_t bytes = 512; bootsz > 0 && lowest < VELKO_FLASH_SIZE - bytes; bytes *= 2)
+        --bootsz;
+    return static_cast<uint8_t>(0xD8 | bootsz << 1);
+}
+
 }  // namespace
 
 Board::Board(BoardOptions options) : options_(std::move(options)) {}
@@ -58,16 +67,22 @@ std::string Board::start() {
     hooks.page_write = &Board::PageWrite;
     const bool with_boot = !options_.bootloader_hex.empty();
     velko_mcu_log_warnings(options_.verbose);
-    mcu_ = velko_mcu_create(kClockHz, with_boot ? kHighFuseBoot : kHighFuseNoBoot, &hooks);
+    // The bootloader is read first: where it starts sets the fuses.
+    std::vector<uint8_t> image(VELKO_FLASH_SIZE, 0xFF);
+    uint8_t high_fuse = kHighFuseNoBoot;
+    uint32_t boot_lowest = 0;
+    if (with_boot) {
+        LoadResult r = LoadHexFile(options_.bootloader_hex, image);
+        if (!r.ok) return "bootloader: " + r.error;
+        boot_lowest = r.lowest;
+        high_fuse = HighFuseFor(boot_lowest);
+    }
+    mcu_ = velko_mcu_create(kClockHz, high_fuse, &hooks);
     if (!mcu_) return "simavr cannot make an ATmega328P";
     std::span<uint8_t> flash(velko_mcu_flash(mcu_), VELKO_FLASH_SIZE);
-    std::fill(flash.begin(), flash.end(), 0xFF);
-    if (with_boot) {
-        LoadResult r = LoadHexFile(options_.bootloader_hex, flash);
-        if (!r.ok) return "bootloader: " + r.error;
-        if (r.lowest < velko_mcu_reset_vector(mcu_))
-            return "bootloader: " + options_.bootloader_hex + " reaches below the boot section";
-    }
+    std::copy(image.begin(), image.end(), flash.begin());
+    if (with_boot && boot_lowest < velko_mcu_reset_vector(mcu_))
+        return "bootloader: " + options_.bootloader_hex + " reaches below the boot section";
     if (!options_.app_hex.empty()) {
         LoadResult r = LoadHexFile(options_.app_hex, flash);
         if (!r.ok) return "application: " + r.error;

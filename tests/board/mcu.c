@@ -106,6 +106,13 @@ static int flash_ioctl(avr_io_t* io, uint32_t ctl, void* param) {
     const uint8_t spmcsr = avr->data[SPMCSR_ADDR];
     const uint16_t z = (uint16_t)(avr->data[30] | (avr->data[31] << 8));
     const uint16_t page = (uint16_t)(z & ~(VELKO_PAGE_SIZE - 1));
+    /* The Nano's lock bits (0x0F) keep SPM out of the boot section: the part
+     * ignores an erase or write there, so a bootloader never overwrites itself. */
+    if ((spmcsr & SPMEN) && (spmcsr & (PGERS | PGWRT)) && avr->reset_pc != 0 &&
+        z >= avr->reset_pc) {
+        spm_finish(m);
+        return 0;
+    }
     int verdict = VELKO_PAGE_WRITE;
     if ((spmcsr & SPMEN) && (spmcsr & PGWRT) && m->hooks.page_write)
         verdict = m->hooks.page_write(m->hooks.ctx, page);

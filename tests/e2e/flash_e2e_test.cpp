@@ -404,31 +404,66 @@ TEST(FlashOnBoard, AnImageIntoTheBootloaderIsRefusedAndTheBoardRunsAndSyncsOn) {
     EXPECT_TRUE(v.WaitForReceived("Velko blink2 v2.0 ready", kGreetingMs, flashed));
 }
 
-TEST(FlashOnBoard, AnImageReachingTheOlderBootloaderIsWrittenAndReadBack) {
-    VelkoOnBoard v;
-    std::string error;
-    ASSERT_TRUE(v.Start({}, error)) << error;
-    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
-    const std::vector<uint8_t> tail{0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    v.app.s.hexfile = HexWith(VELKO_E2E_IMAGE_HEX, Data(0x7900, tail) + "\n", "to_7900.hex");
-    ASSERT_EQ(v.app.s.verify, 0);
+struct OldBootSpaceCase {
+    const char* name;
+    std::vector<std::string> board;  // the board's options
+    int64_t blbaud;
+    QStringList said;  // after the pages from $7800 were read back
+    bool lands;        // the bytes at $7900 are on the board afterwards
+};
 
-    const qsizetype before = v.app.s.RxText.size();
-    DispatchControlEvent(v.window, kFlashButton);
-    const QStringList m = v.Messages();
-    ExpectSaidInOrder(
-        m, {"WARNING: HEX data up to $790F: Nanos with the older 2 KiB bootloader end at "
-            "30720 bytes ($77FF); those pages are read back after writing",
+// An image into $7800..$7DFF goes to the board and is read back: on a board
+// with the 512-byte bootloader it lands; the older bootloader's locked 2 KiB
+// section keeps those pages out, the read-back says so, the bootloader stays.
+TEST(FlashOnBoard, AnImageReachingTheOlderBootloaderIsWrittenAndReadBack) {
+    const OldBootSpaceCase cases[] = {
+        {"the 512-byte bootloader",
+         {},
+         115200,
+         {"Flash: Pages from $7800 read back OK", "STK: LeaveProgMode...",
+          "=== Flash: ALL 243 PAGES OK ==="},
+         true},
+        {"the older 2 KiB bootloader",
+         {"--bootloader", VELKO_OLD_BOOTLOADER_HEX},
+         57600,
+         {"ERROR: Verify failed at $7800",
+          "Flash: Hint: the pages from $7800 did not take: this board's bootloader takes 2 KiB, "
+          "images must end below $7800 (30720 bytes)",
+          "STK: LeaveProgMode...", "=== Flash: FAILED ==="},
+         false},
+    };
+    const std::vector<uint8_t> tail{0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (const OldBootSpaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VelkoOnBoard v;
+        std::string error;
+        ASSERT_TRUE(v.Start(c.board, error)) << error;
+        ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+        const std::vector<uint8_t> before_flash = v.Flash();
+        v.app.s.blbaud = c.blbaud;
+        v.app.s.hexfile = HexWith(VELKO_E2E_IMAGE_HEX, Data(0x7900, tail) + "\n", "to_7900.hex");
+        ASSERT_EQ(v.app.s.verify, 0);
+
+        const qsizetype before = v.app.s.RxText.size();
+        DispatchControlEvent(v.window, kFlashButton);
+        QStringList said{
+            "WARNING: HEX data up to $790F: Nanos with the older 2 KiB bootloader end "
+            "at 30720 bytes ($77FF); those pages are read back after writing",
             "Flash: DTR reset...", "Flash: Page 240 / 243",
-            "Flash: Reading the pages from $7800 back...", "Flash: Pages from $7800 read back OK",
-            "STK: LeaveProgMode..."});
-    EXPECT_EQ(OkResult(m, 243 * 128), "=== Flash: ALL 243 PAGES OK ===")
-        << m.join('\n').toStdString();
-    const std::vector<uint8_t> flash = v.Flash();
-    ASSERT_EQ(flash.size(), 32768u);
-    EXPECT_TRUE(std::vector<uint8_t>(flash.begin() + 0x7900, flash.begin() + 0x7910) == tail);
-    EXPECT_TRUE(Prefix(flash, 30720) == FileBytes(VELKO_E2E_IMAGE_BIN));
-    EXPECT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs, before));
+            "Flash: Reading the pages from $7800 back..."};
+        ExpectSaidInOrder(v.Messages(), said + c.said);
+        const std::vector<uint8_t> flash = v.Flash();
+        ASSERT_EQ(flash.size(), 32768u);
+        EXPECT_TRUE(Prefix(flash, 30720) == FileBytes(VELKO_E2E_IMAGE_BIN));
+        if (c.lands)
+            EXPECT_TRUE(std::vector<uint8_t>(flash.begin() + 0x7900, flash.begin() + 0x7910) ==
+                        tail);
+        else
+            EXPECT_TRUE(std::vector<uint8_t>(flash.begin() + 0x7800, flash.end()) ==
+                        std::vector<uint8_t>(before_flash.begin() + 0x7800, before_flash.end()))
+                << "the boot section changed";
+        EXPECT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs, before));
+    }
 }
 
 TEST(FlashOnBoard, ABoardUnpluggedMidwayEndsTheUploadAtOnceWithTheLostPort) {

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -15,10 +16,13 @@
 
 #include "../ui/drive_modal.h"
 #include "board_rig.h"
+#include "flash/flash_read.h"
 #include "flash/hex_records.h"
+#include "support/said_in_order.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/file_requester.h"
+#include "velko_board_paths.h"
 
 namespace velko::e2e {
 namespace {
@@ -126,6 +130,44 @@ TEST(ReadFlashWindow, CtrlShiftRAsksWhereAndACancelTouchesNothing) {
     EXPECT_EQ(v.app.s.TerminalText, before);
     EXPECT_TRUE(v.TimersRunning());
     EXPECT_EQ(v.tone.calls.size(), 0u);
+}
+
+// The older bootloader Debian ships, 2 KiB at 0x7800 in a 2 KiB boot section,
+// listening at 57600: the whole flash is read, the backup stops below it.
+TEST(ReadFlashWindow, ANanoWithTheOlderBootloaderKeepsItsTwoKiBOutOfTheBackup) {
+    VelkoOnBoard v;
+    std::string error;
+    ASSERT_TRUE(QFileInfo::exists(VELKO_OLD_BOOTLOADER_HEX)) << VELKO_OLD_BOOTLOADER_HEX;
+    ASSERT_TRUE(v.Start({"--bootloader", VELKO_OLD_BOOTLOADER_HEX}, error)) << error;
+    ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
+    v.app.s.blbaud = 57600;
+    const QString path = QDir::current().filePath("backup.hex");
+    v.files.answers << path;
+
+    const qsizetype before = v.app.s.RxText.size();
+    ReadFlashToFile(v.app);
+    const QStringList m = v.Messages();
+    ExpectSaidInOrder(
+        m, {"STK: ATmega328P, 32768 bytes flash, 128-byte pages",
+            "Flash: Reading 32768 bytes, 256 pages (PageSize=128)", "Flash: Read page 248 / 256",
+            "Flash: bootloader at $7800 not saved: an upload cannot write it back"});
+    // The demo sketch's 20 pages, and nothing of the bootloader's.
+    EXPECT_EQ(m.value(m.size() - 1), "Flash: read 2560 bytes into " + path)
+        << m.join('\n').toStdString();
+    const std::vector<uint8_t> board = v.Flash();
+    ASSERT_EQ(board.size(), 32768u);
+    EXPECT_TRUE(Loaded(path) == std::vector<uint8_t>(board.begin(), board.begin() + 2560));
+    EXPECT_TRUE(std::all_of(board.begin() + 2560, board.begin() + 0x7800,
+                            [](uint8_t x) { return x == 0xFF; }));
+    // The bootloader was on the board all along, where the package put it.
+    const std::vector<uint8_t> bootloader = ImageOfHexFile(VELKO_OLD_BOOTLOADER_HEX);
+    ASSERT_EQ(bootloader.size(), 0x7E00u);
+    EXPECT_TRUE(std::equal(bootloader.begin() + 0x7800, bootloader.end(), board.begin() + 0x7800));
+    EXPECT_TRUE(
+        std::all_of(board.begin() + 0x7E00, board.end(), [](uint8_t x) { return x == 0xFF; }));
+
+    EXPECT_TRUE(v.TimersRunning());
+    EXPECT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs, before));
 }
 
 }  // namespace

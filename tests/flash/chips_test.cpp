@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "flash/chips.h"
 
 namespace velko {
@@ -83,6 +86,48 @@ TEST(Chips, AnImageMustFitTheChipThatAnswered) {
             CheckImageForChip(FindChip(c.sig), c.image_bytes, c.highest, c.pagesize);
         EXPECT_EQ(check.ok, c.refusal.isEmpty());
         EXPECT_EQ(check.message, c.refusal);
+    }
+}
+
+// The flash as the bootloader read it, with 'count' bytes of code from each
+// of 'at'; the rest erased.
+std::vector<uint8_t> FlashWith(size_t size, std::initializer_list<std::pair<int64_t, size_t>> at) {
+    std::vector<uint8_t> flash(size, 0xFF);
+    for (const auto& [from, count] : at)
+        for (size_t i = 0; i < count; ++i) flash[size_t(from) + i] = uint8_t(0x0C + i % 7);
+    return flash;
+}
+
+struct BootCase {
+    const char* name;
+    StkSignature sig;
+    std::vector<uint8_t> flash;
+    int64_t boot;
+};
+
+TEST(Chips, TheBootloaderIsFoundWhereItsCodeIs) {
+    const StkSignature m168{0x1E, 0x94, 0x06}, m328p{0x1E, 0x95, 0x0F}, unknown{0x1E, 0x98, 0x01};
+    const BootCase cases[] = {
+        {"512 bytes at $7E00", m328p, FlashWith(32768, {{0, 900}, {0x7E00, 500}}), 0x7E00},
+        // The older bootloader: 0x7800 to 0x7DC7, the last 512 bytes empty.
+        {"2 KiB at $7800", m328p, FlashWith(32768, {{0, 900}, {0x7800, 0x5C8}}), 0x7800},
+        {"2 KiB with only its last word at the top", m328p,
+         FlashWith(32768, {{0x7800, 2}, {0x7FFE, 2}}), 0x7E00},
+        // A sketch that reaches into the older bootloader's space, on a board
+        // with the 512-byte one: all of it is the sketch's.
+        {"a sketch up to $7DFF", m328p, FlashWith(32768, {{0, 0x7E00}, {0x7E00, 500}}), 0x7E00},
+        {"code above $7800 but not at its start", m328p,
+         FlashWith(32768, {{0, 900}, {0x7802, 1000}}), 0x7E00},
+        {"nothing in either section", m328p, FlashWith(32768, {{0, 900}}), 0x7E00},
+        {"168: 2 KiB at $3800", m168, FlashWith(16384, {{0, 900}, {0x3800, 0x5C8}}), 0x3800},
+        {"168: 512 bytes at $3E00", m168, FlashWith(16384, {{0x3800, 16}, {0x3E00, 500}}), 0x3E00},
+        {"unknown chip: 2 KiB below the announced flash", unknown,
+         FlashWith(32768, {{0x7800, 0x5C8}}), 0x7800},
+        {"a flash shorter than the chip's", m328p, FlashWith(0x7801, {{0x7800, 1}}), 0x7E00},
+    };
+    for (const BootCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BootloaderStartIn(FindChip(c.sig), c.flash), c.boot);
     }
 }
 

@@ -122,26 +122,35 @@ TEST(FlashRead, TheChipThatAnswersSetsHowMuchIsReadAndInWhichPages) {
 
 TEST(FlashRead, TheBootloaderStaysOutOfTheFileSoTheBackupCanGoBack) {
     struct Case {
+        const char* name;
         Bytes sig;
-        int64_t boot;  // where the chip's boot section starts
+        int64_t boot;        // where the board's bootloader starts
+        int64_t code_bytes;  // how much of the boot section its code fills
     };
     const Case cases[] = {
-        {{0x1E, 0x95, 0x0F}, 0x7E00},  // ATmega328P
-        {{0x1E, 0x94, 0x06}, 0x3E00},  // ATmega168
-        {{0x1E, 0x98, 0x01}, 0x7E00},  // unknown: below the announced flash
+        {"ATmega328P", {0x1E, 0x95, 0x0F}, 0x7E00, 500},
+        {"ATmega168", {0x1E, 0x94, 0x06}, 0x3E00, 500},
+        {"unknown: below the announced flash", {0x1E, 0x98, 0x01}, 0x7E00, 500},
+        // The older 2 KiB bootloader: 0x7800 to 0x7DC7, the last 512 bytes erased.
+        {"ATmega328P, the older bootloader", {0x1E, 0x95, 0x0F}, 0x7800, 0x5C8},
+        {"ATmega168, the older bootloader", {0x1E, 0x94, 0x06}, 0x3800, 0x5C8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.boot);
+        SCOPED_TRACE(c.name);
         ReadRig r;
         r.board.signature = c.sig;
-        // The bootloader's first page and the last page below it.
-        const Bytes bootloader = Noise(128, 3), top = Noise(128, 5);
-        r.board.pages[c.boot / 2] = bootloader;
+        // The bootloader's code and the last page below it.
+        const Bytes bootloader = Noise(size_t(c.code_bytes), 3), top = Noise(128, 5);
+        for (int64_t at = 0; at < c.code_bytes; at += 128) {
+            const auto from = bootloader.begin() + at;
+            r.board.pages[(c.boot + at) / 2] =
+                Bytes(from, from + std::min<int64_t>(128, c.code_bytes - at));
+        }
         r.board.pages[(c.boot - 128) / 2] = top;
         const QString path = r.Path();
         const ReadReport rep = RunReadProcedure(r.app, path);
         ASSERT_EQ(rep.exit, ReadExit::all_ok);
-        EXPECT_TRUE(Bytes(rep.flash.begin() + c.boot, rep.flash.begin() + c.boot + 128) ==
+        EXPECT_TRUE(Bytes(rep.flash.begin() + c.boot, rep.flash.begin() + c.boot + c.code_bytes) ==
                     bootloader)
             << "the boot section is read all the same";
         EXPECT_EQ(rep.saved_bytes, c.boot);

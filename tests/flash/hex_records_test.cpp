@@ -173,10 +173,6 @@ TEST(HexImage, AnythingThatWouldFlashAWrongImageIsRefused) {
          HexIssue::bad_type},
         {"tab indent", Lines({Data(0, {1}), "\t" + Data(1, {2}), kEnd}), 128, L, 2,
          HexIssue::not_a_record},
-        {"damaged colon", Lines({";" + Data(0, {1}).substr(1), kEnd}), 128, L, 1,
-         HexIssue::not_a_record},
-        {"comment", Lines({"# firmware 1.2", Data(0, {1}), kEnd}), 128, L, 1,
-         HexIssue::not_a_record},
         {"not a hex digit", Lines({":01000000G1BE", kEnd}), 128, L, 1, HexIssue::bad_digit},
         {"segment record of one byte", Lines({Rec(0, 2, {0x10}), Data(0, {1}), kEnd}), 128, L, 1,
          HexIssue::bad_count},
@@ -185,9 +181,9 @@ TEST(HexImage, AnythingThatWouldFlashAWrongImageIsRefused) {
         {"CR alone ends a line",
          Data(0, {1}) + "\r" + Data(1, {1}) + "\r" + BadSum(Data(2, {1})) + "\r" + kEnd, 128, L, 3,
          HexIssue::bad_checksum},
-        {"CR LF counts once", Data(0, {1}) + "\r\n\r\n" + "x\r\n" + kEnd, 128, L, 3,
-         HexIssue::not_a_record},
-        {"first problem named", Lines({"x", BadSum(Data(0, {1})), kEnd}), 128, L, 1,
+        {"CR LF counts once", Data(0, {1}) + "\r\n\r\n" + "\t" + Data(1, {1}) + "\r\n" + kEnd, 128,
+         L, 3, HexIssue::not_a_record},
+        {"first problem named", Lines({"x" + Data(1, {1}), BadSum(Data(0, {1})), kEnd}), 128, L, 1,
          HexIssue::not_a_record},
         {"no end record", Lines({Data(0, {1})}), 128, HexRefusal::no_end_record, 0, {}},
         {"empty file", "", 128, HexRefusal::no_end_record, 0, {}},
@@ -235,6 +231,65 @@ TEST(HexImage, TooLargeReportsTheLengthItWouldHave) {
               0x20080);
     EXPECT_EQ(BuildFlashImage(AsBytes(Lines({Linear(0x10), Data(0, {1}), kEnd})), 256).size,
               0x100100);
+}
+
+// Lines that hold no record at all are skipped; a line whose record does not
+// start it is refused, for skipping it would lose that record's data.
+struct LineCase {
+    const char* name;
+    std::string line;
+    bool skipped;
+};
+
+TEST(HexLines, ALineWithoutAColonIsSkippedAndARecordOutOfPlaceIsRefused) {
+    const LineCase cases[] = {
+        {"empty", "", true},
+        {"blanks", "   ", true},
+        {"tabs and blanks", "\t \t", true},
+        {"a hash comment", "# firmware 1.2 for the greenhouse", true},
+        {"a semicolon comment", "; built 2026-03-14", true},
+        {"a slash comment", "// generated, do not edit", true},
+        {"a tab-indented note", "\tsee the README", true},
+        {"text with UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         true},
+        {"a control character", "\x1A", true},
+        // Hex digits without the colon: no record by the rules, so skipped too.
+        {"a record that lost its colon", Data(0x40, {9}).substr(1), true},
+        {"a tab before the colon", "\t" + Data(0x40, {9}), false},
+        {"blanks and a tab before the colon", "  \t" + Data(0x40, {9}), false},
+        {"text before the colon", "x" + Data(0x40, {9}), false},
+        {"a lone colon after a tab", "\t:", false},
+        // Which part of such a line is a record cannot be told: it is refused.
+        {"a comment that holds a colon", "# built: 2026-03-14", false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Lines({Data(0, {1, 2}), c.line, Data(2, {3}), kEnd});
+        const HexImageBuild b = BuildFlashImage(AsBytes(text), 128);
+        if (c.skipped) {
+            ASSERT_EQ(b.refusal, HexRefusal::none);
+            EXPECT_EQ(Bytes(b.image.begin(), b.image.begin() + 4), (Bytes{1, 2, 3, 0xFF}));
+            EXPECT_EQ(b.image[0x40], 0xFF);
+            EXPECT_EQ(b.scan.data_records, 2);
+        } else {
+            EXPECT_EQ(b.refusal, HexRefusal::line_problem);
+            EXPECT_TRUE(b.image.empty());
+            ASSERT_EQ(b.scan.problem_count, 1);
+            EXPECT_EQ(b.scan.problems[0].line, 2);
+            EXPECT_EQ(b.scan.problems[0].issue, HexIssue::not_a_record);
+        }
+    }
+}
+
+TEST(HexLines, AFileOfSkippedLinesAloneHoldsNoDataAndIsRefused) {
+    const std::string notes = Lines({"# nothing here yet", "", "; still nothing"});
+    EXPECT_EQ(BuildFlashImage(AsBytes(notes + Lines({kEnd})), 128).refusal, HexRefusal::no_data);
+    EXPECT_EQ(BuildFlashImage(AsBytes(notes), 128).refusal, HexRefusal::no_end_record);
+    // Its only record had lost its colon: nothing is left to write.
+    EXPECT_EQ(BuildFlashImage(AsBytes(Lines({Data(0, {1}).substr(1), kEnd})), 128).refusal,
+              HexRefusal::no_data);
 }
 
 struct Scanned {
@@ -335,7 +390,7 @@ TEST(HexScan, FillsAnyBufferAndNeverWritesPastIt) {
 
 TEST(HexScan, KeepsTheFirstHundredProblemsAndCountsAll) {
     std::string text;
-    for (int i = 0; i < 300; ++i) text += "garbage\n";
+    for (int i = 0; i < 300; ++i) text += "garbage:\n";
     Scanned s(text);
     EXPECT_EQ(s.scan.problem_count, 300);
     ASSERT_EQ(s.scan.problems.size(), 100u);
