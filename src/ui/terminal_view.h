@@ -24,7 +24,7 @@ namespace velko {
 // showing megabytes cost what changed or what is visible, not what is stored.
 //
 // After each new text it shows the end, with the caret there and no selection.
-// With holding on it follows the end only while it is at the end; scrolled
+// With SetHoldView on it follows the end only while it is at the end; scrolled
 // back (or while the mouse drags a selection in it, or while KeepPlace is on)
 // it stays on the same lines and keeps the selection while text arrives, keeps
 // the lines from the first one in sight on even when the terminal text's cut
