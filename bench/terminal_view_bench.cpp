@@ -139,13 +139,18 @@ void BM_PacedTick(benchmark::State& state) {
     const bool colours = state.range(3) == 1;
     Shown s;
     Stream st;
+    // Without the holdview extra the view goes to the end with every tick.
+    s.view.SetHoldView(scrolled_back);
     s.Hold(st, held, colours);
     double show_us = 0, paint_us = 0, paint_cpu_us = 0, paints = 0, pixels = 0, bar_paints = 0;
     for (auto _ : state) {
-        // Back to 'held' characters (and to the top when scrolled back), untimed.
+        // Back to 'held' characters (and to the top when scrolled back), untimed;
+        // at the end first, so the held view lets go of what it kept.
+        QScrollBar* v = s.view.verticalScrollBar();
+        v->setValue(v->maximum());
         st.Append(QString(), held, held);
         s.view.ShowText(st.text, st.First(), st.Kinds(colours));
-        if (scrolled_back) s.view.verticalScrollBar()->setValue(0);
+        if (scrolled_back) v->setValue(0);
         s.Paint();
         const QString chunk = st.Lines(kPacedChunk);
         const auto t0 = std::chrono::steady_clock::now();
@@ -178,7 +183,7 @@ void BM_PacedTick(benchmark::State& state) {
     char label[200];
     std::snprintf(label, sizeof label, "%lld chars held, +%lld in 60-char lines%s%s%s",
                   (long long)held, (long long)kPacedChunk, with_message ? " + a [SYS] line" : "",
-                  scrolled_back ? ", scrolled to the top" : ", at the end",
+                  scrolled_back ? ", held scrolled to the top (holdview)" : ", at the end",
                   colours ? ", colours on, every 4th line echo" : "");
     state.SetLabel(label);
 }

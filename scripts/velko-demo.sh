@@ -39,10 +39,13 @@ cp "$firmware/blink2.hex" "$work/blink2.hex"
 
 # Velko reads "portN = /path" from velko.tpx in its working directory. Keep
 # every other line of an existing file; only port99 and com are set, and the
-# HEX file only when none is chosen yet.
+# HEX file only when none is chosen yet. The extras a newcomer should see
+# (holdview, sysnewline, textcolours) are switched on where the file has no
+# line for them.
 settings=$work/velko.tpx
 touch "$settings"
 awk -v link="$link" -v hex="$work/blink2.hex" '
+    BEGIN { extra["holdview"] = 0; extra["sysnewline"] = 0; extra["textcolours"] = 0 }
     function key(line,   k) {
         k = line
         sub(/;.*/, "", k)
@@ -56,12 +59,16 @@ awk -v link="$link" -v hex="$work/blink2.hex" '
         if (k == "port99") { if (!port) print "port99 = " link; port = 1; next }
         if (k == "com") { if (!com) print "com = 99"; com = 1; next }
         if (k == "hexfile") hexfile = 1
+        if (k in extra) extra[k] = 1
         print
     }
     END {
         if (!com) print "com = 99"
         if (!hexfile) print "hexfile = " hex
         if (!port) print "port99 = " link
+        if (!extra["holdview"]) print "holdview = 1"
+        if (!extra["sysnewline"]) print "sysnewline = 1"
+        if (!extra["textcolours"]) print "textcolours = 1"
     }
 ' "$settings" > "$settings.new"
 mv "$settings.new" "$settings"

@@ -38,6 +38,9 @@ struct App {
     // Characters ever appended to TerminalText: its first character is number
     // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;
+    // How often TerminalText was replaced or emptied as a whole: a view that
+    // holds back what it shows lets go of it then.
+    int64_t terminal_replaced = 0;
     // Which stretches of TerminalText are echo or system text, in the same
     // numbering; cut with its front.
     TextRuns terminal_runs;

@@ -46,6 +46,8 @@ struct AppState {
     int64_t verify = 0;       // read the flash back after an upload
     int64_t blfallback = 0;   // a second bootloader rate to try when sync fails
     int64_t textcolours = 0;  // echo, received and system text in colours of their own
+    int64_t holdview = 0;     // scrolled back, the terminal view holds its lines and selection
+    int64_t sysnewline = 0;   // a system message starts a line of its own
     int64_t plot_points = 0;  // samples in view when the plot opens; 0 = the default
     double plot_min = 0;      // the plot's fixed Y range; both 0 = automatic
     double plot_max = 0;

@@ -11,12 +11,13 @@ namespace velko {
 
 void SystemMessage(App& app, const QString& text) {
     if (app.s.sysmsg == 0) return;
-    // A line the device left open is ended here, in the terminal text only, so
-    // the message starts a line of its own and is not read as the device's.
+    // With the extra a line the device left open is ended here, in the
+    // terminal text only, so the message is not read as the device's.
     const QString& shown = app.s.TerminalText;
     const bool line_open = !shown.isEmpty() && shown.back() != u'\n' && shown.back() != u'\r';
+    const bool own_line = app.s.sysnewline != 0 && line_open;
     AppendTerminal(
-        app, (line_open ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text + QChar(10),
+        app, (own_line ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text + QChar(10),
         TextKind::system);
 }
 

@@ -7,8 +7,8 @@
 
 namespace velko {
 
-// "[SYS] " + text + LF into the terminal text, while sysmsg is on, on a line of
-// its own: a received line left open gets its end first.
+// "[SYS] " + text + LF at the end of the terminal text, while sysmsg is on;
+// with sysnewline on, a received line left open gets its end first.
 void SystemMessage(App& app, const QString& text);
 // The one sound of every failure: a listener to the tone can tell it apart.
 constexpr int kErrorBeepHz = 100;

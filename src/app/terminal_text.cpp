@@ -33,6 +33,7 @@ void PutInFrontOfTerminal(App& app, const QString& received) {
     const int64_t old_first = FirstNumber(app);
     const int64_t old_size = app.s.TerminalText.size();
     app.terminal_appended += old_size + received.size() + old_size;
+    ++app.terminal_replaced;
     app.s.TerminalText.prepend(received);
     const int64_t moved = FirstNumber(app) + received.size() - old_first;
     std::vector<TextRun> kept(app.terminal_runs.runs().begin(), app.terminal_runs.runs().end());
@@ -45,6 +46,7 @@ void PutInFrontOfTerminal(App& app, const QString& received) {
 void ReplaceTerminalText(App& app, const QString& text) {
     // Counted as all old text cut and the new text appended, so the view starts afresh.
     app.terminal_appended += app.s.TerminalText.size() + text.size();
+    ++app.terminal_replaced;
     app.s.TerminalText = text;
     app.terminal_runs.Clear();
     app.view->terminal_changed();
@@ -52,6 +54,7 @@ void ReplaceTerminalText(App& app, const QString& text) {
 
 void ClearTerminalText(App& app) {
     app.s.TerminalText.clear();
+    ++app.terminal_replaced;
     app.terminal_runs.Clear();
     app.view->terminal_changed();
 }

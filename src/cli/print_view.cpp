@@ -8,28 +8,24 @@
 
 namespace velko {
 
-namespace {
-constexpr qsizetype kOpenLineLimit = 65536;
-}  // namespace
-
 void PrintView::terminal_changed() {
     const QString& text = app_.s.TerminalText;
+    const int64_t first = app_.terminal_appended - text.size();
     // What came since the last look; text cut from the front was seen before.
-    const int64_t fresh = std::min<int64_t>(app_.terminal_appended - taken_, text.size());
+    const int64_t from = std::max(taken_, first);
     taken_ = app_.terminal_appended;
-    if (fresh <= 0) return;
-    open_line_ += QStringView(text).last(qsizetype(fresh));
+    // Messages are told by their kind, not by their look: one may follow a
+    // line the board left open, and the board may send "[SYS] " itself.
+    app_.terminal_runs.ForEach(from, taken_, [&](int64_t s, int64_t e, TextKind kind) {
+        if (kind == TextKind::system)
+            messages_ += QStringView(text).sliced(qsizetype(s - first), qsizetype(e - s));
+    });
     qsizetype start = 0;
-    for (qsizetype end; (end = open_line_.indexOf(u'\n', start)) >= 0; start = end + 1) {
-        // A message is a line of its own: one the board left open is ended first.
-        if (QStringView(open_line_).sliced(start, end - start).startsWith(u"[SYS] "))
-            out_.message(open_line_.mid(start, end - start));
+    for (qsizetype end; (end = messages_.indexOf(u'\n', start)) >= 0; start = end + 1) {
+        const QStringView line = QStringView(messages_).sliced(start, end - start);
+        if (line.startsWith(u"[SYS] ")) out_.message(line.toString());
     }
-    open_line_.remove(0, start);
-    // A board that sends without line ends must not pile up here: such a
-    // line is no message, only whether it began as one matters.
-    if (open_line_.size() > kOpenLineLimit && !open_line_.startsWith(u"[SYS] "))
-        open_line_.truncate(1);
+    messages_.remove(0, start);
 }
 
 void PrintView::flash_progress(int64_t done, int64_t total, int64_t page_bytes,

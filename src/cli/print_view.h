@@ -34,7 +34,7 @@ private:
     const App& app_;
     LinePrinter& out_;
     int64_t taken_ = 0;  // characters of the terminal text looked at so far
-    QString open_line_;  // the text after the last line end
+    QString messages_;   // system text after its last line end
 };
 
 // The tones of a command-line run: none is played; the error beep marks the

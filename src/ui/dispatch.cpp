@@ -59,7 +59,9 @@ void EndLoop(MainWindow& w) {
 // selected text of TerminalView or InputLine, whichever has the focus.
 void CopySelection(MainWindow& w) {
     if (w.canvas->hasFocus() && HexModeActive(w.app().s)) {
-        const QString text = SelectedHexDump(w.app().s);
+        // Text on a Linux clipboard has LF line ends; CR LF pastes as ^M.
+        const QString text =
+            SelectedHexDump(w.app().s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
     } else if (w.terminal->hasFocus()) {
         w.terminal->copy();

@@ -161,6 +161,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
         terminal->setFocus();
         ShowPopup(1);
     });
+    connect(terminal, &TerminalView::wantsText, this, [this] { terminal_changed(); });
 
     canvas = new HexCanvas(this);
     canvas->hide();
@@ -233,6 +234,7 @@ void MainWindow::Place() {
     for (const auto& [control, button] : buttons_)
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
     terminal->SetTextColours(s.textcolours != 0);
+    terminal->SetHoldView(s.holdview != 0);
     Layout();
 }
 
@@ -333,6 +335,10 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::terminal_changed() {
+    if (app_.terminal_replaced != shown_replaced_) {  // nothing the view holds stays
+        shown_replaced_ = app_.terminal_replaced;
+        terminal->ClearView();
+    }
     // Without the extra the view gets no kinds, so it paints as it always did.
     const std::span<const TextRun> kinds =
         app_.s.textcolours != 0 ? app_.terminal_runs.runs() : std::span<const TextRun>();

@@ -98,6 +98,7 @@ private:
     App& app_;
     std::map<int, QPushButton*> buttons_;
     bool passing_key_ = false;
+    int64_t shown_replaced_ = 0;  // App::terminal_replaced when the view last had the text
 };
 
 // Reset button colours while a reset pulse runs and at rest.

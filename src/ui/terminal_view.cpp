@@ -16,6 +16,9 @@ namespace velko {
 
 namespace {
 constexpr int kMargin = 2;  // pixels left of the first column
+// A view held back keeps at most this many characters, five times what the
+// terminal text keeps; held longer, it takes no more until it is back at the end.
+constexpr int64_t kHeldTextLimit = 1000000;
 
 // Sets a flag for the life of the guard.
 class Holding {
@@ -65,6 +68,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     // Opaque, so that scrolling moves the pixels already painted.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     if (QGuiApplication::clipboard()->supportsSelection()) mouse_target_ = QClipboard::Selection;
+    BuildBelowNotice();
     changeEvent(nullptr);
 }
 
@@ -101,10 +105,16 @@ void TerminalView::UpdateAll() {
     viewport()->update();
 }
 
-int TerminalView::Take(const QString& text, int64_t first, std::span<const TextRun> runs) {
+int TerminalView::Take(const QString& text, int64_t first, std::span<const TextRun> runs,
+                       int64_t keep_from) {
     const int64_t end = first + text.size();
     const int64_t shown_end = first_ + text_.size();
-    const bool follows = valid_ && first >= first_ && first < shown_end && end >= shown_end;
+    keep_from = std::max(first_, std::min(keep_from, first));
+    const bool follows = valid_ && first >= first_ && first <= shown_end && keep_from < shown_end &&
+                         end >= shown_end;
+    untaken_end_ = end;
+    untaken_lines_ = 0;
+    untaken_after_cr_ = false;
     if (!follows) {
         text_ = text;
         first_ = first;
@@ -120,31 +130,47 @@ int TerminalView::Take(const QString& text, int64_t first, std::span<const TextR
     // leaves the same lines as indexing the kept text afresh.
     index_.Append(fresh);
     runs_.Add(runs, shown_end, end);
-    const qsizetype cut = qsizetype(first - first_);
+    const qsizetype cut = qsizetype(keep_from - first_);
     if (cut == 0) {
         text_ += fresh;
         return 0;
     }
     text_.remove(0, cut);
     text_ += fresh;
-    first_ = first;
-    runs_.CutBefore(first);
+    first_ = keep_from;
+    runs_.CutBefore(keep_from);
     // Same characters, fewer of them in front: a selection shrinks to what is left.
     anchor_ = std::max<qsizetype>(0, anchor_ - cut);
     caret_ = std::max<qsizetype>(0, caret_ - cut);
-    return index_.CutBefore(first);
+    return index_.CutBefore(keep_from);
 }
 
 void TerminalView::ShowText(const QString& text, int64_t first, std::span<const TextRun> runs) {
     QScrollBar* v = verticalScrollBar();
     QScrollBar* h = horizontalScrollBar();
     const int old_top = v->value(), old_left = h->value();
-    const bool follow = atEnd() && !keep_place_ && !dragging_;
+    const bool holds = hold_view_ || keep_place_;
+    const bool follow = !holds || (atEnd() && !keep_place_ && !dragging_);
     const bool caret_at_end = anchor_ == caret_ && caret_ == text_.size();
     const bool caret_in_sight = CaretColumnInSight();
     const int64_t old_first = first_, old_end = first_ + text_.size();
-    const int gone = Take(text, first, runs);
+    int64_t keep_from = first;
+    if (follow) {
+        EndHold();
+    } else if (valid_) {
+        if (!holding_) StartHold(old_end);
+        // The lines in sight stay, also where the terminal text's cut took them.
+        keep_from = std::min(first, index_.start(old_top));
+        const bool joins = first <= old_end;
+        if (!joins || first + text.size() - keep_from > kHeldTextLimit) {
+            CountUntaken(text, first);
+            UpdateBelow();
+            return;
+        }
+    }
+    const int gone = Take(text, first, runs, keep_from);
     if (gone < 0) {  // a new text: shown from its end, as at the start
+        EndHold();
         anchor_ = caret_ = text_.size();
         {
             Holding hold(renumbering_);
@@ -154,17 +180,24 @@ void TerminalView::ShowText(const QString& text, int64_t first, std::span<const 
         UpdateAll();
         return;
     }
-    if (caret_at_end) anchor_ = caret_ = text_.size();
+    // Not holding, every new text puts the caret at the end and ends a selection.
+    if (!holds || caret_at_end) anchor_ = caret_ = text_.size();
     const int kept_top = old_top - gone;  // the first visible line's new number
     {
         Holding hold(renumbering_);
         UpdateScrollBars();
-        v->setValue(follow ? v->maximum() : std::max(0, kept_top));
-        if (follow && caret_at_end && caret_in_sight) ScrollToCaret();
+        if (!holds) {
+            ScrollToCaret();
+        } else {
+            v->setValue(follow ? v->maximum() : std::max(0, kept_top));
+            if (follow && caret_at_end && caret_in_sight) ScrollToCaret();
+        }
     }
+    UpdateBelow();
     // Lines that scrolled out of sight upward, as pixels to move.
     const int moved = v->value() - kept_top;
-    if (full_pending_ || h->value() != old_left || moved >= Rows()) {
+    const bool caret_moved = !holds && !caret_at_end;  // its old place and a selection go
+    if (full_pending_ || caret_moved || h->value() != old_left || moved >= Rows()) {
         UpdateAll();
         return;
     }
@@ -181,6 +214,7 @@ void TerminalView::UpdateRows(int from_row, int rows) {
 }
 
 void TerminalView::ClearView() {
+    EndHold();
     text_.clear();
     index_.Reset(first_);
     runs_.Clear();
@@ -227,13 +261,19 @@ void TerminalView::SelectRange(qsizetype start, qsizetype end) {
     MoveCaret(end, true);
 }
 
+QString TerminalView::selectedLines() const {
+    const qsizetype s = selectionStart();
+    return ViewForm(QStringView(text_).mid(s, selectionEnd() - s),
+                    s > 0 && text_.at(s - 1) == u'\r');
+}
+
 void TerminalView::copy() const {
-    if (selectionEnd() > selectionStart()) QGuiApplication::clipboard()->setText(selectedText());
+    if (selectionEnd() > selectionStart()) QGuiApplication::clipboard()->setText(selectedLines());
 }
 
 void TerminalView::OfferMouseSelection() {
     if (mouse_target_ && selectionEnd() > selectionStart())
-        QGuiApplication::clipboard()->setText(selectedText(), *mouse_target_);
+        QGuiApplication::clipboard()->setText(selectedLines(), *mouse_target_);
 }
 
 int TerminalView::Rows() const {
@@ -280,6 +320,7 @@ bool TerminalView::CaretColumnInSight() const {
 
 void TerminalView::scrollContentsBy(int dx, int dy) {
     if (renumbering_) return;
+    ScrolledByUser();
     if (dx != 0 || std::abs(dy) >= Rows())
         UpdateAll();
     else

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QColor>
+#include <QLabel>
 #include <QRawFont>
 #include <QString>
 
@@ -22,10 +23,12 @@ namespace velko {
 // only the lines and columns in sight, so appending, cutting the front and
 // showing megabytes cost what changed or what is visible, not what is stored.
 //
-// It follows the end while it is at the end; scrolled back (or while the mouse
-// drags a selection in it) it stays on the same lines while text arrives, and a
-// front cut keeps them in place as far as they still exist. A selection stays
-// until the user changes it or its text is cut away.
+// After each new text it shows the end, with the caret there and no selection.
+// With SetHoldView on it follows the end only while it is at the end; scrolled
+// back (or while the mouse drags a selection in it, or while KeepPlace is on)
+// it stays on the same lines and keeps the selection while text arrives, keeps
+// the lines from the first one in sight on even when the terminal text's cut
+// has taken them, and tells how many new lines wait below.
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -40,7 +43,8 @@ public:
     void ClearView();
     // Echo and system text in colours of their own; off paints all as received.
     void SetTextColours(bool on);
-    // Exactly the text shown, as the terminal text holds it.
+    // Exactly the text shown, as the terminal text holds it; while held, from
+    // the first line in sight on, also where the terminal text was cut since.
     const QString& shown() const { return text_; }
     // The shown text with every line end as one '\n'.
     QString toPlainText() const;
@@ -54,6 +58,8 @@ public:
     qsizetype selectionEnd() const { return std::max(anchor_, caret_); }
     qsizetype caret() const { return caret_; }
     QString selectedText() const;
+    // The selection with every line end as one '\n', as copies take it.
+    QString selectedLines() const;
     int firstVisibleLine() const;
     // Whether the view shows the last line and so follows new text.
     bool atEnd() const;
@@ -62,8 +68,16 @@ public:
     // Selects [start, end) of shown() and scrolls it into view.
     void SelectRange(qsizetype start, qsizetype end);
     // While on, new text does not scroll the view, even at the end (a search
-    // keeps its match in sight).
+    // keeps its match in sight), and the view holds as it does scrolled back.
     void KeepPlace(bool on) { keep_place_ = on; }
+    // Scrolled back, the view holds its lines and selection while text arrives.
+    void SetHoldView(bool on);
+    // How many lines came below the last one in sight while the view held;
+    // 0 while it follows the end.
+    int64_t newLinesBelow() const;
+    // The notice of those lines, shown over the view's bottom right.
+    const QLabel* belowNotice() const { return below_; }
+    // Puts selectedLines() on the clipboard.
     void copy() const;
     // Sends the view a key press as if the key had reached it.
     void PassKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
@@ -74,6 +88,10 @@ public:
 signals:
     // Printable text typed while the view has the focus; it has no place to go here.
     void typedText(const QString& text);
+    // Back at its end after holding, the view may lack text it did not take
+    // and hold lines the terminal text has lost: it is to be shown the
+    // terminal text again.
+    void wantsText();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -88,11 +106,23 @@ protected:
     void changeEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // Takes the new text into text_, the index and the runs; returns the lines
+    // Takes the new text into text_, the index and the runs, keeping what it
+    // has from 'keep_from' on where that is before 'first'; returns the lines
     // cut whole from the front, or -1 when the text was replaced.
-    int Take(const QString& text, int64_t first, std::span<const TextRun> runs);
+    int Take(const QString& text, int64_t first, std::span<const TextRun> runs, int64_t keep_from);
+    // The view was at the end and stops following: lines after 'end' are new.
+    void StartHold(int64_t end);
+    void EndHold();
+    // Counts the lines of the text that the view leaves untaken while it holds.
+    void CountUntaken(const QString& text, int64_t first);
+    // The notice of new lines below, for the lines in sight now.
+    void UpdateBelow();
+    // The user scrolled: back at the end, the hold is over.
+    void ScrolledByUser();
+    void BuildBelowNotice();
     qsizetype LineStart(int line) const { return qsizetype(index_.start(line) - first_); }
     qsizetype LineEnd(int line) const { return qsizetype(index_.end(line) - first_); }
     int LineOf(qsizetype pos) const { return index_.LineOf(first_ + pos); }
@@ -119,6 +149,13 @@ private:
     bool valid_ = false;  // false after ClearView: refill completely
     bool keep_place_ = false;
     bool colours_ = false;
+    bool hold_view_ = false;
+    bool holding_ = false;       // scrolled back (or kept in place) while text arrived
+    int64_t hold_start_ = 0;     // the end when the hold began: lines after it are new
+    int64_t untaken_end_ = 0;    // how far text was seen and not taken while holding
+    int64_t untaken_lines_ = 0;  // the line ends in it
+    bool untaken_after_cr_ = false;
+    QLabel* below_ = nullptr;
     LineIndex index_;
     TextRuns runs_;
     qsizetype anchor_ = 0, caret_ = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/messages.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
@@ -29,28 +31,34 @@ TEST(SystemMessage, AppendsSysLineOnlyWhileSysmsgIsOn) {
     EXPECT_EQ(tone.calls[0].ms, 10);
 }
 
-// Whatever the terminal text ends with, the message starts a line of its own;
-// a line end already there is not doubled.
-TEST(SystemMessage, StartsALineOfItsOwn) {
+// By default the message goes at the very end of the terminal text, also
+// right after a line the device left open; with sysnewline on it starts a line
+// of its own, and a line end already there is not doubled.
+TEST(SystemMessage, GoesAtTheEndOrWithTheExtraOnALineOfItsOwn) {
     struct Case {
-        const char *before, *after;
+        const char *before, *plain, *own_line;
     };
     const Case cases[] = {
-        {"", "[SYS] m\n"},
-        {"partial", "partial\n[SYS] m\n"},
-        {"[FF][FF]", "[FF][FF]\n[SYS] m\n"},
-        {"line\r\n", "line\r\n[SYS] m\n"},
-        {"line\n", "line\n[SYS] m\n"},
-        {"line\r", "line\r[SYS] m\n"},  // a CR ends the line; an LF after it would make two
-        {"[SYS] a\n", "[SYS] a\n[SYS] m\n"},
+        {"", "[SYS] m\n", "[SYS] m\n"},
+        {"partial", "partial[SYS] m\n", "partial\n[SYS] m\n"},
+        {"[FF][FF]", "[FF][FF][SYS] m\n", "[FF][FF]\n[SYS] m\n"},
+        {"line\r\n", "line\r\n[SYS] m\n", "line\r\n[SYS] m\n"},
+        {"line\n", "line\n[SYS] m\n", "line\n[SYS] m\n"},
+        // A CR ends the line; an LF after it would make two.
+        {"line\r", "line\r[SYS] m\n", "line\r[SYS] m\n"},
+        {"[SYS] a\n", "[SYS] a\n[SYS] m\n", "[SYS] a\n[SYS] m\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.before);
-        RecordedApp app;
-        app.s.TerminalText = c.before;
-        SystemMessage(app, "m");
-        EXPECT_EQ(app.s.TerminalText, c.after);
-        EXPECT_EQ(app.recorded.terminal, c.after);
+        for (const int extra : {0, 1}) {
+            SCOPED_TRACE(std::string(c.before) + (extra ? " sysnewline" : ""));
+            RecordedApp app;
+            app.s.sysnewline = extra;
+            app.s.TerminalText = c.before;
+            SystemMessage(app, "m");
+            const char* after = extra ? c.own_line : c.plain;
+            EXPECT_EQ(app.s.TerminalText, after);
+            EXPECT_EQ(app.recorded.terminal, after);
+        }
     }
 }
 

@@ -203,9 +203,14 @@ const LineCase kLineCases[] = {
      [](AppState&) {}},
     {"empty port path removes it", "port5 = /dev/pts/3\nport6 = /dev/pts/4\nport5 =",
      [](AppState& s) { s.port_paths[6] = "/dev/pts/4"; }},
-    {"extras are flags", "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2",
-     [](AppState& s) { s.reconnect = s.timestamps = s.verify = s.textcolours = 1; }},
-    {"extras off", "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0", [](AppState&) {}},
+    {"extras are flags",
+     "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2\nholdview = 1\nsysnewline = 3",
+     [](AppState& s) {
+         s.reconnect = s.timestamps = s.verify = s.textcolours = s.holdview = s.sysnewline = 1;
+     }},
+    {"extras off",
+     "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0\nholdview = 0\nsysnewline = 0",
+     [](AppState&) {}},
     {"fallback rate", "blfallback = 57600", [](AppState& s) { s.blfallback = 57600; }},
     {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200", [](AppState&) {}},
     {"plot keys", "plot_points = 2000\nplot_min = -1.5\nplot_max = 3.3E3 ; volts",

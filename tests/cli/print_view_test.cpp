@@ -24,7 +24,8 @@ TEST(PrintView, SystemMessagesBecomeLinesAndWhatTheBoardSentIsLeftOut) {
     app.view = &view;
     AppendTerminal(app, QStringLiteral("sketch line\r\npartial"));
     SystemMessage(app, "after a line the board left open");
-    AppendTerminal(app, QStringLiteral("more [SYS] in the board's own text"));
+    AppendTerminal(app, QStringLiteral("more [SYS] in the board's own text\r\n"));
+    AppendTerminal(app, QStringLiteral("[SYS] a line the board sent\r\n"));
     SystemMessage(app, "two");
     SystemMessage(app, "three");
     // A long run without line ends is no message and does not pile up.

@@ -141,7 +141,7 @@ TEST(SwitchBaud, LiveOnAPseudoTerminal) {
         EXPECT_EQ(int64_t(line.c_ispeed), rate);
         EXPECT_EQ(line.c_cflag & CSIZE, unsigned(CS8));
     }
-    EXPECT_TRUE(t.app.s.TerminalText.startsWith("old rate\n[SYS] Baud switched to 250000\n"));
+    EXPECT_TRUE(t.app.s.TerminalText.startsWith("old rate[SYS] Baud switched to 250000\n"));
 
     const char after[] = "new rate";
     ASSERT_EQ(::write(pty.master, after, 8), 8);

@@ -75,10 +75,10 @@ TEST(ReceivePty, ABurstBeforeAHangUpIsShownBeforeThePortIsLost) {
     ASSERT_TRUE(t.RunUntil([&] { return t.app.s.open_port == 0; }));
     EXPECT_EQ(t.app.s.rx_count, sent.size());
     EXPECT_TRUE(t.app.s.RxText == QLatin1StringView(sent)) << "received text differs";
-    ASSERT_FALSE(sent.endsWith('\n'));  // the burst ends inside a line, which the message ends
+    ASSERT_FALSE(sent.endsWith('\n'));  // the burst ends inside a line: the message follows it
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         QLatin1StringView(sent) +
-        QStringLiteral("\n[SYS] WARNING: COM7 lost (USB disconnected) - port closed.\n")));
+        QStringLiteral("[SYS] WARNING: COM7 lost (USB disconnected) - port closed.\n")));
     EXPECT_EQ(t.view.com_button, "COM7: Open");
 }
 

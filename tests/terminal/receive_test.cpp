@@ -94,18 +94,26 @@ TEST(PollReceive, HexViewModeStillFeedsTerminalAndTraffic) {
     EXPECT_EQ(t.view.terminal, display);
 }
 
-TEST(PollReceive, ASystemMessageEndsAnOpenLineInTheTerminalTextOnly) {
-    TestApp t;
-    t.OpenPort();
-    t.port.feed("\xff\xff");
-    PollReceive(t.app);
-    SystemMessage(t.app, "Baud switched to 9600");
-    t.port.feed("OK\r\n");
-    PollReceive(t.app);
-    EXPECT_EQ(t.app.s.TerminalText, "[FF][FF]\n[SYS] Baud switched to 9600\nOK\r\n");
-    EXPECT_EQ(t.app.s.RxText, "[FF][FF]OK\r\n");
-    EXPECT_EQ(t.app.s.RxBacklog, "[FF][FF]OK\r\n");
-    EXPECT_EQ(t.app.s.TrafficText, QString::fromLatin1("\xff\xffOK\r\n"));
+// A message lands at the end of the terminal text, after a line the device
+// left open, or with sysnewline on ends that line first; either way only in
+// the terminal text.
+TEST(PollReceive, ASystemMessageAfterAnOpenLineGoesToTheTerminalTextOnly) {
+    for (const int extra : {0, 1}) {
+        SCOPED_TRACE(extra ? "sysnewline" : "default");
+        TestApp t;
+        t.app.s.sysnewline = extra;
+        t.OpenPort();
+        t.port.feed("\xff\xff");
+        PollReceive(t.app);
+        SystemMessage(t.app, "Baud switched to 9600");
+        t.port.feed("OK\r\n");
+        PollReceive(t.app);
+        EXPECT_EQ(t.app.s.TerminalText, extra ? "[FF][FF]\n[SYS] Baud switched to 9600\nOK\r\n"
+                                              : "[FF][FF][SYS] Baud switched to 9600\nOK\r\n");
+        EXPECT_EQ(t.app.s.RxText, "[FF][FF]OK\r\n");
+        EXPECT_EQ(t.app.s.RxBacklog, "[FF][FF]OK\r\n");
+        EXPECT_EQ(t.app.s.TrafficText, QString::fromLatin1("\xff\xffOK\r\n"));
+    }
 }
 
 // Received text, the echo of a sent line and system messages each enter the
@@ -119,6 +127,7 @@ TEST(PollReceive, EachSourceKeepsItsKindInTheTerminalText) {
     SystemMessage(t.app, "note");
     t.port.feed("b");
     PollReceive(t.app);
+    t.app.s.sysnewline = 1;
     SystemMessage(t.app, "x");  // its line end for the open line is its own
     EXPECT_EQ(t.app.s.TerminalText, "rx\r\nAT\n[SYS] note\nb\n[SYS] x\n");
     EXPECT_EQ(KindsOf(t.app),

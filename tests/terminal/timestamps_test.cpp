@@ -92,11 +92,11 @@ TEST(TimeStamps, TextBetweenTheHalvesOfALineRestampsTheRest) {
     Stamped t;
     t.Receive({"ab"});
     t.clock.set_local(ChunkTime(1));
-    SystemMessage(t.app, "note");  // ends the half line first, and its own with an LF
+    SystemMessage(t.app, "note");  // lands after the half line, ends with its own LF
     t.clock.set_local(ChunkTime(2));
     t.port.feed("c\r\nd");
     PollReceive(t.app);
-    EXPECT_EQ(t.app.s.TerminalText, WithStamps("{0}ab\n[SYS] note\n{2}c\r\n{2}d"));
+    EXPECT_EQ(t.app.s.TerminalText, WithStamps("{0}ab[SYS] note\n{2}c\r\n{2}d"));
 
     ClearBuffers(t.app);  // the view starts empty in the middle of the line "d..."
     t.clock.set_local(ChunkTime(3));

@@ -111,9 +111,10 @@ TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
     t.app.s.sel_end = 3;  // dragged upwards, past the last line
     DispatchMenuEvent(t.window, kPopupCopy);
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_EQ(copied, HexDumpText(t.app.s.FlashViewText, 3, 4, 0x7F00));
+    EXPECT_EQ(copied, HexDumpText(t.app.s.FlashViewText, 3, 4, 0x7F00).replace("\r\n", "\n"));
     EXPECT_TRUE(copied.startsWith("007F30    FF FF"));
-    EXPECT_EQ(copied.count("\r\n"), 2);
+    EXPECT_EQ(copied.count("\n"), 2);
+    EXPECT_FALSE(copied.contains(u'\r'));  // Linux text: LF line ends
 
     t.app.s.showhex_mode = 0;  // the traffic view is active now, with base 0
     t.app.s.sel_start = t.app.s.sel_end = 0;
@@ -123,7 +124,9 @@ TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
     t.window.terminal->setFocus();  // Ctrl+C in the terminal copies its own selection
     t.window.terminal->selectAll();
     DispatchMenuEvent(t.window, kCopy);
-    EXPECT_EQ(QApplication::clipboard()->text(), t.window.terminal->selectedText());
+    EXPECT_EQ(QApplication::clipboard()->text(), t.window.terminal->selectedLines());
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString(t.app.s.TerminalText).replace("\r\n", "\n"));
 }
 
 }  // namespace

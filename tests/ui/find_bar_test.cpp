@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 #include "app/terminal_text.h"
@@ -45,7 +46,12 @@ TEST(FindMatch, ForwardBackwardAndWrapping) {
 
 struct Searching : StartedWindow {
     MainWindow* w = &window;
-    Searching() {
+    explicit Searching(const char* settings = "")
+        : StartedWindow([settings](StartedWindow&) {
+              QFile f("velko.tpx");
+              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+              f.write(settings);
+          }) {
         ReplaceTerminalText(app, "boot\r\nvalue=1\r\nVALUE=2\r\nend\r\n");
         w->input->setText("typed");
         w->input->setFocus();
@@ -130,19 +136,31 @@ TEST(FindBar, NoMatchSaysSoAndKeepsTheView) {
     EXPECT_EQ(t.w->terminal->caret(), caret);
 }
 
+// While the bar is open the match stays, with either setting; closed, the
+// next text shows the end again, or with holdview the view stays where it is.
 TEST(FindBar, MatchStaysSelectedAndInSightWhileTextArrives) {
-    Searching t;
-    t.Open("end");
-    t.Key(Qt::Key_Return);
-    ASSERT_EQ(t.Selected(), "end");
-    ASSERT_TRUE(t.w->terminal->atEnd());  // the match is on the last page: the view would follow
-    for (int i = 0; i < 100; ++i) AppendTerminal(t.app, "more\r\n");
-    EXPECT_EQ(t.Selected(), "end");
-    EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
-    t.Key(Qt::Key_Escape);
-    AppendTerminal(t.app, "again\r\n");  // closed: the view is back in the user's hands
-    EXPECT_EQ(t.Selected(), "end");
-    EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
+    for (const char* settings : {"", "holdview = 1\r\n"}) {
+        SCOPED_TRACE(settings);
+        const bool held = *settings != 0;
+        Searching t(settings);
+        t.Open("end");
+        t.Key(Qt::Key_Return);
+        ASSERT_EQ(t.Selected(), "end");
+        ASSERT_TRUE(t.w->terminal->atEnd());  // the match is on the last page: it would follow
+        for (int i = 0; i < 100; ++i) AppendTerminal(t.app, "more\r\n");
+        EXPECT_EQ(t.Selected(), "end");
+        EXPECT_EQ(t.w->terminal->firstVisibleLine(), 0);
+        // Four lines and 100 new ones from the top: those out of sight are told of.
+        TerminalView* view = t.w->terminal;
+        const int rows = view->viewport()->height() / QFontMetrics(view->font()).lineSpacing();
+        EXPECT_EQ(view->newLinesBelow(), 4 + 100 - rows);
+        EXPECT_TRUE(view->belowNotice()->isVisible());
+        t.Key(Qt::Key_Escape);
+        AppendTerminal(t.app, "again\r\n");
+        EXPECT_EQ(t.Selected(), held ? "end" : "");
+        EXPECT_EQ(t.w->terminal->firstVisibleLine() == 0, held);
+        EXPECT_EQ(t.w->terminal->atEnd(), !held);
+    }
 }
 
 TEST(FindBar, ButtonsDoWhatItsKeysDo) {

@@ -125,7 +125,8 @@ TEST(HexViews, MouseSelectsWholeLinesAndCopyTakesThem) {
     t.canvas()->setFocus();
     ASSERT_TRUE(t.canvas()->hasFocus());
     DispatchMenuEvent(t.window, kCopy);
-    EXPECT_EQ(QApplication::clipboard()->text(), HexDumpText(t.app.s.TrafficText, 8, 11, 0));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              HexDumpText(t.app.s.TrafficText, 8, 11, 0).replace("\r\n", "\n"));
 
     t.Mouse(QEvent::MouseButtonPress, 16 * 4, Qt::ShiftModifier);  // extends from line 11
     t.Mouse(QEvent::MouseButtonRelease, 16 * 4, Qt::ShiftModifier);

@@ -122,15 +122,40 @@ TEST(TerminalView, KeysMoveTheCaretBetweenLinesKeepingTheColumn) {
     EXPECT_EQ(view.caret(), 0);
 }
 
-TEST(TerminalView, SelectAllAndCopyTakeTheExactText) {
+// The clipboard gets an LF for every line end the view breaks at, whatever the
+// device sent; the view keeps the text as it came.
+TEST(TerminalView, CopyPutsLfLineEndsOnTheClipboard) {
+    struct Case {
+        const char* text;
+        qsizetype from, to;
+        const char* copied;
+    } const cases[] = {
+        {"one\r\ntwo", 0, 8, "one\ntwo"},
+        {"a\rb\nc\r\n\r\nd", 0, 11, "a\nb\nc\n\nd"},
+        {"a\n\rb", 0, 4, "a\n\nb"},  // LF then CR: two breaks
+        {"a\r\nb", 2, 4, "b"},       // from inside a CR LF: its break was before
+        {"a\r\nb", 0, 2, "a\n"},     // up to inside one: the CR's break
+        {"[1B]x\r", 0, 6, "[1B]x\n"},
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TerminalView view;
+        view.resize(300, 200);
+        view.ShowText(QString::fromLatin1(c.text), 0);
+        clipboard->setText("before");
+        view.copy();
+        EXPECT_EQ(clipboard->text(), "before");  // nothing selected: nothing copied
+        view.SelectRange(c.from, c.to);
+        view.copy();
+        EXPECT_EQ(clipboard->text(), QString::fromLatin1(c.copied));
+        EXPECT_EQ(view.shown(), QString::fromLatin1(c.text));
+    }
     TerminalView view;
-    view.ShowText("one\r\ntwo", 0);
-    QGuiApplication::clipboard()->setText("before");
-    view.copy();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    view.ShowText("one\r\ntwo\r\n", 0);
     view.selectAll();
     view.copy();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "one\r\ntwo");
+    EXPECT_EQ(clipboard->text(), "one\ntwo\n");
 }
 
 TEST(TerminalView, OneHugeLineIsShownFromItsEnd) {
