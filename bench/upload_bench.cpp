@@ -84,6 +84,7 @@ public:
     bool open(const std::string& device, int64_t baud) override { return in_.open(device, baud); }
     bool is_open() const override { return in_.is_open(); }
     void close() override { in_.close(); }
+    bool set_baud(int64_t baud) override { return in_.set_baud(baud); }
     int bytes_waiting() override {
         return Timed(call_us, [&] { return in_.bytes_waiting(); });
     }

@@ -73,6 +73,7 @@ public:
     bool open(const std::string& device, int64_t baud) override { return real_.open(device, baud); }
     bool is_open() const override { return real_.is_open(); }
     void close() override { real_.close(); }
+    bool set_baud(int64_t baud) override { return real_.set_baud(baud); }
     int bytes_waiting() override { return real_.bytes_waiting(); }
     int read(std::span<uint8_t> into) override { return real_.read(into); }
     int write(std::span<const uint8_t> bytes) override {
