@@ -38,7 +38,8 @@ VelkoOnBoard::~VelkoOnBoard() {
 }
 
 bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& error) {
-    std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX, "--dump", dump_};
+    std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX,
+                                  "--dump",        dump_,   "--report-resets"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!board_.start(args, error)) return false;
     StartUp(app, window);

@@ -31,7 +31,8 @@ public:
     VelkoOnBoard& operator=(const VelkoOnBoard&) = delete;
 
     // Starts the board with the demo sketch (plus 'extra' options), then
-    // opens COM 9 at the terminal rate the way the COM button does.
+    // opens COM 9 at the terminal rate the way the COM button does. The
+    // board reports its resets; the cable preloaded into the test carries DTR.
     bool Start(const std::vector<std::string>& extra, std::string& error);
     // Runs Velko's event loop until the received text from character 'from'
     // on holds 'text', at most 'timeout_ms' (an upper bound for a real-time
@@ -44,6 +45,10 @@ public:
     bool TimersRunning() const;
     // Ends the board's process, as pulling its USB plug would end the adapter.
     void StopBoard() { board_.stop(); }
+    // What reset the board from outside so far, oldest first: "port opened",
+    // "DTR raised", or "sync request while the application runs" (a host
+    // without modem lines).
+    std::vector<std::string> BoardResets() { return board_.resets(); }
 
     SystemClock clock;
     PosixSerialPort port;
