@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -81,6 +84,25 @@ bool VelkoOnBoard::TimersRunning() const {
     for (int n = 1; n <= 3; ++n)
         if (!app.timers.timer(n).isActive()) return false;
     return true;
+}
+
+void RunWithCable(char** argv) {
+    static const char kTried[] = "VELKO_CABLE_TRIED";  // once: a cable that fails to load stays out
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped(std::istreambuf_iterator<char>(maps), {});
+    if (mapped.find("/libvelko-cable.so") != std::string::npos || getenv(kTried)) {
+        unsetenv(kTried);
+        return;
+    }
+    const char* others = getenv("LD_PRELOAD");
+    const std::string preload =
+        std::string(VELKO_CABLE_PRELOAD) + (others && *others ? std::string(" ") + others : "");
+    setenv(kTried, "1", 1);
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    unsetenv("LD_PRELOAD");
+    if (others) setenv("LD_PRELOAD", others, 1);
+    unsetenv(kTried);
 }
 
 std::vector<uint8_t> ImageOfHexFile(const QString& path) {

@@ -66,6 +66,13 @@ private:
     board::test::BoardProcess board_;
 };
 
+// For a program run by hand (a benchmark): unless the board's cable is loaded
+// into this process, starts it again with the cable preloaded, so Velko's DTR
+// pulse reaches the board as in the tests and the demo. Returns when the cable
+// is loaded, or when it could not be (then the board resets on the first sync
+// request instead).
+void RunWithCable(char** argv);
+
 // The flash image a HEX file makes with 128-byte pages; empty if refused.
 std::vector<uint8_t> ImageOfHexFile(const QString& path);
 
