@@ -23,6 +23,12 @@ namespace velko::e2e {
 namespace {
 constexpr int kDumpWaitMs = 5000;
 constexpr int kLoopSliceMs = 20;
+
+bool CableLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped(std::istreambuf_iterator<char>(maps), {});
+    return mapped.find("/libvelko-cable.so") != std::string::npos;
+}
 }  // namespace
 
 VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
@@ -41,6 +47,13 @@ VelkoOnBoard::~VelkoOnBoard() {
 }
 
 bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& error) {
+    if (!CableLoaded()) {
+        error = std::string(
+                    "the board's cable is not loaded: run this through ctest, or with "
+                    "LD_PRELOAD=") +
+                VELKO_CABLE_PRELOAD;
+        return false;
+    }
     std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX,
                                   "--dump",        dump_,   "--report-resets"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -88,9 +101,7 @@ bool VelkoOnBoard::TimersRunning() const {
 
 void RunWithCable(char** argv) {
     static const char kTried[] = "VELKO_CABLE_TRIED";  // once: a cable that fails to load stays out
-    std::ifstream maps("/proc/self/maps");
-    const std::string mapped(std::istreambuf_iterator<char>(maps), {});
-    if (mapped.find("/libvelko-cable.so") != std::string::npos || getenv(kTried)) {
+    if (CableLoaded() || getenv(kTried)) {
         unsetenv(kTried);
         return;
     }

@@ -32,7 +32,8 @@ public:
 
     // Starts the board with the demo sketch (plus 'extra' options), then
     // opens COM 9 at the terminal rate the way the COM button does. The
-    // board reports its resets; the cable preloaded into the test carries DTR.
+    // board reports its resets; the cable preloaded into the test carries DTR,
+    // and without it Start refuses.
     bool Start(const std::vector<std::string>& extra, std::string& error);
     // Runs Velko's event loop until the received text from character 'from'
     // on holds 'text', at most 'timeout_ms' (an upper bound for a real-time
@@ -69,8 +70,7 @@ private:
 // For a program run by hand (a benchmark): unless the board's cable is loaded
 // into this process, starts it again with the cable preloaded, so Velko's DTR
 // pulse reaches the board as in the tests and the demo. Returns when the cable
-// is loaded, or when it could not be (then the board resets on the first sync
-// request instead).
+// is loaded, or when it could not be (then VelkoOnBoard::Start says so).
 void RunWithCable(char** argv);
 
 // The flash image a HEX file makes with 128-byte pages; empty if refused.
