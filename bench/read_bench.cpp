@@ -23,6 +23,7 @@
 #include "board_rig.h"
 #include "flash/flash_procedure.h"
 #include "flash/flash_read.h"
+#include "velko_board_paths.h"
 #include "velko_e2e_paths.h"
 #endif
 
@@ -70,6 +71,10 @@ struct CommandTimes {
 CommandTimes RunCommand(const QString& pty, const QString& folder) {
     QProcess p;
     p.setWorkingDirectory(folder);
+    // As a script on the demo board would run it: with the board's cable.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELKO_CABLE_PRELOAD));
+    p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral(VELKO_EXE), {"--read", "bench.hex", "--port", pty});
@@ -190,6 +195,9 @@ int Run(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef VELKO_HAVE_BOARD
+    velko::e2e::RunWithCable(argv);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     velko::RegisterFontSubstitutions();

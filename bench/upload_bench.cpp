@@ -8,10 +8,11 @@
 // the bootloader, the sync, the device parameters, programming mode and the
 // signature, each beside what it must take at least.
 //
-// Two boards: the bootloader at 115200, where the running sketch takes the
-// first sync request as its reset (the board's line has no DTR); and the
-// bootloader at 57600, where the switch to that rate reopens the port and so
-// resets the board the way DTR would, and the first request is answered.
+// Two boards: the bootloader at 115200, the terminal's rate; and the
+// bootloader at 57600, where the open port moves to that rate and back. On
+// both the reset pulse reaches the board through its cable (the program
+// starts itself again with the cable preloaded), and the first request is
+// answered.
 // A plain program: one upload takes seconds, and its phases matter more than
 // a loop's statistics.
 //
@@ -84,6 +85,7 @@ public:
     bool open(const std::string& device, int64_t baud) override { return in_.open(device, baud); }
     bool is_open() const override { return in_.is_open(); }
     void close() override { in_.close(); }
+    bool set_baud(int64_t baud) override { return in_.set_baud(baud); }
     int bytes_waiting() override {
         return Timed(call_us, [&] { return in_.bytes_waiting(); });
     }
@@ -345,8 +347,8 @@ bool RunOn(const Board& board, int runs, double& median) {
 
 int Run(int runs) {
     const Board boards[] = {
-        {"bootloader at 115200, the sketch reset by the first request", {}, 115200},
-        {"bootloader at 57600, the board reset as the port reopens at that rate",
+        {"bootloader at 115200", {}, 115200},
+        {"bootloader at 57600, the open port moved to that rate and back",
          {"--bootloader-baud", "57600"},
          57600},
     };
@@ -371,6 +373,9 @@ int Run(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef VELKO_HAVE_BOARD
+    velko::e2e::RunWithCable(argv);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     velko::RegisterFontSubstitutions();

@@ -7,21 +7,25 @@
 # Starts the board with the demo sketch, links its pseudo-terminal at
 # $XDG_RUNTIME_DIR/velko-demo/ttyNANO (or /tmp/velko-demo-$UID/ttyNANO), points
 # COM99 of a demo working directory at it, puts the blink2 sketch there to
-# upload, and runs Velko in that directory. The board stops when Velko exits.
+# upload, and runs Velko in that directory with the board's cable preloaded (a
+# pseudo-terminal has no DTR; the cable carries Velko's reset pulse to the
+# board). The board stops when Velko exits.
 set -eu
 
 build=${1:-./build}
 board_exe=$build/tests/board/velko-board
 firmware=$build/tests/board/firmware
 velko_exe=$build/velko
+cable=$build/tests/board/libvelko-cable.so
 
-for f in "$board_exe" "$velko_exe" "$firmware/demo.hex" "$firmware/blink2.hex"; do
+for f in "$board_exe" "$velko_exe" "$cable" "$firmware/demo.hex" "$firmware/blink2.hex"; do
     if [ ! -e "$f" ]; then
         echo "velko-demo: $f is missing; build first (cmake --build $build)" >&2
         exit 1
     fi
 done
 velko_exe=$(cd "$(dirname "$velko_exe")" && pwd)/$(basename "$velko_exe")
+cable=$(cd "$(dirname "$cable")" && pwd)/$(basename "$cable")
 
 # The link lives with the session's runtime files when there are such.
 if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -w "$XDG_RUNTIME_DIR" ]; then
@@ -97,4 +101,5 @@ echo "velko-demo: board on $(head -n 1 "$report"), linked at $link (COM99)"
 echo "velko-demo: working directory $work; blink2.hex is ready to flash"
 
 cd "$work"
-"$velko_exe"
+# Velko alone gets the cable; it takes itself out of what Velko starts.
+LD_PRELOAD="$cable${LD_PRELOAD:+ $LD_PRELOAD}" "$velko_exe"

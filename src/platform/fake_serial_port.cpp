@@ -26,6 +26,17 @@ void FakeSerialPort::close() {
     open_ = false;
 }
 
+bool FakeSerialPort::set_baud(int64_t rate) {
+    const bool ok = open_ && fail_set_baud == 0;
+    baud_changes.push_back({device, rate, clock_.now_ms(), ok});
+    if (!ok) {
+        last_error_ = open_ ? fail_set_baud : EBADF;
+        return false;
+    }
+    baud = rate;
+    return true;
+}
+
 void FakeSerialPort::deliver_due() {
     const int64_t now = clock_.now_ms();
     while (!scheduled_.empty() && scheduled_.begin()->first <= now) {

@@ -35,6 +35,7 @@ public:
     bool open(const std::string& device, int64_t baud) override;
     bool is_open() const override { return open_; }
     void close() override;
+    bool set_baud(int64_t rate) override;
     int bytes_waiting() override;
     int read(std::span<uint8_t> into) override;
     int write(std::span<const uint8_t> bytes) override;
@@ -58,6 +59,7 @@ public:
     Clock& clock() { return clock_; }
 
     int fail_opens = 0;          // the next N opens fail with open_errno
+    int fail_set_baud = 0;       // nonzero: every set_baud fails with this errno
     int open_errno = 2;          // ENOENT
     int fail_writes_errno = 0;   // nonzero: every write fails with it
     int max_write_chunk = -1;    // >= 0: a write takes at most this many bytes
@@ -67,6 +69,7 @@ public:
     std::function<void(FakeSerialPort&, bool)> on_dtr;
 
     std::vector<OpenCall> opens;
+    std::vector<OpenCall> baud_changes;  // set_baud calls; 'device' is the open one
     std::vector<DtrChange> dtr;
     std::vector<uint8_t> written;
     int closes = 0;

@@ -108,6 +108,25 @@ int PosixSerialPort::configure(int fd, int64_t baud) {
     return 0;
 }
 
+bool PosixSerialPort::set_baud(int64_t baud) {
+    if (fd_ < 0) return fail(EBADF);
+    if (baud <= 0 || baud > int64_t(UINT32_MAX)) return fail(EINVAL);
+    termios2 old{};
+    if (::ioctl(fd_, TCGETS2, &old) != 0) return fail(errno);
+    termios2 t = old;
+    MakeRaw8N1(t, baud);
+    // At once, not after the output drained: a drain at a slow rate could hold
+    // the window for minutes, and the caller has dropped what still had to go.
+    int err = ::ioctl(fd_, TCSETS2, &t) == 0 ? 0 : errno;
+    termios2 back{};
+    if (err == 0 && ::ioctl(fd_, TCGETS2, &back) != 0) err = errno;
+    // A driver that can't make the rate quietly stores the nearest it can.
+    if (err == 0 && int64_t(back.c_ospeed) != baud) err = EINVAL;
+    if (err == 0) return true;
+    ::ioctl(fd_, TCSETS2, &old);
+    return fail(err);
+}
+
 void PosixSerialPort::close() {
     if (fd_ < 0) return;
     reader_.stop();  // before the descriptor goes: the thread polls it

@@ -24,6 +24,7 @@ public:
     bool open(const std::string& device, int64_t baud) override;
     bool is_open() const override { return fd_ >= 0; }
     void close() override;
+    bool set_baud(int64_t baud) override;
     int bytes_waiting() override;
     int read(std::span<uint8_t> into) override;
     int write(std::span<const uint8_t> bytes) override;

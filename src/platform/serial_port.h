@@ -18,6 +18,12 @@ public:
     [[nodiscard]] virtual bool open(const std::string& device, int64_t baud) = 0;
     virtual bool is_open() const = 0;
     virtual void close() = 0;
+    // Moves the open port to 'baud' without closing it, so the modem lines
+    // (and the board's reset input behind DTR) stay as they are. False when
+    // the port is not open or the driver cannot make that rate exactly; the
+    // rate in force is then the old one where the driver allows, and
+    // last_error() holds the errno.
+    [[nodiscard]] virtual bool set_baud(int64_t baud) = 0;
 
     // Bytes that can be read without waiting; -1 when the query fails.
     virtual int bytes_waiting() = 0;

@@ -10,26 +10,34 @@
 namespace velko {
 
 namespace {
+
 constexpr int kReopenAttempts = 5;
 constexpr int kReopenWaitMs = 150;  // an adapter's driver needs a moment after a close
-}  // namespace
 
-int ReopenAtBaud(App& app, int64_t rate) {
-    if (app.s.open_port == 0) return 0;
-    const int64_t n = app.s.open_port;
-    // The rest of a line typed for the old rate would arrive as garbage at the new one.
-    DropQueuedSends(app, WriteAllStatus::rate_switched);
+// The port closed and opened again at 'rate'; false leaves it closed. A close
+// drops DTR, which resets a board wired for auto-reset.
+bool Reopen(App& app, int64_t n, int64_t rate) {
     CloseSerialPort(app, n);
     app.s.open_port = 0;
-
     bool ok = false;
     for (int attempt = 0; attempt < kReopenAttempts && !ok; ++attempt) {
         ok = OpenSerialPort(app, n, rate);
         if (!ok && app.p.clock) app.p.clock->sleep_ms(kReopenWaitMs);
     }
+    if (ok) app.s.open_port = n;
+    return ok;
+}
+
+}  // namespace
+
+int MovePortToBaud(App& app, int64_t rate) {
+    if (app.s.open_port == 0) return 0;
+    const int64_t n = app.s.open_port;
+    // The rest of a line typed for the old rate would arrive as garbage at the new one.
+    DropQueuedSends(app, WriteAllStatus::rate_switched);
+    const bool ok = SetSerialBaud(app, n, rate) || Reopen(app, n, rate);
     const QString r = QString::number(rate);
     if (ok) {
-        app.s.open_port = n;
         SystemMessage(app, "Baud switched to " + r);
     } else {
         SystemMessage(app, "ERROR: Baud switch to " + r + " failed!");

@@ -57,6 +57,13 @@ void CloseSerialPort(App& app, int64_t n) {
     app.serial_n = 0;
 }
 
+bool SetSerialBaud(App& app, int64_t n, int64_t baud) {
+    if (!Holds(app, n)) return false;
+    if (app.p.port->set_baud(baud)) return true;
+    app.serial_errno = app.p.port->last_error();
+    return false;
+}
+
 bool IsSerialPortOpen(App& app, int64_t n) {
     return Holds(app, n);
 }

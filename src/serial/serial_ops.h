@@ -16,6 +16,8 @@ namespace velko {
 // Opens COM n at 'baud' with the fixed line settings (8N1, no handshake).
 [[nodiscard]] bool OpenSerialPort(App& app, int64_t n, int64_t baud);
 void CloseSerialPort(App& app, int64_t n);
+// Moves the open COM n to 'baud' in place; false (and LastSerialError) when not.
+[[nodiscard]] bool SetSerialBaud(App& app, int64_t n, int64_t baud);
 bool IsSerialPortOpen(App& app, int64_t n);
 // Bytes waiting at COM n; 0 when it is not open or the query fails.
 int BytesWaiting(App& app, int64_t n);

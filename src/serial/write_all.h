@@ -15,7 +15,7 @@ enum class WriteAllStatus {
     timed_out,  // the driver stopped taking bytes before the deadline
     // Ends of a queued line that the program chose (see WriteQueue::Drop).
     closed,         // the port was closed: COM button, lost device, shutdown
-    rate_switched,  // the port was reopened at another rate
+    rate_switched,  // the port moved to another rate
     board_reset,    // DTR pulsed: the board restarts into its bootloader
 };
 

@@ -7,9 +7,10 @@
 namespace velko {
 
 int SwitchBaud(App& app, int64_t rate) {
-    // Closing discards the driver's input queue.
+    // What came at the old rate is shown before the switch message, and a
+    // reopen would discard the driver's input queue.
     if (app.s.open_port != 0) PollReceive(app);
-    return ReopenAtBaud(app, rate);
+    return MovePortToBaud(app, rate);
 }
 
 }  // namespace velko

@@ -91,6 +91,8 @@ std::string Board::start() {
     }
     std::string error;
     if (!pty_.open(error)) return error;
+    error = modem_.listen(pty_.number());
+    if (!error.empty()) return error;
     if (!options_.link_path.empty() && !pty_.make_link(options_.link_path, error)) return error;
     // Power-on: the bootloader sees PORF and hands over to the application.
     reset(VELKO_PORF, "power-on");
@@ -109,7 +111,40 @@ void Board::log(const std::string& text) const {
 
 void Board::reset(uint8_t cause, const char* why) {
     log(std::string("reset: ") + why);
+    if (options_.report_resets && announce_) announce_(std::string("reset: ") + why);
     velko_mcu_reset(mcu_, cause);
+}
+
+void Board::look_at_host() {
+    switch (pty_.poll_slave()) {
+        case PtyLink::Change::kOpened:
+            host_line_ = pty_.host_line();
+            from_host_.clear();
+            host_line_free_at_ = 0;
+            previous_after_idle_ = false;
+            modem_.host_opened();
+            // Opening the port raises DTR on a real adapter, which resets the Nano.
+            reset(VELKO_EXTRF, "port opened");
+            break;
+        case PtyLink::Change::kClosed:
+            to_host_.clear();
+            modem_.host_closed();
+            break;
+        case PtyLink::Change::kNone:
+            break;
+    }
+}
+
+void Board::take_modem_requests() {
+    ModemLines::Request request;
+    while (modem_.next(request)) {
+        // The host opened its side before it could set a line on it: take in
+        // that open first, or its raising of DTR would undo the request.
+        look_at_host();
+        // DTR reaches RESET through a capacitor: only its rise resets.
+        if (modem_.apply(request)) reset(VELKO_EXTRF, "DTR raised");
+        modem_.answer(request);
+    }
 }
 
 bool Board::application_running() const {
@@ -185,9 +220,9 @@ void Board::deliver(const HostChar& c) {
                               previous_after_idle_ && application_running();
     previous_value_ = c.value;
     previous_after_idle_ = c.after_idle;
-    if (sync_request) {
-        // A pseudo-terminal has no DTR; a sync request is the host's wish for the
-        // bootloader, so the board resets as the adapter's DTR pulse would.
+    if (sync_request && !modem_.attached()) {
+        // A host without the cable has no DTR to pulse; its sync request is its
+        // wish for the bootloader, so the board resets as the pulse would have.
         reset(VELKO_EXTRF, "sync request while the application runs");
         return;
     }
@@ -276,13 +311,15 @@ void Board::wait_for_work(uint64_t target) {
     timespec ts{ns / 1'000'000'000, ns % 1'000'000'000};
     // While no slave is open the master reports hang-up at once, so only wait on
     // it while the host is there.
-    pollfd p[2] = {{pty_.watch_fd(), POLLIN, 0}, {pty_.master_fd(), POLLIN, 0}};
-    if (!to_host_.empty()) p[1].events |= POLLOUT;
-    ppoll(p, pty_.slave_open() ? 2 : 1, &ts, nullptr);
+    pollfd p[3] = {
+        {pty_.watch_fd(), POLLIN, 0}, {modem_.fd(), POLLIN, 0}, {pty_.master_fd(), POLLIN, 0}};
+    if (!to_host_.empty()) p[2].events |= POLLOUT;
+    ppoll(p, pty_.slave_open() ? 3 : 2, &ts, nullptr);
 }
 
 void Board::run(const volatile std::sig_atomic_t& stop, volatile std::sig_atomic_t& dump,
                 const std::function<void(const std::string&)>& announce) {
+    announce_ = announce;
     start_ns_ =
         MonotonicNs() - static_cast<int64_t>(velko_mcu_now(mcu_) * 1'000'000'000 / kClockHz);
     while (!stop) {
@@ -301,21 +338,8 @@ void Board::run(const volatile std::sig_atomic_t& stop, volatile std::sig_atomic
                 static_cast<int64_t>((target - now - kMaxLagCycles) * 1'000'000'000 / kClockHz);
             target = now + kMaxLagCycles;
         }
-        switch (pty_.poll_slave()) {
-            case PtyLink::Change::kOpened:
-                host_line_ = pty_.host_line();
-                from_host_.clear();
-                host_line_free_at_ = 0;
-                previous_after_idle_ = false;
-                // Opening the port raises DTR on a real adapter, which resets the Nano.
-                reset(VELKO_EXTRF, "port opened");
-                break;
-            case PtyLink::Change::kClosed:
-                to_host_.clear();
-                break;
-            case PtyLink::Change::kNone:
-                break;
-        }
+        look_at_host();
+        take_modem_requests();
         // Read even after the host closed its side: what it wrote before the
         // close was already on its way down the wire.
         host_line_ = pty_.host_line();

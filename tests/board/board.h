@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mcu.h"
+#include "modem_lines.h"
 #include "pty_link.h"
 #include "serial_line.h"
 #include "usart.h"
@@ -30,6 +31,7 @@ struct BoardOptions {
     int stop_after_pages = -1;   // hang at the page write after this many, per reset
     int drop_page = -1;          // this page (byte address / 128) is never written
     bool verbose = false;        // resets and overruns on stderr
+    bool report_resets = false;  // a report line for each reset from outside
 };
 
 class Board {
@@ -67,6 +69,8 @@ private:
 
     uint64_t real_cycles() const;
     void reset(uint8_t cause, const char* why);
+    void look_at_host();
+    void take_modem_requests();
     bool application_running() const;
     void take_host_input(uint64_t now);
     void simulate(uint64_t until);
@@ -82,6 +86,8 @@ private:
     velko_mcu* mcu_ = nullptr;
     Usart usart_;
     PtyLink pty_;
+    ModemLines modem_;
+    std::function<void(const std::string&)> announce_;
     HostLine host_line_;
 
     int64_t start_ns_ = 0;

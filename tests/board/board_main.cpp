@@ -50,6 +50,7 @@ void Usage(std::FILE* to) {
         "                          (PATH ending in .hex: Intel HEX, else 32768 raw bytes)\n"
         "  --link PATH             keep a symlink PATH -> the pty while running\n"
         "  --mute                  no bootloader, and nothing reaches the host\n"
+        "  --report-resets         a line \"reset: WHY\" for each reset from the host\n"
         "  --stop-after-pages N    the bootloader hangs at page write N+1 after a reset\n"
         "  --drop-page N           page N (byte address N*128) is answered but never written\n"
         "  --verbose               resets and overruns on stderr\n");
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             if (!TakeValue(argc, argv, i, options.link_path)) return 2;
         } else if (arg == "--mute") {
             options.mute = true;
+        } else if (arg == "--report-resets") {
+            options.report_resets = true;
         } else if (arg == "--stop-after-pages") {
             if (!TakeValue(argc, argv, i, value)) return 2;
             char* end = nullptr;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,10 @@ bool PtyLink::open(std::string& error) {
         return false;
     }
     slave_path_ = name;
+    if (::ioctl(master_, TIOCGPTN, &number_) != 0) {
+        error = std::string("cannot number the pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
     SetHostLineDefaults(master_, 115200);
     // The master reports hang-up only once a slave has been closed; open and
     // close it once, so "no host" reads the same before the first open as after.

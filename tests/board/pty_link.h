@@ -31,6 +31,8 @@ public:
     // and the board never holds it open, so the host's open can be seen.
     bool open(std::string& error);
     const std::string& slave_path() const { return slave_path_; }
+    // The pty's number, N of /dev/pts/N.
+    unsigned number() const { return number_; }
     int master_fd() const { return master_; }
     // Readable when the host opened or closed its side.
     int watch_fd() const { return watch_; }
@@ -59,6 +61,7 @@ private:
     int watch_ = -1;      // inotify on the slave's device node, -1 when unavailable
     int open_count_ = 0;  // opens seen minus closes seen, 0 whenever none is open
     std::string slave_path_;
+    unsigned number_ = 0;
     std::string link_;
     bool slave_open_ = false;
 };

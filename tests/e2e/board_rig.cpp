@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +23,12 @@ namespace velko::e2e {
 namespace {
 constexpr int kDumpWaitMs = 5000;
 constexpr int kLoopSliceMs = 20;
+
+bool CableLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped(std::istreambuf_iterator<char>(maps), {});
+    return mapped.find("/libvelko-cable.so") != std::string::npos;
+}
 }  // namespace
 
 VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
@@ -38,7 +47,15 @@ VelkoOnBoard::~VelkoOnBoard() {
 }
 
 bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& error) {
-    std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX, "--dump", dump_};
+    if (!CableLoaded()) {
+        error = std::string(
+                    "the board's cable is not loaded: run this through ctest, or with "
+                    "LD_PRELOAD=") +
+                VELKO_CABLE_PRELOAD;
+        return false;
+    }
+    std::vector<std::string> args{VELKO_BOARD_EXE, "--app", VELKO_DEMO_HEX,
+                                  "--dump",        dump_,   "--report-resets"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!board_.start(args, error)) return false;
     StartUp(app, window);
@@ -80,6 +97,23 @@ bool VelkoOnBoard::TimersRunning() const {
     for (int n = 1; n <= 3; ++n)
         if (!app.timers.timer(n).isActive()) return false;
     return true;
+}
+
+void RunWithCable(char** argv) {
+    static const char kTried[] = "VELKO_CABLE_TRIED";  // once: a cable that fails to load stays out
+    if (CableLoaded() || getenv(kTried)) {
+        unsetenv(kTried);
+        return;
+    }
+    const char* others = getenv("LD_PRELOAD");
+    const std::string preload =
+        std::string(VELKO_CABLE_PRELOAD) + (others && *others ? std::string(" ") + others : "");
+    setenv(kTried, "1", 1);
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    unsetenv("LD_PRELOAD");
+    if (others) setenv("LD_PRELOAD", others, 1);
+    unsetenv(kTried);
 }
 
 std::vector<uint8_t> ImageOfHexFile(const QString& path) {

@@ -31,7 +31,9 @@ public:
     VelkoOnBoard& operator=(const VelkoOnBoard&) = delete;
 
     // Starts the board with the demo sketch (plus 'extra' options), then
-    // opens COM 9 at the terminal rate the way the COM button does.
+    // opens COM 9 at the terminal rate the way the COM button does. The
+    // board reports its resets; the cable preloaded into the test carries DTR,
+    // and without it Start refuses.
     bool Start(const std::vector<std::string>& extra, std::string& error);
     // Runs Velko's event loop until the received text from character 'from'
     // on holds 'text', at most 'timeout_ms' (an upper bound for a real-time
@@ -44,6 +46,10 @@ public:
     bool TimersRunning() const;
     // Ends the board's process, as pulling its USB plug would end the adapter.
     void StopBoard() { board_.stop(); }
+    // What reset the board from outside so far, oldest first: "port opened",
+    // "DTR raised", or "sync request while the application runs" (a host
+    // without modem lines).
+    std::vector<std::string> BoardResets() { return board_.resets(); }
 
     SystemClock clock;
     PosixSerialPort port;
@@ -60,6 +66,12 @@ private:
     std::string dump_;
     board::test::BoardProcess board_;
 };
+
+// For a program run by hand (a benchmark): unless the board's cable is loaded
+// into this process, starts it again with the cable preloaded, so Velko's DTR
+// pulse reaches the board as in the tests and the demo. Returns when the cable
+// is loaded, or when it could not be (then VelkoOnBoard::Start says so).
+void RunWithCable(char** argv);
 
 // The flash image a HEX file makes with 128-byte pages; empty if refused.
 std::vector<uint8_t> ImageOfHexFile(const QString& path);

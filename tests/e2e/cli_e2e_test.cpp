@@ -54,8 +54,9 @@ struct BoardAndFolder {
     QString dump = board_dir.filePath("flash.bin");
 
     bool Start(const char* app_hex, std::string& error) {
-        return board.start({VELKO_BOARD_EXE, "--app", app_hex, "--dump", dump.toStdString()},
-                           error);
+        return board.start(
+            {VELKO_BOARD_EXE, "--app", app_hex, "--dump", dump.toStdString(), "--report-resets"},
+            error);
     }
     QString Pty() const { return QString::fromStdString(board.pty()); }
     Bytes Flash() { return board.dump(kDumpWaitMs) ? FileBytes(dump) : Bytes{}; }
@@ -68,6 +69,13 @@ struct BoardAndFolder {
         return text;
     }
 };
+
+// velko as a script runs it, with the board's cable (its modem lines) preloaded.
+ProgramRun RunOnBoard(const QStringList& args, const QString& folder) {
+    QProcessEnvironment env = WithoutDisplay();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELKO_CABLE_PRELOAD));
+    return RunProgram(args, folder, env);
+}
 
 // Every line on standard error is one of standard output's lines too.
 void ExpectErrorsAmongTheLines(const ProgramRun& run) {
@@ -85,7 +93,7 @@ TEST(CommandLineOnBoard, FlashWithVerifyLandsTheWholeImageAndWritesNoFile) {
     ASSERT_EQ(image.size(), 30720u);
 
     const ProgramRun run =
-        RunProgram({"--flash", VELKO_E2E_IMAGE_HEX, "--port", "com9", "--verify"}, b.work.path());
+        RunOnBoard({"--flash", VELKO_E2E_IMAGE_HEX, "--port", "com9", "--verify"}, b.work.path());
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains("COM9 @ 115200 baud open OK"));
@@ -93,6 +101,12 @@ TEST(CommandLineOnBoard, FlashWithVerifyLandsTheWholeImageAndWritesNoFile) {
     EXPECT_TRUE(lines.contains("Flash: Page 232 / 240"));
     EXPECT_TRUE(lines.contains("Flash: Verify OK"));
     EXPECT_TRUE(lines.contains("=== Flash: ALL 240 PAGES OK ==="));
+    // Opening the port resets the board and the reset pulse does once more;
+    // the bootloader answers the first sync request.
+    EXPECT_EQ(b.board.resets(), (std::vector<std::string>{"port opened", "DTR raised"}));
+    EXPECT_TRUE(lines.contains("STK: GetSync attempt 1"));
+    EXPECT_FALSE(lines.contains("STK: GetSync attempt 2"));
+    EXPECT_FALSE(run.out.contains("STK sync error"));
     EXPECT_FALSE(run.out.contains("[SYS]"));
     // Standard output is no terminal here: no progress line, no carriage return.
     EXPECT_FALSE(run.out.contains('\r'));
@@ -118,9 +132,10 @@ TEST(CommandLineOnBoard, ARefusedImageExitsOneAndLeavesTheBoardAsItWas) {
     const QString hex = b.work.filePath("into_boot.hex");
     std::ofstream(hex.toStdString()) << text;
 
-    const ProgramRun run = RunProgram({"--flash", hex, "--port", b.Pty()}, b.work.path());
+    const ProgramRun run = RunOnBoard({"--flash", hex, "--port", b.Pty()}, b.work.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.out.contains("Flash: DTR reset...")) << "the board was reset";
+    EXPECT_EQ(b.board.resets(), std::vector<std::string>{"port opened"});
     EXPECT_FALSE(run.err.isEmpty());
     ExpectErrorsAmongTheLines(run);
     EXPECT_TRUE(b.Flash() == before);
@@ -133,13 +148,13 @@ TEST(CommandLineOnBoard, ReadGivesABackupThatLoadsAndUploadsBackToTheSameImage) 
     const QByteArray settings = b.WriteSettings();
 
     // The program's own files are never the one it writes.
-    const ProgramRun own = RunProgram({"--read", "velko.tpx", "--port", "COM9"}, b.work.path());
+    const ProgramRun own = RunOnBoard({"--read", "velko.tpx", "--port", "COM9"}, b.work.path());
     EXPECT_EQ(own.status, 1);
     EXPECT_TRUE(own.err.contains("ERROR: Could not write velko.tpx")) << own.err.toStdString();
     EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
 
     const ProgramRun run =
-        RunProgram({"--read", "backup.hex", "--port", b.Pty(), "--baud", "115200"}, b.work.path());
+        RunOnBoard({"--read", "backup.hex", "--port", b.Pty(), "--baud", "115200"}, b.work.path());
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     // The whole flash is read; the file stops below the bootloader.
@@ -169,7 +184,7 @@ TEST(CommandLineOnBoard, ReadGivesABackupThatLoadsAndUploadsBackToTheSameImage) 
     BoardAndFolder other;
     ASSERT_TRUE(other.Start(VELKO_DEMO_HEX, error)) << error;
     const ProgramRun back =
-        RunProgram({"--flash", b.work.filePath("backup.hex"), "--port", other.Pty(), "--verify"},
+        RunOnBoard({"--flash", b.work.filePath("backup.hex"), "--port", other.Pty(), "--verify"},
                    other.work.path());
     EXPECT_EQ(back.status, 0) << back.out.toStdString() << back.err.toStdString();
     EXPECT_TRUE(Prefix(other.Flash(), 30720) == loaded.image);
@@ -192,6 +207,7 @@ std::string RunOnTerminal(const std::vector<std::string>& args, const QString& f
         if (out < 0 || null < 0 || chdir(folder.toLocal8Bit().constData()) != 0) _exit(127);
         dup2(out, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        setenv("LD_PRELOAD", VELKO_CABLE_PRELOAD, 1);
         std::vector<char*> argv{const_cast<char*>(VELKO_EXE)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

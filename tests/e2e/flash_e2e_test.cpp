@@ -49,6 +49,22 @@ QString OkResult(const QStringList& m, int64_t bytes) {
     return m.value(m.size() - 2);
 }
 
+using Resets = std::vector<std::string>;
+
+// The resets after the first 'before' of 'all'.
+Resets Since(const Resets& all, size_t before) {
+    return {all.begin() + long(std::min(before, all.size())), all.end()};
+}
+
+// The reset pulse restarts the board into its bootloader, which answers the
+// very first sync request: no failed attempt, no error beep.
+void ExpectSyncAtTheFirstRequest(const QStringList& m, const FakeTone& tone) {
+    EXPECT_TRUE(m.filter("STK sync error").isEmpty()) << m.join('\n').toStdString();
+    EXPECT_TRUE(m.contains("STK: GetSync attempt 1"));
+    EXPECT_FALSE(m.contains("STK: GetSync attempt 2"));
+    EXPECT_EQ(tone.count(100), 0);
+}
+
 std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
     return {bytes.begin(), bytes.begin() + std::min(n, bytes.size())};
 }
@@ -73,6 +89,7 @@ public:
     bool open(const std::string& device, int64_t baud) override { return real_.open(device, baud); }
     bool is_open() const override { return real_.is_open(); }
     void close() override { real_.close(); }
+    bool set_baud(int64_t baud) override { return real_.set_baud(baud); }
     int bytes_waiting() override { return real_.bytes_waiting(); }
     int read(std::span<uint8_t> into) override { return real_.read(into); }
     int write(std::span<const uint8_t> bytes) override {
@@ -102,6 +119,7 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     ASSERT_EQ(image.size(), 30720u);
 
     const qsizetype before = v.app.s.RxText.size();
+    const size_t resets = v.BoardResets().size();
     DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Flash: 30720 bytes, 240 pages (PageSize=128)"));
@@ -110,10 +128,10 @@ TEST(FlashOnBoard, FullImageLandsInFlashAndTheNewSketchAnswersAtTheTerminalRate)
     EXPECT_EQ(m.value(sig + 2), "STK: ATmega328P, 32768 bytes flash, 128-byte pages");
     EXPECT_TRUE(m.contains("Flash: Page 232 / 240"));
     EXPECT_EQ(OkResult(m, 30720), "=== Flash: ALL 240 PAGES OK ===") << m.join('\n').toStdString();
-    // The running sketch takes the first sync request as its reset; that one
-    // attempt may fail, nothing else.
-    EXPECT_EQ(v.tone.count(100), m.filter("STK sync error: ").size());
-    EXPECT_LE(v.tone.count(100), 1);
+    ExpectSyncAtTheFirstRequest(m, v.tone);
+    // DTR stood raised since the port opened: of the pulse's two rises only
+    // the second is one, and it is the only reset.
+    EXPECT_EQ(Since(v.BoardResets(), resets), Resets{"DTR raised"});
     EXPECT_TRUE(v.TimersRunning());
     EXPECT_EQ(v.app.s.open_port, kBoardCom);
 
@@ -180,10 +198,14 @@ TEST(FlashOnBoard, BootloaderAtItsOwnRateSwitchesThereAndBack) {
     ASSERT_FALSE(image.empty());
 
     const qsizetype before = v.app.s.RxText.size();
+    const size_t resets = v.BoardResets().size();
     DispatchControlEvent(v.window, kFlashButton);
     const QStringList m = v.Messages();
     EXPECT_TRUE(m.contains("Baud switched to 57600"));
     EXPECT_TRUE(m.contains("Flash: Back to terminal baud 115200"));
+    ExpectSyncAtTheFirstRequest(m, v.tone);
+    // The switches leave the port open: the pulse is the only reset.
+    EXPECT_EQ(Since(v.BoardResets(), resets), Resets{"DTR raised"});
     EXPECT_EQ(OkResult(m, int64_t(image.size())),
               "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
         << m.join('\n').toStdString();
@@ -301,7 +323,7 @@ TEST(FlashOnBoard, VerifyReadsAGoodUploadBackFromTheBoard) {
     EXPECT_EQ(OkResult(m, int64_t(image.size())),
               "=== Flash: ALL " + QString::number(image.size() / 128) + " PAGES OK ===")
         << m.join('\n').toStdString();
-    EXPECT_LE(v.tone.count(100), 1);  // at most the sync that reset the sketch
+    ExpectSyncAtTheFirstRequest(m, v.tone);
     EXPECT_TRUE(Prefix(v.Flash(), image.size()) == image);
     EXPECT_TRUE(v.WaitForReceived("Velko blink2 v2.0 ready", kGreetingMs, before));
 }
@@ -500,9 +522,8 @@ TEST(FlashOnBoard, ABoardUnpluggedMidwayEndsTheUploadAtOnceWithTheLostPort) {
                               QString::number(kUnplugAt - 1) + " of 240 pages!",
                           "=== Flash: FAILED ==="});
     EXPECT_EQ(m.value(m.size() - 1), "=== Flash: FAILED ===");
-    // Only the sketch's reset may have cost a sync attempt; nothing waited on the gone board.
-    EXPECT_TRUE(m.mid(m.indexOf("Flash: Page 0 / 240")).filter("STK sync error").isEmpty())
-        << m.join('\n').toStdString();
+    // Nothing waited on the gone board.
+    EXPECT_TRUE(m.filter("STK sync error").isEmpty()) << m.join('\n').toStdString();
     EXPECT_TRUE(m.filter("No sync").isEmpty());
     EXPECT_FALSE(m.contains("STK: LeaveProgMode..."));
     EXPECT_EQ(v.app.s.open_port, 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "flash_rig.h"
 
 namespace velko {
@@ -284,7 +286,10 @@ TEST(FlashFallback, AFailedSwitchToTheFallbackRateEndsWithThePortClosed) {
     int syncs = 0;
     r.port.on_write = [&syncs, inner](FakeSerialPort& p, std::span<const uint8_t> b) {
         inner(p, b);
-        if (b.size() == 1 && b[0] == stk::kGetSync && ++syncs == 6) p.fail_opens = 5;
+        if (b.size() == 1 && b[0] == stk::kGetSync && ++syncs == 6) {
+            p.fail_set_baud = EINVAL;
+            p.fail_opens = 5;
+        }
     };
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::baud_switch_failed);
     const QStringList m = r.Messages();

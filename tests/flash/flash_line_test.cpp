@@ -103,7 +103,9 @@ TEST(FlashLostPort, GoneWhileLeavingProgrammingModeKeepsTheResult) {
         EXPECT_EQ(RunFlashProcedure(r.app).exit, c.exit);
         ExpectSaidInOrder(r.Messages(), c.said);
         EXPECT_TRUE(r.MessagesStartingWith("Flash: Back to terminal baud").isEmpty());
-        EXPECT_EQ(r.port.opens.size(), opens + 1);  // the switch to 57600 only
+        EXPECT_EQ(r.port.opens.size(), opens);
+        ASSERT_EQ(r.port.baud_changes.size(), 1u);  // the switch to 57600 only
+        EXPECT_EQ(r.port.baud_changes[0].baud, 57600);
         EXPECT_EQ(r.app.s.open_port, 0);
         EXPECT_FALSE(r.ShowsOpen());
         EXPECT_TRUE(r.TimersRunning());

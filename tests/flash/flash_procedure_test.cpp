@@ -2,8 +2,9 @@
 #include "flash/flash_procedure.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "flash_rig.h"
 
@@ -68,6 +69,7 @@ TEST(FlashExits, EachWayOutHasItsMessageBeepsAndCleanUp) {
         {"baud switch failed (switch and procedure beep)",
          [switched](FlashRig& r) {
              switched(r);
+             r.port.fail_set_baud = EINVAL;
              r.port.fail_opens = 5;
          },
          FlashExit::baud_switch_failed, "ERROR: Baud switch failed!", 2, false, false, false,
@@ -247,8 +249,13 @@ TEST(FlashUpload, SwitchesToTheBootloaderRateAndBack) {
     };
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
     EXPECT_EQ(baud_at_sync, 57600);
-    ASSERT_EQ(r.port.opens.size(), opens + 2);
-    EXPECT_EQ(r.port.opens.back().baud, 115200);
+    // The open port changes its rate twice and is never closed.
+    ASSERT_EQ(r.port.baud_changes.size(), 2u);
+    EXPECT_EQ(r.port.baud_changes[0].baud, 57600);
+    EXPECT_EQ(r.port.baud_changes[1].baud, 115200);
+    EXPECT_EQ(r.port.baud, 115200);
+    EXPECT_EQ(r.port.opens.size(), opens);
+    EXPECT_EQ(r.port.closes, 0);
     const QStringList m = r.Messages();
     const auto at = [&](const QString& s) { return m.indexOf(s); };
     EXPECT_LT(at("Flash: Switching to BL baud 57600"), at("Baud switched to 57600"));
@@ -274,6 +281,7 @@ TEST(FlashUpload, EqualRatesWriteNeitherSwitchMessage) {
     const size_t opens = r.port.opens.size();
     RunFlashProcedure(r.app);
     EXPECT_EQ(r.port.opens.size(), opens);
+    EXPECT_TRUE(r.port.baud_changes.empty());
     EXPECT_TRUE(r.MessagesStartingWith("Flash: Switching").isEmpty());
     EXPECT_TRUE(r.MessagesStartingWith("Flash: Back").isEmpty());
     EXPECT_TRUE(r.MessagesStartingWith("Baud switched").isEmpty());
@@ -286,8 +294,10 @@ TEST(FlashUpload, FailedReturnToTheTerminalRateStillGivesTheResultAndAClosedPort
     auto inner = r.port.on_write;
     r.port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t> b) {
         inner(p, b);
-        if (!r.board.commands.empty() && r.board.commands.back()[0] == stk::kLeaveProgMode)
+        if (!r.board.commands.empty() && r.board.commands.back()[0] == stk::kLeaveProgMode) {
+            p.fail_set_baud = EINVAL;
             p.fail_opens = 5;
+        }
     };
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
     const QStringList m = r.Messages();

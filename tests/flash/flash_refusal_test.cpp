@@ -109,6 +109,7 @@ TEST(FlashRefusals, ImagesThatWouldBeWrittenWrongNeverReachAPage) {
             EXPECT_TRUE(r.board.writes.empty());
             EXPECT_TRUE(r.port.dtr.empty());
             EXPECT_EQ(r.port.opens.size(), opens);
+            EXPECT_TRUE(r.port.baud_changes.empty());
             EXPECT_EQ(r.Messages().last(), c.exit == FlashExit::parse_failed
                                                ? QStringLiteral("ERROR: HEX parse failed!")
                                                : c.message);

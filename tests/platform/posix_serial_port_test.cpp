@@ -188,6 +188,38 @@ TEST_F(PosixSerialPortTest, SetsEveryRateExactly) {
     }
 }
 
+// In place: the same line at the new rate, what waited at the old rate still
+// there, the line still held; a rate the port cannot take leaves the old one.
+TEST_F(PosixSerialPortTest, SetBaudMovesTheOpenLineToTheNewRate) {
+    PosixSerialPort port;
+    EXPECT_FALSE(port.set_baud(9600));
+    EXPECT_EQ(port.last_error(), EBADF);
+    ASSERT_TRUE(port.open(pty.slave(), 115200)) << port.last_error();
+    ASSERT_TRUE(pty.send({'o', 'l', 'd'}));
+    ASSERT_TRUE(port.wait_readable(kWaitMs));
+
+    for (int64_t rate : {300, 250000, 2000000}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(port.set_baud(rate)) << port.last_error();
+        const termios2 t = pty.settings();
+        EXPECT_EQ(t.c_cflag & CBAUD, tcflag_t(BOTHER));
+        EXPECT_EQ(int64_t(t.c_ospeed), rate);
+        EXPECT_EQ(int64_t(t.c_ispeed), rate);
+        EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(t.c_lflag & ICANON, 0u);
+    }
+    for (int64_t bad : {int64_t{0}, int64_t{-9600}, int64_t{1} << 40}) {
+        EXPECT_FALSE(port.set_baud(bad)) << bad;
+        EXPECT_EQ(port.last_error(), EINVAL);
+        EXPECT_EQ(int64_t(pty.settings().c_ospeed), 2000000);
+    }
+    EXPECT_TRUE(port.is_open());
+    EXPECT_TRUE(MarkedExclusive(pty.slave()));
+    EXPECT_EQ(ReadFromPort(port, 3), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    ASSERT_EQ(port.write(std::vector<uint8_t>{'n', 'e', 'w'}), 3);
+    EXPECT_EQ(pty.receive(3), (std::vector<uint8_t>{'n', 'e', 'w'}));
+}
+
 TEST_F(PosixSerialPortTest, HeldPortRefusesASecondOpenUntilClosed) {
     PosixSerialPort first;
     PosixSerialPort second;

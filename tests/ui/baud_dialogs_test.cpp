@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QFile>
 #include <QTest>
 
@@ -149,6 +151,7 @@ TEST(TerminalBaudDialog, TypedRatesActOnEnterOnlyWhenInRange) {
                 << c.typed;
         } else {
             EXPECT_EQ(t.port.opens.size(), opens) << c.typed;
+            EXPECT_TRUE(t.port.baud_changes.empty()) << c.typed;
             EXPECT_EQ(t.app.s.termbaud, 19200) << c.typed;
             EXPECT_EQ(t.app.s.TerminalText, "") << c.typed;
         }
@@ -192,6 +195,7 @@ TEST(TerminalBaudDialog, WithoutPortOnlyTheRateChanges) {
 TEST(TerminalBaudDialog, FailedSwitchKeepsTheNewRateAndShowsThePortClosed) {
     WindowApp t;
     t.OpenPort(1);
+    t.port.fail_set_baud = EINVAL;
     t.port.fail_opens = 5;
     const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         w->rates[2]->click();

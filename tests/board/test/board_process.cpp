@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -59,18 +60,23 @@ bool BoardProcess::start(const std::vector<std::string>& args, std::string& erro
 }
 
 bool BoardProcess::read_report_line(std::string& line, int timeout_ms) {
+    static const std::string kReset = "reset: ";
     const int64_t end = NowMs() + timeout_ms;
     for (;;) {
         size_t nl = pending_.find('\n');
         if (nl != std::string::npos) {
             line = pending_.substr(0, nl);
             pending_.erase(0, nl + 1);
-            return true;
+            if (line.rfind(kReset, 0) != 0) return true;
+            resets_.push_back(line.substr(kReset.size()));
+            continue;
         }
-        const int64_t left = end - NowMs();
-        if (left <= 0) return false;
+        const int64_t left = std::max<int64_t>(0, end - NowMs());
         pollfd p{report_fd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+            if (left == 0) return false;
+            continue;
+        }
         char buf[256];
         ssize_t n = ::read(report_fd_, buf, sizeof buf);
         if (n <= 0) return false;
@@ -162,6 +168,15 @@ bool BoardProcess::dump(int timeout_ms) {
     while (read_report_line(line, timeout_ms))
         if (line.rfind("flash dumped to ", 0) == 0) return true;
     return false;
+}
+
+std::vector<std::string> BoardProcess::resets() {
+    std::string line;
+    // Everything reported by now; any other line would be a dump's, which
+    // nobody waits for here.
+    while (report_fd_ >= 0 && read_report_line(line, 0)) {
+    }
+    return resets_;
 }
 
 int BoardProcess::stop() {

@@ -38,6 +38,10 @@ public:
 
     // Asks for a flash dump (SIGUSR1) and waits for the board to report it.
     bool dump(int timeout_ms);
+    // What made the board reset from outside so far, oldest first ("port
+    // opened", "DTR raised", ...), as reported by a board started with
+    // --report-resets.
+    std::vector<std::string> resets();
     // Stops the board (SIGTERM) and returns its exit status, -1 if it had to be killed.
     int stop();
 
@@ -48,6 +52,7 @@ private:
     int report_fd_ = -1;
     std::string pty_;
     std::string pending_;
+    std::vector<std::string> resets_;
 };
 
 // Milliseconds on the monotonic clock.

@@ -29,6 +29,10 @@ protected:
     PtyLink link;
 };
 
+TEST_F(PtyLinkTest, NumberIsTheSlavesName) {
+    EXPECT_EQ(link.slave_path(), "/dev/pts/" + std::to_string(link.number()));
+}
+
 TEST_F(PtyLinkTest, SeesTheHostOpenAndCloseItsSide) {
     EXPECT_EQ(link.poll_slave(), Change::kNone);
     EXPECT_FALSE(link.slave_open()) << "the board never holds the slave itself";

@@ -86,12 +86,14 @@ TEST_F(BoardSmoke, BootloaderAnswersSyncRightAfterOpen) {
     EXPECT_EQ(Exchange(kGetSync, 2, 2000), kInsyncOk);
 }
 
+// A host without the cable has no DTR to pulse: its sync request stands in
+// for the pulse.
 TEST_F(BoardSmoke, SyncRequestWhileTheSketchRunsResetsTheBoard) {
     Start();
     Open();
     const std::string greeting = "Type help for the commands.\r\n";
     ASSERT_NE(BoardProcess::read_until(fd_, greeting, 5000).find(greeting), std::string::npos);
-    // The first request only resets (a pty has no DTR); the bootloader takes the next.
+    // The first request only resets; the bootloader takes the next.
     EXPECT_TRUE(Exchange(kGetSync, 2, 300).empty());
     EXPECT_EQ(Exchange(kGetSync, 2, 2000), kInsyncOk);
 }
