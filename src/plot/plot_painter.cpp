@@ -23,19 +23,22 @@ constexpr int kYTickPixels = 36;  // about one label per this many pixels
 constexpr int kXTickPixels = 90;
 constexpr int kMarkerPixels = 8;  // mark each sample once they lie this far apart
 
-// Pixel rows of one Y range inside the plot area.
+// Pixel rows of one Y range inside the plot area. Computed on halves, so
+// the distance from the top stays within a double for any two values; one
+// far outside the range comes out as infinity at worst, never as NaN.
 struct YMap {
-    YMap(double lo, double hi, QRect area)
-        : scale((area.height() - 1) / (hi - lo)),
-          offset(area.top() + hi * scale),
+    YMap(const YRange& r, QRect area)
+        : half_hi(r.hi / 2),
+          scale((area.height() - 1) / (r.hi / 2 - r.lo / 2)),
+          top(area.top()),
           low(area.top() - 1e4),
           high(area.bottom() + 1e4) {}
     int operator()(double v) const {
-        const double y = offset - v * scale;
+        const double y = top + (half_hi - v / 2) * scale;
         // Far outside values stay far outside, and within what an int holds.
         return int(std::floor((y < low ? low : y > high ? high : y) + 0.5));
     }
-    double scale, offset, low, high;
+    double half_hi, scale, top, low, high;
 };
 
 MinMax SeenInView(const SampleStore& st, const PlotWindow& w, uint32_t hidden) {
@@ -146,7 +149,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
     L.y = job.view.fixed ? FixedYRange(job.view.fixed_min, job.view.fixed_max)
                          : AutoYRange(SeenInView(st, L.window, job.hidden));
     const YRange& yr = L.y;
-    const double ystep = NiceStep(yr.hi - yr.lo, std::max(1, (bottom - top) / kYTickPixels));
+    const double ystep = NiceStep(YSpan(yr), std::max(1, (bottom - top) / kYTickPixels));
     const std::vector<double> yticks = Ticks(yr.lo, yr.hi, ystep);
     int label_width = 0;
     for (const double t : yticks)
@@ -157,7 +160,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
         p.restore();
         return L;
     }
-    const YMap y(yr.lo, yr.hi, L.plot);
+    const YMap y(yr, L.plot);
     PaintGrid(p, fm, L, y, yticks, ystep);
 
     p.setClipRect(L.plot);

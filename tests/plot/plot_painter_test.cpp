@@ -228,6 +228,41 @@ TEST(PlotPainter, CursorLineShowsTheSampleUnderThePointer) {
     EXPECT_GE(bottom, L.plot.bottom() - 1);
 }
 
+// Pixels brighter than the grid within 'r': text, frame or traces.
+int LitPixels(const QImage& img, QRect r) {
+    int n = 0;
+    r &= img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) > 0x40) ++n;
+    return n;
+}
+
+TEST(PlotPainter, ValuesNearTheEndsOfADoubleStillDrawEverySeriesAndItsLabels) {
+    const char* const streams[] = {
+        "1\n2\n1.7e308\n3\n",                    // one value near the top among small ones
+        "a:-1e308 b:1e308\na:-1e308 b:1e308\n",  // both ends at once
+        "-1.7976931348623157e308\n5\n",          // the lowest double
+        "1.7976931348623157e308\n",              // the highest, alone
+        "5e-324\n0\n5e-324\n",                   // the smallest step a double has
+    };
+    for (const char* stream : streams) {
+        SCOPED_TRACE(stream);
+        PlotModel m;
+        m.Feed(QString::fromLatin1(stream));
+        PlotLayout L;
+        const QImage img = RenderPlot(Job(m), kSize, &L);
+        EXPECT_TRUE(std::isfinite(L.y.lo) && std::isfinite(L.y.hi) && L.y.lo < L.y.hi)
+            << L.y.lo << ".." << L.y.hi;
+        for (int s = 0; s < m.series_count(); ++s)
+            EXPECT_GT(CountColour(img, L.plot, SeriesColour(s)), 0) << "series " << s;
+        // The Y labels, left of the plot area.
+        EXPECT_GT(
+            LitPixels(img, QRect(0, L.plot.top() - 6, L.plot.left() - 2, L.plot.height() + 12)),
+            20);
+    }
+}
+
 TEST(PlotPainter, NoDataStillDrawsAxesWithoutFailing) {
     PlotModel m;
     for (const QSize size : {kSize, QSize(1, 1), QSize(30, 20), QSize(2000, 60)}) {
