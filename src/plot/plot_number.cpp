@@ -42,6 +42,40 @@ std::optional<double> ParsePlotNumber(std::string_view text) {
     return value;
 }
 
+int FixedDecimals(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p < end && *p == '-') ++p;
+    const char* const int_start = p;
+    while (p < end && unsigned(*p - '0') < 10) ++p;
+    const size_t int_digits = size_t(p - int_start);
+    if (int_digits == 0 || (int_digits > 1 && *int_start == '0')) return -1;
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const frac_start = ++p;
+        while (p < end && unsigned(*p - '0') < 10) ++p;
+        decimals = int(p - frac_start);
+        if (decimals == 0 || decimals > kMaxFixedDecimals) return -1;
+    }
+    if (p != end) return -1;
+    // The digits from the first that is not 0 to the end, the dot left out.
+    int significant = 0;
+    bool started = false;
+    for (const char* q = int_start; q < end; ++q) {
+        if (*q == '.') continue;
+        started = started || *q != '0';
+        if (started) ++significant;
+    }
+    return significant <= 15 ? decimals : -1;
+}
+
+void AppendFixed(double value, int decimals, std::string& out) {
+    // The longest: a sign, 309 integer digits, a dot and the decimals.
+    char buf[320 + kMaxFixedDecimals];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    out.append(buf, r.ptr);
+}
+
 void AppendPlotNumber(double value, std::string& out) {
     char buf[32];  // the longest shortest form of a double is 24 characters
     const auto r = std::to_chars(buf, buf + sizeof buf, value);

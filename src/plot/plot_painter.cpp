@@ -124,6 +124,19 @@ void PaintColumns(QPainter& p, const SampleStore& st, int s, const PlotLayout& L
     p.drawLines(lines.data(), int(out - lines.data()));
 }
 
+// A fixed range named in the plot's top left corner, next to the Y labels:
+// a series beyond it is not drawn, and should not look as if it sent nothing.
+void PaintFixedRange(QPainter& p, const QFontMetrics& fm, const QRect& area,
+                     const PlotViewState& v) {
+    const QString text = QStringLiteral("Y fixed ") + PlotValueText(v.fixed_min) +
+                         QStringLiteral(" .. ") + PlotValueText(v.fixed_max);
+    const QRect box(area.left() + 4, area.top() + 4, fm.horizontalAdvance(text) + 8,
+                    fm.height() + 2);
+    p.fillRect(box, kBoxBack);
+    p.setPen(kLabel);
+    p.drawText(box.left() + 4, box.top() + 1 + fm.ascent(), text);
+}
+
 }  // namespace
 
 QString PlotValueText(double v) {
@@ -180,6 +193,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
         p.setPen(kLabel);
         p.drawText(L.plot, Qt::AlignCenter, QStringLiteral("No numbers received yet"));
     }
+    if (job.view.fixed) PaintFixedRange(p, fm, L.plot, job.view);
     PaintCursor(p, L, job);
     if (job.view.paused) {
         QFont bold = job.font;

@@ -65,7 +65,8 @@ TEST(PlotAxis, ExtremeValuesGiveAFiniteAxisThatHoldsThem) {
             EXPECT_LE(ticks.size(),
                       21u);  // at most twice the ten asked for, where hi - lo overflows
             for (const double t : ticks) {
-                EXPECT_TRUE(std::isfinite(t) && t >= r.lo - step * 1e-9 && t <= r.hi + step * 1e-9) << t;
+                EXPECT_TRUE(std::isfinite(t) && t >= r.lo - step * 1e-9 && t <= r.hi + step * 1e-9)
+                    << t;
                 const QByteArray label = TickLabel(t, step).toLatin1();
                 EXPECT_TRUE(ParsePlotNumber(label.toStdString())) << label.constData();
             }
