@@ -2,6 +2,7 @@
 #include "plot/plot_number.h"
 
 #include <charconv>
+#include <cstddef>
 #include <system_error>
 
 namespace velko {
@@ -46,27 +47,24 @@ int FixedDecimals(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     if (p < end && *p == '-') ++p;
+    // The digits from the first that is not 0 on, in one pass.
+    int significant = 0;
+    auto digits = [&p, end, &significant] {
+        for (; p < end && unsigned(*p - '0') < 10; ++p)
+            if (significant > 0 || *p != '0') ++significant;
+    };
     const char* const int_start = p;
-    while (p < end && unsigned(*p - '0') < 10) ++p;
-    const size_t int_digits = size_t(p - int_start);
+    digits();
+    const ptrdiff_t int_digits = p - int_start;
     if (int_digits == 0 || (int_digits > 1 && *int_start == '0')) return -1;
     int decimals = 0;
     if (p < end && *p == '.') {
         const char* const frac_start = ++p;
-        while (p < end && unsigned(*p - '0') < 10) ++p;
+        digits();
         decimals = int(p - frac_start);
         if (decimals == 0 || decimals > kMaxFixedDecimals) return -1;
     }
-    if (p != end) return -1;
-    // The digits from the first that is not 0 to the end, the dot left out.
-    int significant = 0;
-    bool started = false;
-    for (const char* q = int_start; q < end; ++q) {
-        if (*q == '.') continue;
-        started = started || *q != '0';
-        if (started) ++significant;
-    }
-    return significant <= 15 ? decimals : -1;
+    return p == end && significant <= 15 ? decimals : -1;
 }
 
 void AppendFixed(double value, int decimals, std::string& out) {

@@ -28,16 +28,16 @@ void ValueTexts::Append(std::span<const std::string_view> texts) {
             const int decimals = FixedDecimals(text);
             form = decimals >= 0 ? uint8_t(decimals) : kWhole;
         }
-        if (slot < int64_t(c.forms.size())) {
+        const int64_t size = int64_t(c.forms.size());
+        if (slot < size) {
             c.forms[size_t(slot)] = form;
         } else {
-            // Grown as the samples' ring grows; a series that started late is
-            // filled up to here.
+            // Grown as the samples' ring grows, one after the other; a series
+            // that started late is filled up to here first.
             if (int64_t(c.forms.capacity()) <= slot)
-                c.forms.reserve(size_t(
-                    std::min(capacity_, std::max<int64_t>(slot + 1, 2 * int64_t(c.forms.size())))));
-            c.forms.resize(size_t(slot + 1), 0);
-            c.forms[size_t(slot)] = form;
+                c.forms.reserve(size_t(std::min(capacity_, std::max<int64_t>(slot + 1, 2 * size))));
+            if (slot > size) c.forms.resize(size_t(slot), 0);
+            c.forms.push_back(form);
         }
         if (form == kWhole) {
             c.samples.push_back(i);
