@@ -8,7 +8,7 @@
 // program's window: the receive path with the plot closed and open, and a
 // tick received and painted with the plot open (goals: parsing below 10 % of
 // the receive path, the tick below 5 ms, ratio 1M/1K below 1.5), and what
-// opening the plot on a full RxText costs.
+// opening the plot after a long run costs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -67,7 +67,7 @@ private:
 
 void Fill(PlotModel& m, Lines& lines, int64_t n) {
     for (int64_t done = 0; done < n; done += 10000)
-        m.Feed(QString::fromLatin1(lines.Next(int(std::min<int64_t>(10000, n - done)))));
+        m.Feed(lines.Next(int(std::min<int64_t>(10000, n - done))));
 }
 
 // Microseconds a tick costs on average over a round of kTicks ticks, in the
@@ -181,14 +181,18 @@ void BM_PlotTickInTheWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotTickInTheWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Ctrl+P with RxText full (8,388,608 characters of such lines, as a long run
-// or the buffer file leaves it): parsed and painted before the user sees it.
-void BM_PlotOpenOnAFullRxText(benchmark::State& state) {
+// Ctrl+P after a long run (8,388,608 bytes of such lines received since the
+// port was opened, the most the plot starts from): parsed and painted before
+// the user sees it.
+void BM_PlotOpenAfterALongRun(benchmark::State& state) {
     Lines lines;
     ReceivingWindow w(lines);
-    QString& rx = w.t.app.s.RxText;
-    while (rx.size() < 8388608) rx += QString::fromLatin1(lines.Next(10000));
-    rx.truncate(8388608);
+    std::string received;
+    while (received.size() < 8388608) received += lines.Next(10000);
+    received.resize(8388608);
+    for (size_t at = 0; at < received.size(); at += 4096)  // as the ticks bring it
+        w.t.app.rx_since_open.Append(QByteArrayView(received).sliced(
+            qsizetype(at), qsizetype(std::min<size_t>(4096, received.size() - at))));
     double best_ms = 1e300;
     int64_t samples = 0;
     for (auto _ : state) {
@@ -202,11 +206,11 @@ void BM_PlotOpenOnAFullRxText(benchmark::State& state) {
     }
     state.counters["open_ms"] = best_ms;
     std::printf(
-        "Ctrl+P on a full RxText (8,388,608 characters, %lld samples of 8 series): "
+        "Ctrl+P after 8,388,608 bytes received (%lld samples of 8 series): "
         "%.0f ms until the plot is painted\n",
         static_cast<long long>(samples), best_ms);
 }
-BENCHMARK(BM_PlotOpenOnAFullRxText)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotOpenAfterALongRun)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The parse of a tick's lines next to what the receive path costs for the same
 // bytes: PollReceive into the terminal view, painted, as the 50 ms timer runs it.
@@ -214,12 +218,10 @@ void BM_PlotParseAgainstReceive(benchmark::State& state) {
     Lines lines;
     std::vector<std::string> ticks;
     for (int i = 0; i < kRounds * kTicks; ++i) ticks.push_back(lines.Next(kLinesPerTick));
-    std::vector<QString> texts;
-    for (const std::string& t : ticks) texts.push_back(QString::fromStdString(t));
     double parse_us = 0, receive_us = 0;
     for (auto _ : state) {
         PlotModel m;
-        parse_us = BestTickUs([&](int i) { m.Feed(texts[size_t(i)]); });
+        parse_us = BestTickUs([&](int i) { m.Feed(ticks[size_t(i)]); });
         StartedWindow t;
         t.app.timers.stop();  // the benchmark drives the ticks
         t.OpenPort();
@@ -268,9 +270,8 @@ TickCost Measure(int64_t history, bool whole) {
     PlotModel m(history);
     Lines lines;
     Fill(m, lines, history);
-    std::vector<QString> ticks;
-    for (int i = 0; i < kRounds * kTicks; ++i)
-        ticks.push_back(QString::fromLatin1(lines.Next(kLinesPerTick)));
+    std::vector<std::string> ticks;
+    for (int i = 0; i < kRounds * kTicks; ++i) ticks.push_back(lines.Next(kLinesPerTick));
     QImage img(kPicture, QImage::Format_RGB32);
     PlotPaintJob job;
     job.model = &m;

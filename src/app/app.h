@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/line_stamps.h"
+#include "app/received_since_open.h"
 #include "app/text_runs.h"
 #include "app/timers.h"
 #include "app/view.h"
@@ -79,8 +80,11 @@ struct App {
     // The buffer file's appends keep failing; reported when they began to.
     bool buffer_append_failing = false;
     // What the open plot holds; made when it opens and dropped when it closes,
-    // so a closed plot costs neither memory nor time.
+    // so a closed plot costs no parsing and none of its memory.
     std::shared_ptr<PlotModel> plot;
+    // What the plot starts from when it opens: the bytes received since the
+    // port was last opened or the plot cleared.
+    ReceivedSinceOpen rx_since_open;
 };
 
 }  // namespace velko

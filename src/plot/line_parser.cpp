@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/line_parser.h"
 
-#include <QByteArray>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -14,11 +12,6 @@
 namespace velko {
 
 namespace {
-
-// A line longer than this (CRs included) is no line a sketch prints to be
-// plotted; it is dropped whole rather than let an endless stream without LF
-// grow memory.
-constexpr size_t kMaxLineChars = 4096;
 
 enum CharKind : uint8_t { kOther, kSeparator, kMark };
 
@@ -48,20 +41,19 @@ void AppendWithoutCr(std::string_view text, std::string& out) {
 
 }  // namespace
 
-PlotLineParser::Fed PlotLineParser::Feed(QStringView text, const Sink& sink) {
+PlotLineParser::Fed PlotLineParser::Feed(std::string_view all, const Sink& sink) {
     Fed fed;
-    // Display form is Latin-1 (anything wider turns into '?', which is no
-    // part of a number), so the lines are read as bytes.
-    const QByteArray bytes = text.toLatin1();
-    const std::string_view all(bytes.constData(), size_t(bytes.size()));
     size_t at = 0;
     while (at < all.size()) {
         const size_t lf = all.find('\n', at);
         const bool ends = lf != std::string_view::npos;
         const std::string_view piece = all.substr(at, (ends ? lf : all.size()) - at);
         at = ends ? lf + 1 : all.size();
-        line_chars_ += piece.size();
-        if (line_chars_ > kMaxLineChars) overlong_ = true;
+        line_bytes_ += piece.size();
+        if (line_bytes_ > kPlotMaxLineBytes && !overlong_) {
+            overlong_ = true;
+            ++overlong_lines_;
+        }
         if (overlong_) {
             line_.clear();
         } else if (ends && line_.empty() && piece.find('\r') == std::string_view::npos) {
@@ -72,7 +64,7 @@ PlotLineParser::Fed PlotLineParser::Feed(QStringView text, const Sink& sink) {
         }
         if (ends) {
             line_.clear();
-            line_chars_ = 0;
+            line_bytes_ = 0;
             overlong_ = false;
         }
     }
@@ -81,15 +73,16 @@ PlotLineParser::Fed PlotLineParser::Feed(QStringView text, const Sink& sink) {
 
 void PlotLineParser::Clear() {
     line_.clear();
-    line_chars_ = 0;
+    line_bytes_ = 0;
     overlong_ = false;
+    overlong_lines_ = 0;
     overflow_reported_ = false;
     keys_.clear();
     names_.clear();
     hint_ = 0;
 }
 
-void PlotLineParser::Assign(std::string_view name, double value, Fed& fed) {
+void PlotLineParser::Assign(std::string_view name, double value, std::string_view text, Fed& fed) {
     size_t s = hint_;
     if (s >= keys_.size() || !Same(keys_[s], name))
         for (s = 0; s < keys_.size() && !Same(keys_[s], name);) ++s;
@@ -97,21 +90,26 @@ void PlotLineParser::Assign(std::string_view name, double value, Fed& fed) {
         if (keys_.size() >= size_t(kPlotMaxSeries)) {
             if (!overflow_reported_) {
                 overflow_reported_ = true;
-                fed.overflow = QString::fromLatin1(name.data(), qsizetype(name.size()));
+                fed.overflow = QString::fromUtf8(name.data(), qsizetype(name.size()));
             }
             return;
         }
         keys_.emplace_back(name);
-        names_.push_back(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        // Invalid UTF-8 shows as the replacement character; the key keeps the
+        // bytes, so two such names stay two series.
+        names_.push_back(QString::fromUtf8(name.data(), qsizetype(name.size())));
         values_.push_back(std::numeric_limits<double>::quiet_NaN());
+        texts_.emplace_back();
     }
     values_[s] = value;
+    texts_[s] = text;
     hint_ = s + 1;
     line_has_value_ = true;
 }
 
 void PlotLineParser::ParseLine(std::string_view line, Fed& fed, const Sink& sink) {
     values_.assign(keys_.size(), std::numeric_limits<double>::quiet_NaN());
+    texts_.assign(keys_.size(), std::string_view());
     line_has_value_ = false;
     hint_ = 0;
     int bare = 0;
@@ -129,13 +127,14 @@ void PlotLineParser::ParseLine(std::string_view line, Fed& fed, const Sink& sink
             if (k == kMark && !mark) mark = p;
         }
         if (!mark) {
-            if (const auto v = ParsePlotNumber(std::string_view(start, size_t(p - start)))) {
+            const std::string_view number(start, size_t(p - start));
+            if (const auto v = ParsePlotNumber(number)) {
                 if (!pending.empty()) {
-                    Assign(pending, *v, fed);
+                    Assign(pending, *v, number, fed);
                 } else {
                     char key[12];
                     const auto r = std::to_chars(key, key + sizeof key, ++bare);
-                    Assign(std::string_view(key, size_t(r.ptr - key)), *v, fed);
+                    Assign(std::string_view(key, size_t(r.ptr - key)), *v, number, fed);
                 }
             }
             pending = {};
@@ -148,12 +147,12 @@ void PlotLineParser::ParseLine(std::string_view line, Fed& fed, const Sink& sink
         if (value.empty()) {
             pending = name;
         } else if (const auto v = ParsePlotNumber(value)) {
-            Assign(name, *v, fed);
+            Assign(name, *v, value, fed);
         }
     }
     if (!line_has_value_) return;
     ++fed.samples;
-    sink(values_);
+    sink(values_, texts_);
 }
 
 }  // namespace velko

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "plot/plot_number.h"
-
 namespace velko {
 
 namespace {
@@ -44,7 +42,7 @@ QByteArray PlotCsv(const PlotModel& model) {
         for (int s = 0; s < store.series_count(); ++s) {
             out.push_back(',');
             const double v = store.At(s, i);
-            if (!std::isnan(v)) AppendPlotNumber(v, out);
+            if (!std::isnan(v)) model.texts().AppendText(s, i, v, out);
         }
         out += "\r\n";
     }

@@ -48,7 +48,22 @@ int PaintLegend(QPainter& p, QSize size, const PlotPaintJob& job, int64_t pictur
         p.drawText(x + kSwatch + 6, y + (row - fm.height()) / 2 + fm.ascent(), text);
         x += w + kEntryGap;
     }
-    return st.series_count() > 0 ? y + row : 4;
+    // Lines the parser dropped, counted in one note after the entries.
+    const int64_t overlong = job.model->overlong_lines();
+    if (overlong > 0) {
+        const QString note =
+            QString::number(overlong) +
+            (overlong == 1 ? QStringLiteral(" line") : QStringLiteral(" lines")) +
+            QStringLiteral(" longer than %1 bytes not plotted").arg(qulonglong(kPlotMaxLineBytes));
+        const int w = fm.horizontalAdvance(note);
+        if (x > kEdge && x + w > size.width() - kEdge) {
+            x = kEdge;
+            y += row;
+        }
+        p.setPen(kLabel);
+        p.drawText(x, y + (row - fm.height()) / 2 + fm.ascent(), note);
+    }
+    return st.series_count() > 0 || overlong > 0 ? y + row : 4;
 }
 
 void PaintCursor(QPainter& p, const PlotLayout& L, const PlotPaintJob& job) {

@@ -3,11 +3,13 @@
 
 namespace velko {
 
-QString PlotModel::Feed(QStringView text) {
-    const PlotLineParser::Fed fed = parser_.Feed(text, [this](std::span<const double> values) {
-        while (store_.series_count() < int(values.size())) store_.AddSeries();
-        store_.Append(values);
-    });
+QString PlotModel::Feed(std::string_view bytes) {
+    const PlotLineParser::Fed fed = parser_.Feed(
+        bytes, [this](std::span<const double> values, std::span<const std::string_view> texts) {
+            while (store_.series_count() < int(values.size())) store_.AddSeries();
+            store_.Append(values);
+            texts_.Append(texts);
+        });
     if (fed.overflow.isEmpty()) return {};
     return "Plot: more than " + QString::number(kPlotMaxSeries) + " series, \"" + fed.overflow +
            "\" and any further names are not plotted";
@@ -16,6 +18,7 @@ QString PlotModel::Feed(QStringView text) {
 void PlotModel::Clear() {
     parser_.Clear();
     store_.Clear();
+    texts_.Clear();
 }
 
 }  // namespace velko

@@ -23,19 +23,22 @@ constexpr int kYTickPixels = 36;  // about one label per this many pixels
 constexpr int kXTickPixels = 90;
 constexpr int kMarkerPixels = 8;  // mark each sample once they lie this far apart
 
-// Pixel rows of one Y range inside the plot area.
+// Pixel rows of one Y range inside the plot area. Computed on halves, so
+// the distance from the top stays within a double for any two values; one
+// far outside the range comes out as infinity at worst, never as NaN.
 struct YMap {
-    YMap(double lo, double hi, QRect area)
-        : scale((area.height() - 1) / (hi - lo)),
-          offset(area.top() + hi * scale),
+    YMap(const YRange& r, QRect area)
+        : half_hi(r.hi / 2),
+          scale((area.height() - 1) / (r.hi / 2 - r.lo / 2)),
+          top(area.top()),
           low(area.top() - 1e4),
           high(area.bottom() + 1e4) {}
     int operator()(double v) const {
-        const double y = offset - v * scale;
+        const double y = top + (half_hi - v / 2) * scale;
         // Far outside values stay far outside, and within what an int holds.
         return int(std::floor((y < low ? low : y > high ? high : y) + 0.5));
     }
-    double scale, offset, low, high;
+    double half_hi, scale, top, low, high;
 };
 
 MinMax SeenInView(const SampleStore& st, const PlotWindow& w, uint32_t hidden) {
@@ -121,6 +124,19 @@ void PaintColumns(QPainter& p, const SampleStore& st, int s, const PlotLayout& L
     p.drawLines(lines.data(), int(out - lines.data()));
 }
 
+// A fixed range named in the plot's top left corner, next to the Y labels:
+// a series beyond it is not drawn, and should not look as if it sent nothing.
+void PaintFixedRange(QPainter& p, const QFontMetrics& fm, const QRect& area,
+                     const PlotViewState& v) {
+    const QString text = QStringLiteral("Y fixed ") + PlotValueText(v.fixed_min) +
+                         QStringLiteral(" .. ") + PlotValueText(v.fixed_max);
+    const QRect box(area.left() + 4, area.top() + 4, fm.horizontalAdvance(text) + 8,
+                    fm.height() + 2);
+    p.fillRect(box, kBoxBack);
+    p.setPen(kLabel);
+    p.drawText(box.left() + 4, box.top() + 1 + fm.ascent(), text);
+}
+
 }  // namespace
 
 QString PlotValueText(double v) {
@@ -146,7 +162,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
     L.y = job.view.fixed ? FixedYRange(job.view.fixed_min, job.view.fixed_max)
                          : AutoYRange(SeenInView(st, L.window, job.hidden));
     const YRange& yr = L.y;
-    const double ystep = NiceStep(yr.hi - yr.lo, std::max(1, (bottom - top) / kYTickPixels));
+    const double ystep = NiceStep(YSpan(yr), std::max(1, (bottom - top) / kYTickPixels));
     const std::vector<double> yticks = Ticks(yr.lo, yr.hi, ystep);
     int label_width = 0;
     for (const double t : yticks)
@@ -157,7 +173,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
         p.restore();
         return L;
     }
-    const YMap y(yr.lo, yr.hi, L.plot);
+    const YMap y(yr, L.plot);
     PaintGrid(p, fm, L, y, yticks, ystep);
 
     p.setClipRect(L.plot);
@@ -177,6 +193,7 @@ PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
         p.setPen(kLabel);
         p.drawText(L.plot, Qt::AlignCenter, QStringLiteral("No numbers received yet"));
     }
+    if (job.view.fixed) PaintFixedRange(p, fm, L.plot, job.view);
     PaintCursor(p, L, job);
     if (job.view.paused) {
         QFont bold = job.font;

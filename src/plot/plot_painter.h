@@ -35,8 +35,9 @@ struct PlotLayout {
 
 // Paints the plot over all of 'size': background, grid, axis labels, each
 // shown series as one min/max line per pixel column (or, zoomed in to fewer
-// samples than columns, a line through the samples), the legend, the cursor
-// line and "PAUSED". Costs about the same for any length of history.
+// samples than columns, a line through the samples), the legend with the
+// count of lines too long to plot, a fixed Y range's ends ("Y fixed 0 .. 50"),
+// the cursor line and "PAUSED". Costs about the same for any length of history.
 PlotLayout PaintPlot(QPainter& painter, QSize size, const PlotPaintJob& job);
 
 // The series whose legend entry holds 'pos', or -1.

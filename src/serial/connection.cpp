@@ -82,6 +82,7 @@ int ConnectPort(App& app, int64_t n, int64_t baud) {
     const QString at = "COM" + QString::number(n) + " @ " + QString::number(baud);
     if (ok) {
         app.s.open_port = n;
+        app.rx_since_open.Restart();
         SystemMessage(app, at + " baud open OK");
         return 1;
     }

@@ -14,30 +14,21 @@
 #include "plot/plot_csv.h"
 #include "plot/plot_model.h"
 #include "plot/plot_number.h"
-#include "terminal/buffer_file.h"
 #include "terminal/export.h"
 
 namespace velko {
 
 namespace {
 
-// Parses 'text' into the open plot; the 17th series is reported here, once
+// Parses 'bytes' into the open plot; the 17th series is reported here, once
 // for each opening of the plot.
-void Feed(App& app, QStringView text) {
+void Feed(App& app, QByteArrayView bytes) {
     PlotModel& plot = *app.plot;
     const int64_t before = plot.store().end();
-    const QString message = plot.Feed(text);
+    const int64_t overlong = plot.overlong_lines();
+    const QString message = plot.Feed(std::string_view(bytes.data(), size_t(bytes.size())));
     if (!message.isEmpty()) SystemMessage(app, message);
-    if (plot.store().end() != before) app.view->plot_changed();
-}
-
-// RxText as far as it holds whole lines: once at its cap it has lost its
-// front, and what is left of the first line would name a series wrongly
-// ("mp:21.5" of "temp:21.5").
-QStringView WholeLines(const QString& rx) {
-    if (rx.size() < kRxTextKeep) return rx;
-    const qsizetype lf = rx.indexOf(u'\n');
-    return lf < 0 ? QStringView() : QStringView(rx).sliced(lf + 1);
+    if (plot.store().end() != before || plot.overlong_lines() != overlong) app.view->plot_changed();
 }
 
 }  // namespace
@@ -51,7 +42,7 @@ void TogglePlot(App& app) {
     app.s.plot_mode = 1;
     app.view->plot_changed();
     UpdateTitle(app);
-    Feed(app, WholeLines(app.s.RxText));
+    Feed(app, app.rx_since_open.WholeLines());
     app.view->focus_input();
 }
 
@@ -63,11 +54,12 @@ void ClosePlot(App& app) {
     UpdateTitle(app);
 }
 
-void FeedPlot(App& app, const QString& text) {
-    if (app.plot) Feed(app, text);
+void FeedPlot(App& app, QByteArrayView bytes) {
+    if (app.plot) Feed(app, bytes);
 }
 
 void ClearPlot(App& app) {
+    app.rx_since_open.Restart();
     if (!app.plot) return;
     app.plot->Clear();
     app.view->plot_changed();

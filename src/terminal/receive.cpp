@@ -71,7 +71,8 @@ void PollReceive(App& app) {
     app.s.RxBacklog += text;
     if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, 1);
-    if (app.plot) FeedPlot(app, text);  // only while the plot is open
+    app.rx_since_open.Append(raw);
+    if (app.plot) FeedPlot(app, raw);  // only while the plot is open
     // HEX View is a way of showing the received text; the terminal and the
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
     if (app.s.hexview_mode == 1) FollowReceivedEnd(app);

@@ -45,6 +45,7 @@ PlotPaintJob PlotView::job(int cursor_x) const {
 }
 
 void PlotView::dataChanged() {
+    if (model_->series_count() == 0) hidden_ = 0;  // cleared: the next first series shows
     syncScrollBar();
     if (!state_.paused) update();
 }

@@ -59,6 +59,8 @@ QMenu* PlotMenu(MainWindow& w) {
     item(kPlotSavePicture, "Save picture...");
     item(kPlotCopyPicture, "Copy picture");
     item(kPlotExportKey, "Export data...\tCtrl+E");
+    menu->addSeparator();
+    item(kPlotClear, "Clear plot");
     QObject::connect(menu, &QMenu::aboutToShow, menu,
                      [&w, automatic] { automatic->setEnabled(w.plot->state().fixed); });
     return menu;
@@ -102,6 +104,9 @@ bool DispatchPlotEvent(MainWindow& w, int event) {
             return true;
         case kPlotCopyPicture:
             w.plot->copyPicture();
+            return true;
+        case kPlotClear:
+            ClearPlot(app);
             return true;
         case kEscapeKey:
             ClosePlot(app);

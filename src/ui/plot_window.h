@@ -16,6 +16,7 @@ constexpr int kPlotFixedRange = 210;
 constexpr int kPlotAutoRange = 211;
 constexpr int kPlotSavePicture = 212;
 constexpr int kPlotCopyPicture = 213;
+constexpr int kPlotClear = 214;
 
 // Whether the window takes a shortcut's key now: Ctrl+P always, the plot's
 // other keys only while it is open, so with it closed they reach the focused

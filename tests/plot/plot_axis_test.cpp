@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plot/plot_axis.h"
+#include "plot/plot_number.h"
 
 namespace velko {
 namespace {
@@ -33,6 +34,44 @@ TEST(PlotAxis, AutoRangeHasAMarginAndCopesWithFlatOrNoData) {
     const YRange flat = FixedYRange(3, 3);
     EXPECT_DOUBLE_EQ(flat.lo, 2.7);
     EXPECT_DOUBLE_EQ(flat.hi, 3.3);
+}
+
+TEST(PlotAxis, ExtremeValuesGiveAFiniteAxisThatHoldsThem) {
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const MinMax cases[] = {
+        {1e308, 1e308},   {max, max},
+        {-max, -max},     {-1e308, 1e308},
+        {-max, max},      {0, max},
+        {1, 1.7e308},     {-1.7e308, 5},
+        {-max, -1e307},   {tiny, tiny},
+        {0, tiny},        {-tiny, tiny},
+        {1e-300, 1e-300}, {1, std::nextafter(1.0, 2.0)},
+    };
+    for (const MinMax& seen : cases) {
+        for (const bool fixed : {false, true}) {
+            const YRange r = fixed ? FixedYRange(seen.max, seen.min) : AutoYRange(seen);
+            SCOPED_TRACE(testing::Message() << (fixed ? "fixed " : "auto ") << seen.min << ".."
+                                            << seen.max << " gives " << r.lo << ".." << r.hi);
+            ASSERT_TRUE(std::isfinite(r.lo) && std::isfinite(r.hi));
+            EXPECT_LE(r.lo, seen.min);
+            EXPECT_GE(r.hi, seen.max);
+            // A pixel row of the tallest plot is a finite step of value.
+            EXPECT_TRUE(std::isfinite(4000 / (r.hi / 2 - r.lo / 2)));
+            const double step = NiceStep(YSpan(r), 10);
+            ASSERT_TRUE(std::isfinite(step) && step > 0) << step;
+            const std::vector<double> ticks = Ticks(r.lo, r.hi, step);
+            EXPECT_GE(ticks.size(), 1u);
+            EXPECT_LE(ticks.size(),
+                      21u);  // at most twice the ten asked for, where hi - lo overflows
+            for (const double t : ticks) {
+                EXPECT_TRUE(std::isfinite(t) && t >= r.lo - step * 1e-9 && t <= r.hi + step * 1e-9)
+                    << t;
+                const QByteArray label = TickLabel(t, step).toLatin1();
+                EXPECT_TRUE(ParsePlotNumber(label.toStdString())) << label.constData();
+            }
+        }
+    }
 }
 
 TEST(PlotAxis, StepsAreOneTwoOrFiveTimesAPowerOfTen) {

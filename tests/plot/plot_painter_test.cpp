@@ -80,7 +80,7 @@ TEST(PlotPainter, ZoomedOutEveryColumnSpansItsMinAndMax) {
     QString text;
     for (int i = 0; i < 200000; ++i)
         text += i == 123457 ? QStringLiteral("50\n") : i % 2 ? "10\n" : "0\n";
-    m.Feed(text);
+    m.Feed(text.toStdString());
     PlotPaintJob job = Job(m);
     job.view.span = 200000;
     PlotLayout L;
@@ -103,7 +103,7 @@ TEST(PlotPainter, ZoomedOutEveryColumnSpansItsMinAndMax) {
 
 TEST(PlotPainter, HiddenSeriesAreNotDrawnAndLeaveTheRange) {
     PlotModel m;
-    m.Feed(Lines(0, 800));
+    m.Feed(Lines(0, 800).toStdString());
     PlotPaintJob job = Job(m);
     PlotLayout L;
     QImage img = RenderPlot(job, kSize, &L);
@@ -130,7 +130,7 @@ TEST(PlotPainter, HiddenSeriesAreNotDrawnAndLeaveTheRange) {
 
 TEST(PlotPainter, AFixedRangeClipsWhatLiesOutside) {
     PlotModel m;
-    m.Feed(u"100 0.5\n100 0.5\n100 0.5\n");
+    m.Feed("100 0.5\n100 0.5\n100 0.5\n");
     PlotPaintJob job = Job(m);
     job.view.fixed = true;
     job.view.fixed_min = 0;
@@ -147,7 +147,7 @@ TEST(PlotPainter, LegendEntriesAreFoundWhereTheyWereDrawn) {
     PlotModel m;
     QString line;
     for (int s = 0; s < 16; ++s) line += QStringLiteral("series_%1:%2 ").arg(s).arg(s * 1.5);
-    m.Feed(line + "\n");
+    m.Feed((line + "\n").toStdString());
     PlotLayout L;
     const QImage img = RenderPlot(Job(m), kSize, &L);
     ASSERT_EQ(L.legend.size(), 16u);
@@ -167,7 +167,7 @@ TEST(PlotPainter, LegendEntriesAreFoundWhereTheyWereDrawn) {
 
 TEST(PlotPainter, PausedThePictureStaysWhileSamplesArrive) {
     PlotModel m;
-    m.Feed(Lines(0, 1000));
+    m.Feed(Lines(0, 1000).toStdString());
     PlotPaintJob job = Job(m);
     const QImage live = RenderPlot(job, kSize);
     EXPECT_EQ(CountColour(live, live.rect(), kPausedRed), 0);
@@ -178,7 +178,7 @@ TEST(PlotPainter, PausedThePictureStaysWhileSamplesArrive) {
     EXPECT_GT(CountColour(before, QRect(L.plot.center().x(), L.plot.top(), L.plot.width() / 2, 30),
                           kPausedRed),
               20);
-    m.Feed(Lines(1000, 300));
+    m.Feed(Lines(1000, 300).toStdString());
     EXPECT_EQ(m.store().end(), 1300);
     EXPECT_TRUE(RenderPlot(job, kSize) == before);
     job.view.paused = false;
@@ -187,8 +187,8 @@ TEST(PlotPainter, PausedThePictureStaysWhileSamplesArrive) {
 
 TEST(PlotPainter, CursorLineShowsTheSampleUnderThePointer) {
     PlotModel m;
-    m.Feed(Lines(0, 1000));
-    m.Feed(u"a:1\n");  // b and the bare series are absent here
+    m.Feed(Lines(0, 1000).toStdString());
+    m.Feed("a:1\n");  // b and the bare series are absent here
     PlotLayout L;
     PlotPaintJob job = Job(m);
     RenderPlot(job, kSize, &L);
@@ -226,6 +226,75 @@ TEST(PlotPainter, CursorLineShowsTheSampleUnderThePointer) {
     const auto [top, bottom] = ColourRows(img, job.cursor_x, L.plot, kCursorGrey);
     EXPECT_LE(top, L.plot.top() + 1);
     EXPECT_GE(bottom, L.plot.bottom() - 1);
+}
+
+TEST(PlotPainter, ValuesNearTheEndsOfADoubleStillDrawEverySeriesAndItsLabels) {
+    const char* const streams[] = {
+        "1\n2\n1.7e308\n3\n",                    // one value near the top among small ones
+        "a:-1e308 b:1e308\na:-1e308 b:1e308\n",  // both ends at once
+        "-1.7976931348623157e308\n5\n",          // the lowest double
+        "1.7976931348623157e308\n",              // the highest, alone
+        "5e-324\n0\n5e-324\n",                   // the smallest step a double has
+    };
+    for (const char* stream : streams) {
+        SCOPED_TRACE(stream);
+        PlotModel m;
+        m.Feed(stream);
+        PlotLayout L;
+        const QImage img = RenderPlot(Job(m), kSize, &L);
+        EXPECT_TRUE(std::isfinite(L.y.lo) && std::isfinite(L.y.hi) && L.y.lo < L.y.hi)
+            << L.y.lo << ".." << L.y.hi;
+        for (int s = 0; s < m.series_count(); ++s)
+            EXPECT_GT(CountColour(img, L.plot, SeriesColour(s)), 0) << "series " << s;
+        // The Y labels, left of the plot area.
+        EXPECT_GT(
+            LitPixels(img, QRect(0, L.plot.top() - 6, L.plot.left() - 2, L.plot.height() + 12)),
+            20);
+    }
+}
+
+TEST(PlotPainter, AFixedRangeIsNamedAtTheAxis) {
+    // Every value above the range: without a word the plot would look empty.
+    PlotModel m;
+    m.Feed("100 200\n100 200\n");
+    PlotPaintJob job = Job(m);
+    PlotLayout L;
+    const QImage automatic = RenderPlot(job, kSize, &L);
+    const QRect corner(L.plot.left() + 2, L.plot.top() + 2, 300, 24);
+    EXPECT_EQ(LitPixels(automatic, corner), 0);
+
+    job.view.fixed = true;
+    job.view.fixed_min = 0;
+    job.view.fixed_max = 50;
+    const QImage fixed = RenderPlot(job, kSize, &L);
+    EXPECT_EQ(CountColour(fixed, L.plot, SeriesColour(0)), 0);
+    EXPECT_GT(LitPixels(fixed, corner), 30);
+    // Wider ends, a wider text.
+    job.view.fixed_min = -1000;
+    job.view.fixed_max = 1000;
+    EXPECT_GT(LitRight(RenderPlot(job, kSize), corner), LitRight(fixed, corner) + 10);
+}
+
+TEST(PlotPainter, OverlongLinesAreCountedOnceInTheLegendArea) {
+    PlotModel m;
+    m.Feed("a:1\n");
+    PlotLayout L;
+    const QImage plain = RenderPlot(Job(m), kSize, &L);
+    const QRect after_legend(L.legend[0].right() + 4, 0, kSize.width(), L.plot.top() - 2);
+    EXPECT_EQ(LitPixels(plain, after_legend), 0);
+    // One note, whose text grows with the count: "1 line", "2 lines", "3 lines".
+    int right[4] = {-1, -1, -1, -1};
+    for (int n = 1; n <= 3; ++n) {
+        m.Feed(std::string(5000, '7') + "\na:2\n");
+        const QImage noted = RenderPlot(Job(m), kSize, &L);
+        EXPECT_GT(LitPixels(noted, after_legend), 30);
+        right[n] = LitRight(noted, after_legend);
+    }
+    EXPECT_EQ(m.overlong_lines(), 3);
+    EXPECT_EQ(m.store().end(), 4);
+    EXPECT_GT(right[2], right[1]);
+    EXPECT_EQ(right[3], right[2]);
+    EXPECT_LT(right[3], kSize.width() / 2);  // shown once, not once a line
 }
 
 TEST(PlotPainter, NoDataStillDrawsAxesWithoutFailing) {

@@ -44,4 +44,23 @@ inline std::pair<int, int> ColourRows(const QImage& img, int x, QRect r, QColor 
     return {top, bottom};
 }
 
+// Pixels brighter than the grid within 'r': text, frame or traces.
+inline int LitPixels(const QImage& img, QRect r) {
+    int n = 0;
+    r &= img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) > 0x40) ++n;
+    return n;
+}
+
+// The rightmost column within 'r' holding a lit pixel, or -1.
+inline int LitRight(const QImage& img, QRect r) {
+    r &= img.rect();
+    for (int x = r.right(); x >= r.left(); --x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(img.pixel(x, y)) > 0x40) return x;
+    return -1;
+}
+
 }  // namespace velko

@@ -8,7 +8,6 @@
 
 #include "plot/plot_model.h"
 #include "support/test_app.h"
-#include "terminal/buffer_file.h"
 #include "terminal/hex_views.h"
 #include "terminal/receive.h"
 
@@ -55,18 +54,25 @@ TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
     EXPECT_TRUE(t.files.asked.isEmpty());
 }
 
-TEST(PlotFeed, ARxTextCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
+TEST(PlotFeed, ALongRunCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
     struct Case {
         qsizetype length;
         std::vector<QString> names;
     };
-    // "temp:21.5" cut to "mp:21.5" at the cap; shorter, the text is whole.
-    const Case kCases[] = {{kRxTextKeep, {"temp"}}, {kRxTextKeep - 1, {"mp", "temp"}}};
+    // "temp:21.5" cut to "mp:21.5" once more than the most that is kept came;
+    // up to that, what came is whole.
+    const Case kCases[] = {{ReceivedSinceOpen::kCap + 1, {"temp"}},
+                           {ReceivedSinceOpen::kCap, {"mp", "temp"}}};
     for (const Case& c : kCases) {
         TestApp t;
-        QString rx = "mp:21.5\n";
-        while (rx.size() < c.length) rx += "temp:21.5\n";
-        t.app.s.RxText = rx.left(c.length);
+        t.OpenPort();
+        QByteArray received = "mp:21.5\n";
+        while (received.size() < c.length) received += "temp:21.5\n";
+        received.truncate(c.length);
+        for (qsizetype at = 0; at < received.size(); at += 4096) {
+            t.port.feed(received.mid(at, 4096).toStdString());
+            PollReceive(t.app);
+        }
         TogglePlot(t.app);
         EXPECT_EQ(t.app.plot->names(), c.names) << c.length;
     }

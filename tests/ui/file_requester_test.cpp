@@ -94,7 +94,7 @@ const RequesterCase kRequesters[] = {
      [](RequesterApp&, const QString& path) { EXPECT_EQ(FileText(path), "before\r\n"); }},
     {"Ctrl+E",
      [](RequesterApp& t, const Arm& arm) {
-         t.app.s.RxText = "x:1\r\nx:2 y:-3\r\n";
+         t.app.rx_since_open.Append("x:1\r\nx:2 y:-3\r\n");
          QTest::keyClick(t.window.input, Qt::Key_P, Qt::ControlModifier);
          arm();
          QTest::keyClick(t.window.input, Qt::Key_E, Qt::ControlModifier);

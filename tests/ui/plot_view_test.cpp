@@ -42,7 +42,7 @@ struct Shown {
                         .arg(std::sin(double(fed) / 15) * 10)
                         .arg(fed % 40 - 20)
                         .arg(fed % 2 ? -3 : 3);
-        model.Feed(text);
+        model.Feed(text.toStdString());
         view.dataChanged();
     }
     QImage Grab() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -217,7 +217,7 @@ TEST(PlotView, TheInputLineKeepsTheFocus) {
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     input->setFocus();
-    model.Feed(u"1 2\n3 4\n");
+    model.Feed("1 2\n3 4\n");
     view->dataChanged();
     view->grab();
     QTest::mouseClick(view, Qt::LeftButton, {}, view->layout().legend[0].center());

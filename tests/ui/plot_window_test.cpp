@@ -14,6 +14,7 @@
 #include "app/title.h"
 #include "drive_modal.h"
 #include "plot/plot_model.h"
+#include "plot/plot_picture.h"
 #include "session/timer_work.h"
 #include "support/fixture.h"
 #include "support/started_window.h"
@@ -108,40 +109,122 @@ TEST(PlotInWindow, CtrlPTakesTheTerminalsPlaceAndGivesItBack) {
     EXPECT_TRUE(t.window.terminal->isVisible());
 }
 
-TEST(PlotInWindow, OpensFilledFromTheReceivedTextThenFollowsLive) {
+TEST(PlotInWindow, OpensWithWhatArrivedSinceThePortWasOpened) {
     Plotting t;
-    // What Velko already holds, as the buffer file brings it back: three
-    // samples and an unfinished line the next tick completes.
-    t.app.s.RxText = "boot\r\nx:1 y:2\r\nx:3 y:4\r\n5 6\r\nx:7 y";
+    // The previous session's output, as the buffer file brings it back.
+    t.app.s.RxText = "old:1\r\nold:2\r\n";
+    DispatchControlEvent(t.window, kComButton);  // closed
+    DispatchControlEvent(t.window, kComButton);  // and opened again
+    ASSERT_NE(t.app.s.open_port, 0);
+    t.Receive("boot\r\nx:1 y:2\r\nx:3 y");
     t.TogglePlotKey();
     ASSERT_TRUE(t.app.plot);
-    EXPECT_EQ(t.Samples(), 3);
-    EXPECT_EQ(t.app.plot->names(), (std::vector<QString>{"x", "y", "1", "2"}));
-    t.Receive(":8\r\n");
-    EXPECT_EQ(t.Samples(), 4);
-    EXPECT_EQ(t.app.plot->store().At(1, 3), 8);
-
+    EXPECT_EQ(t.app.plot->names(), (std::vector<QString>{"x", "y"}));
+    EXPECT_EQ(t.Samples(), 1);
+    t.Receive(":4\r\n");  // the unfinished line, completed live
+    EXPECT_EQ(t.Samples(), 2);
+    EXPECT_EQ(t.app.plot->store().At(1, 1), 4);
     // Live data over ticks, a line split between two of them.
     t.Receive("x:9 y:1");
     t.Receive("0\r\nx:11\r\n");
-    EXPECT_EQ(t.Samples(), 6);
-    EXPECT_EQ(t.app.plot->store().At(1, 4), 10);
-    EXPECT_EQ(t.app.plot->store().At(0, 5), 11);
-    EXPECT_EQ(t.Window(), (PlotWindow{0, 500, 6}));
-
+    EXPECT_EQ(t.Samples(), 4);
+    EXPECT_EQ(t.app.plot->store().At(1, 2), 10);
+    EXPECT_EQ(t.app.plot->store().At(0, 3), 11);
+    EXPECT_EQ(t.Window(), (PlotWindow{0, 500, 4}));
     // Received text goes everywhere it always goes meanwhile.
     EXPECT_TRUE(t.app.s.RxText.endsWith("x:9 y:10\r\nx:11\r\n"));
-    EXPECT_TRUE(t.app.s.TerminalText.endsWith(":8\r\nx:9 y:10\r\nx:11\r\n"));
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith(":4\r\nx:9 y:10\r\nx:11\r\n"));
     EXPECT_TRUE(t.app.s.RxBacklog.endsWith("x:11\r\n"));
 
-    // Closed, nothing parses; opened again, it starts over from RxText with
-    // what came while it was closed.
+    // Closed, nothing parses; opened again, it starts over with what came meanwhile.
     t.TogglePlotKey();
-    t.Receive("x:12\r\n");
+    t.Receive("x:5\r\n");
     EXPECT_EQ(t.app.plot, nullptr);
     t.TogglePlotKey();
-    EXPECT_EQ(t.Samples(), 7);
-    EXPECT_EQ(t.app.plot->store().At(0, 6), 12);
+    EXPECT_EQ(t.Samples(), 5);
+    EXPECT_EQ(t.app.plot->store().At(0, 4), 5);
+
+    // Another sketch once the port was opened again: only its series.
+    t.TogglePlotKey();
+    DispatchControlEvent(t.window, kComButton);
+    DispatchControlEvent(t.window, kComButton);
+    t.Receive("speed:7\r\n");
+    t.TogglePlotKey();
+    EXPECT_EQ(t.app.plot->names(), (std::vector<QString>{"speed"}));
+    EXPECT_EQ(t.Samples(), 1);
+
+    // Clear: the open plot and its next opening start from there.
+    DispatchControlEvent(t.window, kClearButton);
+    t.Receive("speed:8\r\n");
+    EXPECT_EQ(t.Samples(), 1);
+    t.TogglePlotKey();
+    t.TogglePlotKey();
+    EXPECT_EQ(t.Samples(), 1);
+    EXPECT_EQ(t.app.plot->store().At(0, 0), 8);
+}
+
+TEST(PlotInWindow, NamesAreShownAndExportedAsTheBoardWroteThem) {
+    Plotting t;
+    t.TogglePlotKey();
+    // UTF-8, a literal bracket text that looks like the terminal's escape of
+    // a byte, invalid UTF-8, and tabs between fields.
+    t.Receive("temp\xC3\xA9rature:21.5 x[C3]:1 \xFF\xFEz:2\r\na:3\tb:4\r\n");
+    EXPECT_EQ(t.app.plot->names(),
+              (std::vector<QString>{QString::fromUtf8("temp\xC3\xA9rature"), "x[C3]",
+                                    QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBDz"), "a", "b"}));
+    EXPECT_EQ(t.Samples(), 2);
+    // The legend has no room for the escape form.
+    t.Window();
+    const QFontMetrics fm(PlotPaintJob().font);
+    EXPECT_LT(t.window.plot->layout().legend[0].width(),
+              fm.horizontalAdvance("temp[C3][A9]rature  21.5"));
+
+    t.files.answers << t.dir.filePath("names.csv");
+    t.Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(FileText("names.csv").toStdString(),
+              "sample,temp\xC3\xA9rature,x[C3],\xEF\xBF\xBD\xEF\xBF\xBDz,a,b\r\n"
+              "0,21.5,1,2,,\r\n1,,,,3,4\r\n");
+}
+
+TEST(PlotInWindow, CtrlEExportsEachValueAsTheBoardWroteIt) {
+    Plotting t;
+    t.TogglePlotKey();
+    t.Receive(
+        "v:-1.5e1 w:100000 x:21.50 y:+2 z:.5 u:1. n:-0 e:1E-3 p:3.14159265358979323846\r\n"
+        "v:0.10 w:007\r\n");
+    t.files.answers << t.dir.filePath("values.csv");
+    t.Key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(FileText("values.csv").toStdString(),
+              "sample,v,w,x,y,z,u,n,e,p\r\n"
+              "0,-1.5e1,100000,21.50,+2,.5,1.,-0,1E-3,3.14159265358979323846\r\n"
+              "1,0.10,007,,,,,,,\r\n");
+}
+
+TEST(PlotInWindow, ThePopupsClearPlotStartsItAfresh) {
+    Plotting t;
+    t.TogglePlotKey();
+    t.ReceiveLines(30);
+    t.window.plot->setHidden(1u);  // "a" hidden
+    auto* menu = t.window.plot->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    QAction* clear = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Clear plot") clear = a;
+    ASSERT_TRUE(clear);
+    clear->trigger();
+    EXPECT_TRUE(t.PlotShown());
+    EXPECT_EQ(t.Samples(), 0);
+    EXPECT_TRUE(t.app.plot->names().empty());
+    EXPECT_EQ(t.window.plot->hidden(), 0u);  // the next first series is not hidden
+    t.Receive("c:5\r\n");
+    EXPECT_EQ(t.app.plot->names(), (std::vector<QString>{"c"}));
+    // Closed and opened again, what was cleared stays away.
+    t.TogglePlotKey();
+    t.TogglePlotKey();
+    EXPECT_EQ(t.app.plot->names(), (std::vector<QString>{"c"}));
+    EXPECT_EQ(t.Samples(), 1);
+    // The terminal keeps what it showed.
+    EXPECT_TRUE(t.app.s.TerminalText.contains("a:29 b:1\nc:5\r\n"));
 }
 
 TEST(PlotInWindow, SwitchingBackShowsTheTerminalAsItWouldHaveBeen) {
@@ -162,7 +245,7 @@ TEST(PlotInWindow, TheSeventeenthSeriesIsReportedOnceInTheTerminal) {
     Plotting t;
     std::string line;
     for (int s = 0; s < 17; ++s) line += "s" + std::to_string(s) + ":1 ";
-    t.app.s.RxText = QString::fromStdString(line + "\n");
+    t.Receive(line + "\n");
     t.TogglePlotKey();
     t.Receive(line + "n17:2 n18:3\n" + line + "\n");
     EXPECT_EQ(t.app.s.TerminalText.count("[SYS] Plot: more than 16 series"), 1);
@@ -328,7 +411,7 @@ TEST(PlotInWindow, ThePopupSavesAndCopiesThePictureAndFixesTheRange) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) items << a->text();
     EXPECT_EQ(items, (QStringList{"Fixed range...", "Automatic range", "Save picture...",
-                                  "Copy picture", "Export data...\tCtrl+E"}));
+                                  "Copy picture", "Export data...\tCtrl+E", "Clear plot"}));
 
     t.files.answers << t.dir.filePath("plot.png");
     DispatchMenuEvent(t.window, kPlotSavePicture);
@@ -389,6 +472,13 @@ TEST(PlotInWindow, TheSettingsKeysShapeThePlotAsItOpens) {
     t.ReceiveLines(1000);
     EXPECT_EQ(t.Window(), (PlotWindow{800, 200, 1000}));
     EXPECT_EQ(t.window.plot->layout().y, (YRange{-1, 1}));
+    // The fixed range is named at the axis, and the name goes with it; the
+    // series are hidden so that only text can light the corner.
+    t.window.plot->setHidden(3u);
+    const QRect corner(t.window.plot->layout().plot.topLeft() + QPoint(2, 2), QSize(200, 20));
+    EXPECT_GT(LitPixels(t.window.plot->picture(), corner), 30);
+    DispatchMenuEvent(t.window, kPlotAutoRange);
+    EXPECT_EQ(LitPixels(t.window.plot->picture(), corner), 0);
 }
 
 }  // namespace
