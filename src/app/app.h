@@ -73,6 +73,9 @@ struct App {
     // Own files that were there at start-up but could not be read, with why:
     // saving over one would put defaults in place of what the user has.
     std::map<QString, QString> unread_files;
+    // Told once at start: the working folder's lock could not be taken, so a
+    // second Velko could share its files (see FolderUnguardedMessage).
+    QString folder_warning;
     // The buffer file's appends keep failing; reported when they began to.
     bool buffer_append_failing = false;
     // What the open plot holds; made when it opens and dropped when it closes,
