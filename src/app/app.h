@@ -30,7 +30,11 @@ struct App {
     // test's recording view); every operation may tell it what changed.
     View* view = nullptr;
     Timers timers;
-    int64_t serial_n = 0;     // COM number the port seam holds open, 0 = none
+    int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
+    // The name a command line gave the port of COM com when it was no COM
+    // number (a path such as /dev/ttyUSB0, or a device name): the messages
+    // call the port so. Empty in the window, where ports are COM numbers.
+    QString port_label;
     int serial_errno = 0;     // errno of the last failed port operation
     bool connecting = false;  // a port is being opened at the user's request
     // Sent lines still going out to the open port; made by the first send.
