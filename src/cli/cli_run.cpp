@@ -50,11 +50,15 @@ QString FileProblem(const CliOptions& o) {
     const QString target = info.exists()      ? info.canonicalFilePath()
                            : info.isSymLink() ? info.symLinkTarget()
                                               : info.absoluteFilePath();
+    // errno of a refused access; 0 when it is allowed.
+    const auto refused = [](const QString& path, int how) {
+        return ::access(QFile::encodeName(path).constData(), how) == 0 ? 0 : errno;
+    };
     const QString folder = QFileInfo(target).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return "folder not writable for " + o.file + " (" + ErrnoText(errno) + ")";
-    if (info.exists() && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
-        return "file not writable: " + o.file + " (" + ErrnoText(errno) + ")";
+    if (const int err = refused(folder, W_OK | X_OK))
+        return "folder not writable for " + o.file + " (" + ErrnoText(err) + ")";
+    if (const int err = info.exists() ? refused(target, W_OK) : 0)
+        return "file not writable: " + o.file + " (" + ErrnoText(err) + ")";
     return {};
 }
 
