@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
             break;
     }
     FolderLock folder;
+    QString folder_warning;
     if (o.desktop) {
         DesktopFolder home = ChooseDesktopFolder(DataHome());
         if (home.path.isEmpty()) {
@@ -56,8 +57,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(FolderTakenMessage(here.holder_pid)));
             return kExitFailed;
         }
-        // A folder that cannot hold a lock file is used as before, unguarded.
+        // A folder that cannot hold a lock file is used all the same, unguarded,
+        // and the window says so.
+        if (here.state == FolderLockState::failed)
+            folder_warning = FolderUnguardedMessage(here.error);
         folder = std::move(here.lock);
     }
-    return RunVelko(argc, argv, folder);
+    return RunVelko(argc, argv, folder, folder_warning);
 }

@@ -31,7 +31,11 @@ struct App {
     // test's recording view); every operation may tell it what changed.
     View* view = nullptr;
     Timers timers;
-    int64_t serial_n = 0;     // COM number the port seam holds open, 0 = none
+    int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
+    // The name a command line gave the port of COM com when it was no COM
+    // number (a path such as /dev/ttyUSB0, or a device name): the messages
+    // call the port so. Empty in the window, where ports are COM numbers.
+    QString port_label;
     int serial_errno = 0;     // errno of the last failed port operation
     bool connecting = false;  // a port is being opened at the user's request
     // Sent lines still going out to the open port; made by the first send.
@@ -77,6 +81,9 @@ struct App {
     // Own files that were there at start-up but could not be read, with why:
     // saving over one would put defaults in place of what the user has.
     std::map<QString, QString> unread_files;
+    // Told once at start: the working folder's lock could not be taken, so a
+    // second Velko could share its files (see FolderUnguardedMessage).
+    QString folder_warning;
     // The buffer file's appends keep failing; reported when they began to.
     bool buffer_append_failing = false;
     // What the open plot holds; made when it opens and dropped when it closes,

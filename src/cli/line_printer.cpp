@@ -2,6 +2,7 @@
 #include "cli/line_printer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ void LinePrinter::message(const QString& text) {
     clear_progress();
     last_ = Stripped(text);
     last_on_err_ = false;
+    if (grouping_) group_ += last_;
     write_line(out_, last_);
     draw_progress();
 }
@@ -54,7 +56,19 @@ void LinePrinter::message(const QString& text) {
 void LinePrinter::error_beep() {
     if (last_on_err_) return;
     last_on_err_ = true;
-    if (!same_file_) write_line(err_, last_);
+    const QStringList lines = grouping_ ? std::exchange(group_, {}) : QStringList{last_};
+    if (same_file_) return;
+    for (const QString& line : lines) write_line(err_, line);
+}
+
+void LinePrinter::begin_group() {
+    grouping_ = true;
+    group_.clear();
+}
+
+void LinePrinter::end_group() {
+    grouping_ = false;
+    group_.clear();
 }
 
 void LinePrinter::error(const QString& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -29,6 +30,11 @@ public:
     void error_beep();
     // A failure of the run itself: a line on both.
     void error(const QString& text);
+    // Until end_group(), an error beep puts every message since begin_group()
+    // on standard error, not the last alone: a failure told in more than one
+    // line (a port's error and the hint after it).
+    void begin_group();
+    void end_group();
     // Replaces the progress line (on a terminal only).
     void progress(const QString& text);
     // Takes the progress line away, at the end of the pages.
@@ -45,6 +51,8 @@ private:
     bool same_file_;  // err is where out goes: write an error line once
     QString last_;
     bool last_on_err_ = true;
+    bool grouping_ = false;
+    QStringList group_;  // messages of the group not yet on standard error
     QString progress_;
     qsizetype progress_drawn_ = 0;  // characters of the progress line on the screen
 };

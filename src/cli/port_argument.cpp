@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "cli/tty_drivers.h"
 #include "serial/com_map.h"
 
 namespace velko {
@@ -39,12 +40,13 @@ PortChoice ResolvePortArgument(const QString& arg, const std::map<int64_t, QStri
     } else {
         r.device = arg.contains(u'/') ? arg : "/dev/" + arg;
         r.com = ComOf(r.device, port_paths);
+        r.label = arg;
     }
     const QString named = r.device == arg ? arg : arg + " (" + r.device + ")";
     struct stat st {};
     if (::stat(r.device.toLocal8Bit().constData(), &st) != 0) {
         r.error = "port not found: " + named;
-    } else if (!S_ISCHR(st.st_mode)) {
+    } else if (!S_ISCHR(st.st_mode) || SerialLineOf(st.st_rdev) == SerialLine::no) {
         r.error = "not a serial device: " + named;
     }
     if (!r.error.isEmpty()) r.device.clear();

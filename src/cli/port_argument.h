@@ -12,6 +12,7 @@ struct PortChoice {
     QString device;   // the serial device to open; empty when there is none
     int64_t com = 0;  // the COM number it stands for, 0 when none
     QString error;    // why there is none: "port not found: COM5 (/dev/ttyUSB4)"
+    QString label;    // how messages name it: empty for a COM argument, else the argument
 };
 
 // The device a --port argument names: "COMn" (any case) through 'port_paths'

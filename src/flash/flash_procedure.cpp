@@ -106,6 +106,7 @@ bool VerifyPages(App& app, const FlashImage& image, FlashReport& r, int64_t firs
             Fail(app, "ERROR: Verify failed at $" + Hex(r.verify_mismatch));
             return false;
         }
+        r.verify_end_ms = Now(app);
         Progress(app, p + 1 - first, r.pages - first, pagesize, started_ms);
     }
     Say(app, first == 0 ? QStringLiteral("Flash: Verify OK")
@@ -113,13 +114,17 @@ bool VerifyPages(App& app, const FlashImage& image, FlashReport& r, int64_t firs
     return true;
 }
 
-// "Flash: 30720 bytes in 4.2 s, 7315 bytes/s", over the page loop alone: from
-// the first LOAD_ADDRESS to the last page's reply.
+// "Flash: 30720 bytes in 4.2 s, 7315 bytes/s", over the pages: from the first
+// LOAD_ADDRESS to the last page's reply, or, when pages were read back, to the
+// last of those ("... in 6.4 s with the read-back, ...").
 QString UploadSummary(const FlashReport& r, int64_t pagesize) {
     const int64_t bytes = r.pages_written * pagesize;
-    const int64_t ms = std::max<int64_t>(0, r.pages_end_ms - r.pages_start_ms);
+    const bool read_back = r.verify_end_ms >= 0;
+    const int64_t end_ms = read_back ? r.verify_end_ms : r.pages_end_ms;
+    const int64_t ms = std::max<int64_t>(0, end_ms - r.pages_start_ms);
     QString text =
         "Flash: " + N(bytes) + " bytes in " + QString::number(double(ms) / 1000, 'f', 1) + " s";
+    if (read_back) text += QStringLiteral(" with the read-back");
     // A clock that did not move gives no rate.
     if (ms > 0) text += ", " + N(bytes * 1000 / ms) + " bytes/s";
     return text;

@@ -39,6 +39,7 @@ struct FlashReport {
     int64_t synced_baud = 0;       // the rate the bootloader answered at, 0 = none
     int64_t pages_start_ms = -1;   // the first LOAD_ADDRESS of the page loop
     int64_t pages_end_ms = -1;     // the last page's reply
+    int64_t verify_end_ms = -1;    // the last page read back's reply; -1 when none was
     int64_t verify_mismatch = -1;  // byte address of the first byte read back wrong
     int64_t finished_ms = -1;      // when the result message was written
 };

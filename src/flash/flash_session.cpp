@@ -95,7 +95,7 @@ bool StartRun(App& app, const QString& banner) {
         return false;
     }
     Beep(app, kStartBeepHz, kStartBeepMs);
-    SystemMessage(app, "Flash: Port OK = COM" + N(app.s.com));
+    SystemMessage(app, "Flash: Port OK = " + PortName(app, app.s.com));
     return true;
 }
 

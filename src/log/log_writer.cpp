@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/atomic_file.h"
 #include "platform/os_error.h"
 
 namespace velko {
@@ -27,8 +28,9 @@ std::shared_ptr<LogWriter> LogWriter::Open(const QString& path, QString* error) 
     struct stat st {};
     if (stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(not_regular);
     // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-    const int fd = open(name.constData(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd =
+        open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+             kOwnFileMode);
     if (fd < 0) return fail(OsErrorText(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -19,7 +19,6 @@ namespace velko {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
 constexpr qint64 kReadChunk = 1 << 16;
 
 FileResult Failure(int err) {
@@ -107,7 +106,7 @@ FileResult WriteFileAtomically(const QString& path, QByteArrayView data) {
         // Only root may give a file away; anyone else keeps their own ownership.
         [[maybe_unused]] const int owned = fchown(fd, old.st_uid, old.st_gid);
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : (kNewFileMode & ~CurrentUmask());
+    const mode_t mode = exists ? (old.st_mode & 07777) : (kOwnFileMode & ~CurrentUmask());
     if (fchmod(fd, mode) != 0) return fail_open(errno);
     if (!WriteAll(fd, data)) return fail_open(errno);
     if (fsync(fd) != 0) return fail_open(errno);

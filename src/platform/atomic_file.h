@@ -9,6 +9,11 @@
 
 namespace velko {
 
+// The mode every file Velko creates gets (minus the umask): they hold what was
+// typed and received, passwords sent to a board among them, so they are the
+// user's alone, as a shell keeps its history. A file that exists keeps its mode.
+inline constexpr mode_t kOwnFileMode = 0600;
+
 struct FileResult {
     bool ok = false;
     QString error;  // the system's text for the failure; empty on success
@@ -19,7 +24,7 @@ struct FileResult {
 // the same folder, which is synced and renamed over the target. On failure the
 // temporary is removed and an old file stays as it was. An existing target
 // keeps its permission bits (and, where allowed, its owner); a new one gets
-// 0644 minus the umask. Symbolic links at 'path' are followed, so the links
+// 0600 minus the umask. Symbolic links at 'path' are followed, so the links
 // themselves survive; what they end at may be missing (it is then created)
 // but is never replaced unless it is a regular file.
 [[nodiscard]] FileResult WriteFileAtomically(const QString& path, QByteArrayView data);

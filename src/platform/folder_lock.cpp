@@ -91,4 +91,9 @@ QString FolderTakenMessage(int64_t pid) {
     return who + " uses this folder; start it from another folder for a second board";
 }
 
+QString FolderUnguardedMessage(const QString& error) {
+    return "files of this folder are not protected against a second Velko (" +
+           QLatin1String(kFolderLockFile) + ": " + error + ")";
+}
+
 }  // namespace velko

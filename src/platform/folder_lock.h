@@ -54,4 +54,9 @@ struct FolderLockResult {
 // "another Velko (pid N) uses this folder; start it from another folder for a second board"
 QString FolderTakenMessage(int64_t pid);
 
+// For a folder whose lock failed with 'error' (a .velko.lock folder, another
+// user's lock file): "files of this folder are not protected against a second
+// Velko (.velko.lock: Permission denied)".
+QString FolderUnguardedMessage(const QString& error);
+
 }  // namespace velko

@@ -24,6 +24,11 @@ int64_t ComFromEntry(const QString& entry) {
     return ParseNumber(QStringView(entry).mid(3));
 }
 
+QString PortName(const App& app, int64_t n) {
+    if (!app.port_label.isEmpty() && n == app.s.com) return app.port_label;
+    return "COM" + QString::number(n);
+}
+
 QString PortListEntry(int64_t n, const QString& description) {
     QString entry = "COM" + QString::number(n);
     if (!description.isEmpty()) entry += " " + description;
@@ -79,7 +84,7 @@ int ConnectPort(App& app, int64_t n, int64_t baud) {
             app.p.clock->sleep_ms(kRetryWaitMs);
         }
     }
-    const QString at = "COM" + QString::number(n) + " @ " + QString::number(baud);
+    const QString at = PortName(app, n) + " @ " + QString::number(baud);
     if (ok) {
         app.s.open_port = n;
         app.rx_since_open.Restart();
@@ -104,8 +109,8 @@ void DisconnectPort(App& app) {
 void CheckLostPort(App& app) {
     app.s.device_removed = 0;
     if (app.s.open_port == 0 || !SerialPortGone(app, app.s.open_port)) return;
-    SystemMessage(app, "WARNING: COM" + QString::number(app.s.com) +
-                           " lost (USB disconnected) - port closed.");
+    SystemMessage(
+        app, "WARNING: " + PortName(app, app.s.com) + " lost (USB disconnected) - port closed.");
     const int64_t lost = app.s.open_port;
     CloseSerialPort(app, lost);
     app.s.open_port = 0;

@@ -31,6 +31,9 @@ void PortListChosen(App& app, const QString& entry);
 // The COM number the port list has selected; before it was first made, com.
 int64_t PortListCom(const App& app);
 
+// How messages name COM n: "COMn", or the command line's own name for it.
+QString PortName(const App& app, int64_t n);
+
 // The COM number of a port-list entry: its text from the fourth character on.
 int64_t ComFromEntry(const QString& entry);
 // "COM n" plus the device description, as the list shows it.

@@ -30,8 +30,7 @@ void ReconnectIfBack(App& app) {
     ForgetLostPort(app);  // one try: a board that cannot be opened now is the user's to retry
     app.s.com = n;
     SelectPortInList(app, n);
-    if (OpenAtTermBaud(app, n))
-        SystemMessage(app, "COM" + QString::number(n) + " back - reconnected");
+    if (OpenAtTermBaud(app, n)) SystemMessage(app, PortName(app, n) + " back - reconnected");
     UpdateTitle(app);
 }
 

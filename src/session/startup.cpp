@@ -33,6 +33,7 @@ void StartUpCore(App& app) {
         BuildStamp(app);
         SystemMessage(app, "Velko ready. Press COM button to connect.");
     }
+    if (!app.folder_warning.isEmpty()) SystemMessage(app, "WARNING: " + app.folder_warning);
 }
 
 void ShutDownCore(App& app) {

@@ -8,7 +8,7 @@ namespace velko {
 // The start of a run as far as the core goes, on a fresh App whose view is
 // set: the settings, buffer and history files read, the timers' work set (not
 // started), an active log resumed, then the loaded text or the ready message
-// with the build stamp.
+// with the build stamp, and the folder's warning when there is one.
 void StartUpCore(App& app);
 
 // The end of a run: settings, buffer and history written (a failure, or a

@@ -165,8 +165,9 @@ FileResult AppendBufferFile(App& app, const QString& text) {
     if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return fail(QString::fromLatin1(kNotRegularFile));
     // One open that appends and creates: an existing buffer is never truncated.
-    const int fd = ::open(name.constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+               kOwnFileMode);
     if (fd < 0) return fail(ErrnoText(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

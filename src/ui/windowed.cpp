@@ -71,7 +71,7 @@ void ShutDown(App& app, MainWindow& w) {
     ShutDownCore(app);
 }
 
-int RunVelko(int argc, char** argv, FolderLock& folder) {
+int RunVelko(int argc, char** argv, FolderLock& folder, const QString& folder_warning) {
     QApplication qapp(argc, argv);
     if (!ExecutableReadable()) {
         std::fprintf(stderr, "Velko: the program file cannot be read; please reinstall.\n");
@@ -88,6 +88,7 @@ int RunVelko(int argc, char** argv, FolderLock& folder) {
     DesktopBrowser browser;
     FolderFreeingRestarter restarter(folder);
     app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    app.folder_warning = folder_warning;
     StartUp(app, window);
     RunEventLoop(window);
     ShutDown(app, window);

@@ -20,7 +20,8 @@ void ShutDown(App& app, MainWindow& w);
 
 // Creates the toolkit, the real platform and the window, then StartUp, the
 // loop, ShutDown. 'folder' is the lock on the working folder, released before
-// a restart so that the new Velko finds the folder free.
-int RunVelko(int argc, char** argv, FolderLock& folder);
+// a restart so that the new Velko finds the folder free; 'folder_warning' is
+// shown at start when there is none (FolderUnguardedMessage).
+int RunVelko(int argc, char** argv, FolderLock& folder, const QString& folder_warning = {});
 
 }  // namespace velko

@@ -118,7 +118,7 @@ TEST(UnreadableFiles, TheOthersAreStillSavedAndAMissingFileIsNoError) {
               "velko: velkobuff.tpx not saved: it could not be read at start-up "
               "(not a regular file)\n");
     EXPECT_NE(DescribeNode("velko.tpx").find("com      = 7"), std::string::npos);
-    EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 644 AT\r\n");
+    EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 600 AT\r\n");
     EXPECT_EQ(DescribeNode("velkobuff.tpx"), "fifo 600");
 }
 
@@ -148,7 +148,7 @@ TEST(ShutdownSaves, AFileThatCannotBeWrittenIsToldOnStderrOnce) {
         ShutDownCore(t.app);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
         // The rest is saved all the same.
-        EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 644 AT\r\n");
+        EXPECT_EQ(DescribeNode("velko_fifo.tpx"), "file 600 AT\r\n");
         for (const char* f : {"velko.tpx", "velkobuff.tpx"}) {
             const bool folder = std::find(c.folders.begin(), c.folders.end(),
                                           std::string_view(f)) != c.folders.end();

@@ -46,6 +46,25 @@ TEST(LinePrinter, MessagesAreLinesAndFailuresGoToStandardErrorToo) {
               "velko: port not found: COM9 (/dev/ttyUSB8)\n");
 }
 
+TEST(LinePrinter, AGroupPutsEveryLineOfItsFailureOnStandardError) {
+    Files f;
+    LinePrinter p(f.out, f.err, false);
+    p.message("before the group");
+    p.begin_group();
+    p.message("ERROR: COM9 @ 115200 failed to open! (WinErr=13: Permission denied)");
+    p.message("No permission for the port: add your user to the dialout group");
+    p.error_beep();
+    p.error_beep();
+    p.end_group();
+    p.message("after it");
+    p.message("ERROR: one line again");
+    p.error_beep();
+    EXPECT_EQ(Contents(f.err),
+              "ERROR: COM9 @ 115200 failed to open! (WinErr=13: Permission denied)\n"
+              "No permission for the port: add your user to the dialout group\n"
+              "ERROR: one line again\n");
+}
+
 TEST(LinePrinter, OnATerminalTheProgressLineIsRewrittenBetweenTheMessages) {
     Files f;
     LinePrinter p(f.out, f.err, true);

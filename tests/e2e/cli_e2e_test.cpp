@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +110,14 @@ TEST(CommandLineOnBoard, FlashWithVerifyLandsTheWholeImageAndWritesNoFile) {
     EXPECT_TRUE(lines.contains("STK: GetSync attempt 1"));
     EXPECT_FALSE(lines.contains("STK: GetSync attempt 2"));
     EXPECT_FALSE(run.out.contains("STK sync error"));
+    // The time of the pages with their read-back, which takes about as long again.
+    const QStringList summary = lines.filter(QRegularExpression("^Flash: 30720 bytes in "));
+    ASSERT_EQ(summary.size(), 1) << run.out.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression("^Flash: 30720 bytes in \\d+\\.\\d s with the read-back, \\d+ bytes/s$")
+            .match(summary[0])
+            .hasMatch())
+        << summary[0].toStdString();
     EXPECT_FALSE(run.out.contains("[SYS]"));
     // Standard output is no terminal here: no progress line, no carriage return.
     EXPECT_FALSE(run.out.contains('\r'));
@@ -153,10 +164,19 @@ TEST(CommandLineOnBoard, ReadGivesABackupThatLoadsAndUploadsBackToTheSameImage) 
     EXPECT_TRUE(own.err.contains("ERROR: Could not write velko.tpx")) << own.err.toStdString();
     EXPECT_EQ(FileText(b.work.filePath("velko.tpx")), settings);
 
+    // The umask of a desktop session; the backup is the user's alone all the same.
+    const mode_t umask_before = umask(022);
     const ProgramRun run =
         RunOnBoard({"--read", "backup.hex", "--port", b.Pty(), "--baud", "115200"}, b.work.path());
+    umask(umask_before);
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(QFileInfo(b.work.filePath("backup.hex")).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    // The port given by its path is called so, never by a made-up COM number.
+    EXPECT_TRUE(lines.contains(b.Pty() + " @ 115200 baud open OK")) << run.out.toStdString();
+    EXPECT_TRUE(lines.contains("Flash: Port OK = " + b.Pty()));
+    EXPECT_FALSE(run.out.contains("COM"));
     // The whole flash is read; the file stops below the bootloader.
     EXPECT_TRUE(
         lines.contains("Flash: bootloader at $7E00 not saved: an upload cannot write it back"))

@@ -43,7 +43,7 @@ std::vector<uint8_t> FileBytes(const char* path) {
 // A good upload ends with its result and then the summary of the page loop.
 QString OkResult(const QStringList& m, int64_t bytes) {
     const QRegularExpression summary("^Flash: " + QString::number(bytes) +
-                                     " bytes in \\d+\\.\\d s, \\d+ bytes/s$");
+                                     " bytes in \\d+\\.\\d s( with the read-back)?, \\d+ bytes/s$");
     EXPECT_TRUE(summary.match(m.value(m.size() - 1)).hasMatch())
         << m.value(m.size() - 1).toStdString();
     return m.value(m.size() - 2);

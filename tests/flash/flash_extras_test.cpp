@@ -302,18 +302,21 @@ TEST(FlashFallback, AFailedSwitchToTheFallbackRateEndsWithThePortClosed) {
 
 struct SummaryCase {
     const char* name;
-    int64_t bytes, pagesize, ms_per_page;
+    int64_t bytes, pagesize, ms_per_page, ms_per_read;
     int64_t verify;
     QString summary;
 };
 
-TEST(FlashSummary, TimeAndRateOfThePageLoopFollowTheResult) {
+TEST(FlashSummary, TimeAndRateOfThePagesFollowTheResult) {
     const SummaryCase cases[] = {
-        {"a full Nano image", 30720, 128, 17, 0, "Flash: 30720 bytes in 4.1 s, 7529 bytes/s"},
-        {"three small pages", 3 * 64, 64, 10, 0, "Flash: 192 bytes in 0.0 s, 6400 bytes/s"},
-        {"the verify is not counted", 4 * 128, 128, 25, 1,
-         "Flash: 512 bytes in 0.1 s, 5120 bytes/s"},
-        {"a board that takes no time gives no rate", 256, 128, 0, 0, "Flash: 256 bytes in 0.0 s"},
+        {"a full Nano image", 30720, 128, 17, 0, 0, "Flash: 30720 bytes in 4.1 s, 7529 bytes/s"},
+        {"three small pages", 3 * 64, 64, 10, 0, 0, "Flash: 192 bytes in 0.0 s, 6400 bytes/s"},
+        {"the read-back of the verify is counted", 4 * 128, 128, 25, 15, 1,
+         "Flash: 512 bytes in 0.2 s with the read-back, 3200 bytes/s"},
+        {"so is the read-back of the pages of the older bootloader", 0x7800 + 128, 128, 17, 10, 0,
+         "Flash: 30848 bytes in 4.1 s with the read-back, 7511 bytes/s"},
+        {"a board that takes no time gives no rate", 256, 128, 0, 0, 0,
+         "Flash: 256 bytes in 0.0 s"},
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,10 +325,11 @@ TEST(FlashSummary, TimeAndRateOfThePageLoopFollowTheResult) {
         if (c.pagesize != 128) r.board.signature = kTpx;
         r.app.s.verify = c.verify;
         r.UseImage(Noise(size_t(c.bytes)));
-        // Each page write costs the board its time; everything else none.
+        // Each page written or read costs the board its time; everything else none.
         auto inner = r.port.on_write;
         r.port.on_write = [&r, inner, c](FakeSerialPort& p, std::span<const uint8_t> b) {
             if (b.size() == 4 && b[0] == stk::kProgPage) r.clock.advance(c.ms_per_page);
+            if (b.size() == 5 && b[0] == stk::kReadPage) r.clock.advance(c.ms_per_read);
             inner(p, b);
         };
         ASSERT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);

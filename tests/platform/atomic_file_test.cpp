@@ -54,15 +54,19 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(AtomicFileTest, NewFileGets0644MinusTheUmask) {
-    const mode_t old = umask(027);
+TEST_F(AtomicFileTest, NewFileGets0600MinusTheUmask) {
+    const mode_t old = umask(022);
     const FileResult r = WriteFileAtomically(Path("a.tpx"), "hello\r\n");
+    umask(0277);  // a umask that takes the owner's write bit too
+    const FileResult masked = WriteFileAtomically(Path("b.tpx"), "hello\r\n");
     umask(old);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(masked.ok) << masked.error.toStdString();
     EXPECT_TRUE(r.error.isEmpty());
     EXPECT_EQ(Contents(Path("a.tpx")), "hello\r\n");
-    EXPECT_EQ(Mode(Path("a.tpx")), mode_t{0640});
-    EXPECT_EQ(Entries(), QStringList{"a.tpx"});
+    EXPECT_EQ(Mode(Path("a.tpx")), mode_t{0600});
+    EXPECT_EQ(Mode(Path("b.tpx")), mode_t{0400});
+    EXPECT_EQ(Entries(), (QStringList{"a.tpx", "b.tpx"}));
 }
 
 TEST_F(AtomicFileTest, ReplacesContentAndKeepsPermissions) {

@@ -4,11 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app/settings.h"
 #include "cli/cli_texts.h"
+#include "platform/os_error.h"
+#include "support/pty_pair.h"
 #include "support/velko_process.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -32,6 +44,7 @@ struct UsageCase {
 TEST(CommandLine, EveryUsageErrorExitsTwoWithOneLineAndTheUsage) {
     QTemporaryDir dir;
     WriteFile(dir.filePath("fw.hex"), ":00000001FF\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.hex"));
     const QString rate_error = QString("--baud 12 is not a rate from %1 to %2")
                                    .arg(QString::number(kMinBaud), QString::number(kMaxBaud));
     const UsageCase cases[] = {
@@ -56,6 +69,12 @@ TEST(CommandLine, EveryUsageErrorExitsTwoWithOneLineAndTheUsage) {
          "no device for COM200 (add a port200 line to velko.tpx)"},
         {{"--read", "out.hex", "--port", dir.filePath("fw.hex")},
          "not a serial device: " + dir.filePath("fw.hex")},
+        // Character devices and terminals, but no line to a board: not even opened.
+        {{"--flash", "fw.hex", "--port", "/dev/null"}, "not a serial device: /dev/null"},
+        {{"--read", "out.hex", "--port", "/dev/tty"}, "not a serial device: /dev/tty"},
+        {{"--flash", "fw.hex", "--port", "tty"}, "not a serial device: tty (/dev/tty)"},
+        {{"--flash", "folder.hex", "--port", "/dev/null"}, "not a regular file: folder.hex"},
+        {{"--read", "folder.hex", "--port", "/dev/null"}, "not a regular file: folder.hex"},
     };
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -63,7 +82,7 @@ TEST(CommandLine, EveryUsageErrorExitsTwoWithOneLineAndTheUsage) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, UsageErrorText(c.error));
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(FolderEntries(dir.path()), QStringList{"fw.hex"});
+        EXPECT_EQ(FolderEntries(dir.path()), (QStringList{"folder.hex", "fw.hex"}));
     }
 }
 
@@ -79,15 +98,82 @@ TEST(CommandLine, HelpAndVersionPrintAndExitZeroWithoutADisplay) {
     EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
 }
 
-TEST(CommandLine, APortThatDoesNotOpenIsAFailureNotAUsageError) {
+TEST(CommandLine, APortThatDoesNotOpenIsAFailureToldOnBothOutputsByTheNameGiven) {
     QTemporaryDir dir;
     WriteFile(dir.filePath("fw.hex"), ":0100000000FF\r\n:00000001FF\r\n");
-    // A character device, but no serial line: it cannot take a rate.
-    const ProgramRun run = RunProgram({"--flash", "fw.hex", "--port", "/dev/null"}, dir.path());
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    // Another program holds the line, as a modem manager probing a new board does.
+    const int held = open(pty.slave_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const ProgramRun run = RunProgram({"--flash", "fw.hex", "--port", pty.slave_path}, dir.path());
+    close(held);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.contains("failed to open!")) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains("failed to open!")) << run.err.toStdString();
+    const QString told =
+        "ERROR: " + pty.slave_path + " @ 115200 failed to open! (WinErr=" + QString::number(EBUSY) +
+        ": " + QString::fromLocal8Bit(strerror(EBUSY)) + ")\n" + OsErrorHint(EBUSY) + "\n";
+    EXPECT_EQ(run.out, told);
+    EXPECT_EQ(run.err, told);
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"fw.hex"});
+}
+
+TEST(CommandLine, AHexFileWhoseContentIsRefusedIsAFailureNotAUsageError) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("text.hex"), "no record here\r\n");
+    PtyPair pty;  // a line that opens; nothing answers on it, nor needs to
+    ASSERT_TRUE(pty.ok());
+    const ProgramRun run =
+        RunProgram({"--flash", "text.hex", "--port", pty.slave_path}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("ERROR: HEX parse failed!")) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains("Flash: DTR reset...")) << "the board was reset";
+    EXPECT_TRUE(run.out.contains("Flash: Port OK = " + pty.slave_path)) << run.out.toStdString();
+}
+
+// In the child before velko starts: the rights of nobody, for a test run as
+// root, whom permission bits do not stop. Anyone else keeps their own.
+void DropRoot() {
+    constexpr gid_t kNogroup = 65534;
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(127);
+}
+
+TEST(CommandLine, ReadRefusesAFileItCouldNotWriteBeforeThePortIsOpened) {
+    QTemporaryDir dir;
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QDir top(dir.path());
+    ASSERT_TRUE(top.mkdir("locked") && top.mkdir("open"));
+    ASSERT_EQ(chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0555), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(dir.filePath("open")).constData(), 0777), 0);
+    WriteFile(dir.filePath("open/kept.hex"), ":00000001FF\r\n");
+    ASSERT_EQ(chmod(QFile::encodeName(dir.filePath("open/kept.hex")).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::link("../locked/new.hex", dir.filePath("open/link.hex")));
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(chmod(QFile::encodeName(pty.slave_path).constData(), 0666), 0);
+
+    const QString denied = QString::fromLocal8Bit(strerror(EACCES));
+    const UsageCase cases[] = {
+        {{"--read", "locked/new.hex"}, "folder not writable for locked/new.hex (" + denied + ")"},
+        // The rename needs the folder alone: the file would be replaced without a word.
+        {{"--read", "open/kept.hex"}, "file not writable: open/kept.hex (" + denied + ")"},
+        // A link stays: the file goes where it ends.
+        {{"--read", "open/link.hex"}, "folder not writable for open/link.hex (" + denied + ")"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProgramRun run = RunProgram(c.args + QStringList{"--port", pty.slave_path},
+                                          dir.path(), WithoutDisplay(), 60000, DropRoot);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, UsageErrorText(c.error));
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(QDir(dir.filePath("locked")).isEmpty());
+    QFile kept(dir.filePath("open/kept.hex"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), ":00000001FF\r\n");
 }
 
 }  // namespace

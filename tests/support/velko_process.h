@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The real velko program as a user starts it from a shell: a process of its
 // own, in a folder of the test's choosing.
 namespace velko {
@@ -31,10 +33,13 @@ inline QProcessEnvironment Offscreen() {
     return env;
 }
 
+// 'in_child' runs in the new process before velko starts (to drop root's rights).
 inline void StartProgram(QProcess& p, const QStringList& args, const QString& folder,
-                         const QProcessEnvironment& env) {
+                         const QProcessEnvironment& env,
+                         const std::function<void()>& in_child = {}) {
     p.setWorkingDirectory(folder);
     p.setProcessEnvironment(env);
+    if (in_child) p.setChildProcessModifier(in_child);
     p.start(QStringLiteral(VELKO_EXE), args);
     p.waitForStarted(10000);
 }
@@ -42,9 +47,9 @@ inline void StartProgram(QProcess& p, const QStringList& args, const QString& fo
 // Runs velko to its end, at most 'timeout_ms' (a bound for a hung run, not a measurement).
 inline ProgramRun RunProgram(const QStringList& args, const QString& folder,
                              const QProcessEnvironment& env = WithoutDisplay(),
-                             int timeout_ms = 60000) {
+                             int timeout_ms = 60000, const std::function<void()>& in_child = {}) {
     QProcess p;
-    StartProgram(p, args, folder, env);
+    StartProgram(p, args, folder, env, in_child);
     ProgramRun r;
     if (!p.waitForFinished(timeout_ms)) {
         p.kill();
