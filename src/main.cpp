@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
             break;
     }
     FolderLock folder;
+    int desktop_folder = 0;
     if (o.desktop) {
         DesktopFolder home = ChooseDesktopFolder(DataHome());
         if (home.path.isEmpty()) {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         }
         QDir::setCurrent(home.path);
         folder = std::move(home.lock);
+        desktop_folder = home.number;
     } else {
         FolderLockResult here = LockFolder(QStringLiteral("."));
         if (here.state == FolderLockState::taken) {
@@ -59,5 +61,5 @@ int main(int argc, char** argv) {
         // A folder that cannot hold a lock file is used as before, unguarded.
         folder = std::move(here.lock);
     }
-    return RunVelko(argc, argv, folder);
+    return RunVelko(argc, argv, folder, desktop_folder);
 }
