@@ -7,6 +7,7 @@
 #include "cli/cli_run.h"
 #include "cli/cli_texts.h"
 #include "platform/folder_lock.h"
+#include "platform/graphical_session.h"
 #include "platform/home_folder.h"
 #include "ui/windowed.h"
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
         }
         case CliMode::window:
             break;
+    }
+    // Before the folder is locked or made: without a display the toolkit would abort.
+    if (!GraphicalSessionGiven()) {
+        std::fprintf(stderr, "%s\n", qPrintable(NoDisplayMessage()));
+        return kExitFailed;
     }
     FolderLock folder;
     int desktop_folder = 0;
