@@ -98,7 +98,12 @@ TEST(ManualPage, DescribesEverySettingKeyInItsGroup) {
 TEST(ManualPage, HelpTheReadmeAndTheCompletionNameEveryOptionAndExitStatus) {
     const ManualPage page = ReadManualPage();
     const QString readme = ReadSource("README.md");
-    const QString completion = ReadSource("packaging/velko.bash-completion");
+    // The words the completion offers where an option goes.
+    static const QRegularExpression offered(QStringLiteral("compgen -W '(--[^']*)'"));
+    const QStringList completion =
+        offered.match(ReadSource("packaging/velko.bash-completion"))
+            .captured(1)
+            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QSet<QString> options;
     for (const CliFlag& f : kCliFlags) {
         const QString name = QLatin1String(f.name);
@@ -106,8 +111,7 @@ TEST(ManualPage, HelpTheReadmeAndTheCompletionNameEveryOptionAndExitStatus) {
         EXPECT_TRUE(HelpText().contains(name + u' ') || HelpText().contains(name + u'\n'))
             << "--help lacks " << f.name;
         EXPECT_TRUE(readme.contains(name)) << "the README lacks " << f.name;
-        EXPECT_TRUE(completion.contains(name + u' ') || completion.contains(name + u'\''))
-            << "the bash completion lacks " << f.name;
+        EXPECT_TRUE(completion.contains(name)) << "the bash completion lacks " << f.name;
     }
     const QSet<QString> documented = SetOf(page.items.at("OPTIONS"));
     EXPECT_EQ(documented, options) << Difference(documented, options);
