@@ -15,7 +15,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
 if [ -z "$tidy" ]; then
-    echo "check-tidy: clang-tidy is not installed (scripts/install-deps.sh installs it)" >&2
+    echo "check-tidy: clang-tidy is not installed (apt-get install clang-tidy; .ci/run installs it)" >&2
     exit 2
 fi
 

@@ -7,6 +7,7 @@
 #include "cli/cli_run.h"
 #include "cli/cli_texts.h"
 #include "platform/folder_lock.h"
+#include "platform/graphical_session.h"
 #include "platform/home_folder.h"
 #include "ui/windowed.h"
 
@@ -41,8 +42,14 @@ int main(int argc, char** argv) {
         case CliMode::window:
             break;
     }
+    // Before the folder is locked or made: without a display the toolkit would abort.
+    if (!GraphicalSessionGiven()) {
+        std::fprintf(stderr, "%s\n", qPrintable(NoDisplayMessage()));
+        return kExitFailed;
+    }
     FolderLock folder;
     QString folder_warning;
+    int desktop_folder = 0;
     if (o.desktop) {
         DesktopFolder home = ChooseDesktopFolder(DataHome());
         if (home.path.isEmpty()) {
@@ -51,6 +58,7 @@ int main(int argc, char** argv) {
         }
         QDir::setCurrent(home.path);
         folder = std::move(home.lock);
+        desktop_folder = home.number;
     } else {
         FolderLockResult here = LockFolder(QStringLiteral("."));
         if (here.state == FolderLockState::taken) {
@@ -63,5 +71,5 @@ int main(int argc, char** argv) {
             folder_warning = FolderUnguardedMessage(here.error);
         folder = std::move(here.lock);
     }
-    return RunVelko(argc, argv, folder, folder_warning);
+    return RunVelko(argc, argv, folder, desktop_folder, folder_warning);
 }

@@ -90,6 +90,8 @@ struct AppState {
     std::shared_ptr<LogWriter> log_handle;
 
     // Other.
+    // A desktop Velko's folder when it is not the first (velko-2, ...): the title ends with it.
+    QString desktop_folder;
     int64_t restart_requested = 0;
     int64_t dialog_result = 0;
     int64_t help_language = 0;

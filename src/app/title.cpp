@@ -28,6 +28,7 @@ QString TitleText(const AppState& s) {
     if (s.hexview_mode == 1) t += QStringLiteral(" [HEX-VIEW]");
     if (s.showhex_mode == 1) t += QStringLiteral(" [SHOW-HEX]");
     if (s.plot_mode == 1) t += QStringLiteral(" [PLOT]");
+    if (!s.desktop_folder.isEmpty()) t += QStringLiteral(" - ") + s.desktop_folder;
     return t;
 }
 

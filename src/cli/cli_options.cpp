@@ -9,18 +9,8 @@ namespace velko {
 
 namespace {
 
-struct Flag {
-    const char* name;
-    bool takes_value;
-};
-
-constexpr Flag kFlags[] = {
-    {"--flash", true},   {"--read", true},  {"--port", true},     {"--baud", true},
-    {"--verify", false}, {"--help", false}, {"--version", false}, {"--desktop", false},
-};
-
-const Flag* FindFlag(const QString& name) {
-    for (const Flag& f : kFlags)
+const CliFlag* FindFlag(const QString& name) {
+    for (const CliFlag& f : kCliFlags)
         if (name == QLatin1String(f.name)) return &f;
     return nullptr;
 }
@@ -64,7 +54,7 @@ CliParse ParseCommandLine(const QStringList& args) {
         const QString& arg = args[i];
         const qsizetype eq = arg.startsWith(u"--") ? arg.indexOf(u'=') : -1;
         const QString name = eq < 0 ? arg : arg.first(eq);
-        const Flag* flag = FindFlag(name);
+        const CliFlag* flag = FindFlag(name);
         if (!flag) {
             r.error =
                 arg.startsWith(u'-') ? "unknown option " + name : "unexpected argument " + arg;

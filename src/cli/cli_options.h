@@ -21,6 +21,17 @@ enum class CliMode {
     version,
 };
 
+// Every option the command line knows; the manual page and --help name each of them.
+struct CliFlag {
+    const char* name;
+    bool takes_value;
+};
+
+inline constexpr CliFlag kCliFlags[] = {
+    {"--flash", true},   {"--read", true},  {"--port", true},     {"--baud", true},
+    {"--verify", false}, {"--help", false}, {"--version", false}, {"--desktop", false},
+};
+
 struct CliOptions {
     CliMode mode = CliMode::window;
     bool desktop = false;  // --desktop: the window, started by the desktop entry

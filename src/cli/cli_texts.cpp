@@ -50,6 +50,13 @@ QString HelpText() {
                "command line, file or port.\n");
 }
 
+QString NoDisplayMessage() {
+    return QStringLiteral(
+        "velko: the window needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY "
+        "is set; without one, upload or read from the command line: velko --flash FILE --port "
+        "PORT, velko --read FILE --port PORT (velko --help)");
+}
+
 QString VersionLine() {
     return QLatin1String(kVersionName) + " (build " + QLatin1String(VELKO_BUILD_TIME) + ")";
 }

@@ -11,6 +11,8 @@ QString UsageLine();
 QString UsageErrorText(const QString& error);
 // The text of --help, every line ending in LF.
 QString HelpText();
+// The one line a window started without a display writes to standard error.
+QString NoDisplayMessage();
 // The line of --version: the version and the build time.
 QString VersionLine();
 

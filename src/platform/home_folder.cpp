@@ -11,11 +11,14 @@ QString DataHome() {
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
+QString DesktopFolderName(int number) {
+    return number == 1 ? QStringLiteral("velko") : "velko-" + QString::number(number);
+}
+
 DesktopFolder ChooseDesktopFolder(const QString& data_home) {
     DesktopFolder d;
     for (int i = 1; i <= kMaxDesktopFolders; ++i) {
-        const QString name = i == 1 ? QStringLiteral("velko") : "velko-" + QString::number(i);
-        const QString path = data_home + u'/' + name;
+        const QString path = data_home + u'/' + DesktopFolderName(i);
         if (!QDir().mkpath(path)) {
             d.error = "cannot create the folder " + path;
             return d;
@@ -27,6 +30,7 @@ DesktopFolder ChooseDesktopFolder(const QString& data_home) {
             return d;
         }
         d.path = path;
+        d.number = i;
         d.lock = std::move(lock.lock);
         return d;
     }

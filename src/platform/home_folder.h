@@ -14,8 +14,12 @@ QString DataHome();
 // velko, velko-2, velko-3, ...: one folder for each board used at once.
 constexpr int kMaxDesktopFolders = 99;
 
+// "velko" for the first, "velko-2" for the second, ...
+QString DesktopFolderName(int number);
+
 struct DesktopFolder {
-    QString path;  // the folder to work in, created when missing; empty on failure
+    QString path;    // the folder to work in, created when missing; empty on failure
+    int number = 0;  // 1 for velko, 2 for velko-2, ...; 0 on failure
     FolderLock lock;
     QString error;  // why there is none
 };

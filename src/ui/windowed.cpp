@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/desktop_window.h"
 #include "app/title.h"
 #include "platform/fonts.h"
 #include "platform/posix_serial_port.h"
@@ -71,7 +72,8 @@ void ShutDown(App& app, MainWindow& w) {
     ShutDownCore(app);
 }
 
-int RunVelko(int argc, char** argv, FolderLock& folder, const QString& folder_warning) {
+int RunVelko(int argc, char** argv, FolderLock& folder, int desktop_folder,
+             const QString& folder_warning) {
     QApplication qapp(argc, argv);
     if (!ExecutableReadable()) {
         std::fprintf(stderr, "Velko: the program file cannot be read; please reinstall.\n");
@@ -82,6 +84,7 @@ int RunVelko(int argc, char** argv, FolderLock& folder, const QString& folder_wa
     PosixSerialPort port;
     AlsaTone tone(clock);
     App app;
+    TakeDesktopFolder(app.s, desktop_folder);
     MainWindow window(app);
     app.view = &window;
     QtFileRequester files([&window]() -> QWidget* { return &window; });

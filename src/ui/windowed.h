@@ -20,8 +20,11 @@ void ShutDown(App& app, MainWindow& w);
 
 // Creates the toolkit, the real platform and the window, then StartUp, the
 // loop, ShutDown. 'folder' is the lock on the working folder, released before
-// a restart so that the new Velko finds the folder free; 'folder_warning' is
-// shown at start when there is none (FolderUnguardedMessage).
-int RunVelko(int argc, char** argv, FolderLock& folder, const QString& folder_warning = {});
+// a restart so that the new Velko finds the folder free; 'desktop_folder' is
+// its number among the desktop's folders (1 for velko, 2 for velko-2, ...),
+// 0 for a folder of the user's choosing; 'folder_warning' is shown at start
+// when there is no lock (FolderUnguardedMessage).
+int RunVelko(int argc, char** argv, FolderLock& folder, int desktop_folder = 0,
+             const QString& folder_warning = {});
 
 }  // namespace velko

@@ -58,6 +58,16 @@ const TitleCase kTitles[] = {
          s.plot_mode = 1;
      },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED] [LOG ON] [PLOT]"},
+    {"a second desktop folder", [](AppState& s) { s.desktop_folder = "velko-2"; },
+     "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED] - velko-2"},
+    {"the folder after every mode",
+     [](AppState& s) {
+         s.open_port = 1;
+         s.log_active = 1;
+         s.plot_mode = 1;
+         s.desktop_folder = "velko-12";
+     },
+     "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [OPEN]    [LOG ON] [PLOT] - velko-12"},
     {"a log name alone is no log", [](AppState& s) { s.logfile = "x_log.tpx"; },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED]"},
 };

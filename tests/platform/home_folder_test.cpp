@@ -63,6 +63,7 @@ TEST(HomeFolder, EachDesktopVelkoTakesTheFirstFreeFolder) {
 
     DesktopFolder third = ChooseDesktopFolder(data);
     EXPECT_EQ(third.path, data + "/velko-3");
+    EXPECT_EQ(third.number, 3);
     EXPECT_TRUE(third.lock.held());
     EXPECT_EQ(third.error, "");
 
@@ -74,6 +75,7 @@ TEST(HomeFolder, EachDesktopVelkoTakesTheFirstFreeFolder) {
     first.End();
     DesktopFolder fourth = ChooseDesktopFolder(data);
     EXPECT_EQ(fourth.path, data + "/velko");
+    EXPECT_EQ(fourth.number, 1);
     EXPECT_TRUE(QFile::exists(data + "/velko/velko.tpx"));
     EXPECT_EQ(LockHolder({"--desktop"}, env).line, "held " + data + "/velko-4");
     EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot),

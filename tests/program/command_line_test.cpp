@@ -98,6 +98,37 @@ TEST(CommandLine, HelpAndVersionPrintAndExitZeroWithoutADisplay) {
     EXPECT_TRUE(FolderEntries(dir.path()).isEmpty());
 }
 
+// Without a display the toolkit would abort (and leave the folder locked behind it): the
+// window says what it needs and where the command line is, before it touches any folder.
+TEST(CommandLine, TheWindowWithoutADisplaySaysSoOnOneLineAndTouchesNoFolder) {
+    QTemporaryDir home;
+    QProcessEnvironment env = WithoutDisplay();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    QProcessEnvironment empty_display = env;
+    empty_display.insert("DISPLAY", "");
+    empty_display.insert("WAYLAND_DISPLAY", "");
+    const struct {
+        const char* name;
+        QStringList args;
+        QProcessEnvironment env;
+    } cases[] = {
+        {"from a shell", {}, env},
+        {"from the desktop entry", {"--desktop"}, env},
+        {"empty display variables", {}, empty_display},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = RunProgram(c.args, home.path(), c.env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, NoDisplayMessage() + "\n");
+        EXPECT_EQ(run.err.count('\n'), 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(FolderEntries(home.path()).isEmpty())
+            << FolderEntries(home.path()).join(' ').toStdString();
+    }
+}
+
 TEST(CommandLine, APortThatDoesNotOpenIsAFailureToldOnBothOutputsByTheNameGiven) {
     QTemporaryDir dir;
     WriteFile(dir.filePath("fw.hex"), ":0100000000FF\r\n:00000001FF\r\n");

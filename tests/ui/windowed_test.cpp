@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QTimer>
 
+#include "app/desktop_window.h"
 #include "session/timer_work.h"
 #include "support/started_window.h"
 #include "ui/controls.h"
 #include "ui/dispatch.h"
 #include "ui/main_window.h"
+#include "ui/plot_window.h"
 #include "ui/windowed.h"
 
 namespace velko {
@@ -78,6 +80,29 @@ TEST(EventLoop, OtherWindowsClosingLeaveItRunning) {
     RunEventLoop(t.window);
     EXPECT_TRUE(ran_on);
     ShutDown(t.app, t.window);
+}
+
+// A second desktop window must not open exactly over the first with the same title; one that
+// has been moved before opens where it was left.
+TEST(StartUp, ASecondDesktopFolderNamesItselfAndOpensOffTheFirst) {
+    StartedWindow fresh([](StartedWindow& t) { TakeDesktopFolder(t.app.s, 2); });
+    EXPECT_TRUE(fresh.window.windowTitle().endsWith(" [CLOSED] - velko-2"))
+        << fresh.window.windowTitle().toStdString();
+    EXPECT_EQ(fresh.window.pos(), QPoint(140, 140));
+    DispatchMenuEvent(fresh.window, kPlotKey);
+    EXPECT_TRUE(fresh.window.windowTitle().endsWith(" [PLOT] - velko-2"));
+    ShutDown(fresh.app, fresh.window);
+
+    StartedWindow placed([](StartedWindow& t) {
+        QFile settings("velko.tpx");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("win_x = 300\r\nwin_y = 200\r\n");
+        settings.close();
+        TakeDesktopFolder(t.app.s, 3);
+    });
+    EXPECT_EQ(placed.window.pos(), QPoint(300, 200));
+    EXPECT_TRUE(placed.window.windowTitle().endsWith(" - velko-3"));
+    ShutDown(placed.app, placed.window);
 }
 
 TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
