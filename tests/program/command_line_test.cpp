@@ -185,6 +185,15 @@ TEST(CommandLine, ReadRefusesAFileItCouldNotWriteBeforeThePortIsOpened) {
     ASSERT_TRUE(pty.ok());
     ASSERT_EQ(chmod(QFile::encodeName(pty.slave_path).constData(), 0666), 0);
 
+    // Run as root, the build may lie where nobody cannot reach (root's home): nobody
+    // starts a copy from the test's own folder.
+    QString program;
+    if (geteuid() == 0) {
+        program = dir.filePath("velko");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELKO_EXE), program));
+        ASSERT_EQ(chmod(QFile::encodeName(program).constData(), 0755), 0);
+    }
+
     const QString denied = QString::fromLocal8Bit(strerror(EACCES));
     const UsageCase cases[] = {
         {{"--read", "locked/new.hex"}, "folder not writable for locked/new.hex (" + denied + ")"},
@@ -196,7 +205,7 @@ TEST(CommandLine, ReadRefusesAFileItCouldNotWriteBeforeThePortIsOpened) {
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ProgramRun run = RunProgram(c.args + QStringList{"--port", pty.slave_path},
-                                          dir.path(), WithoutDisplay(), 60000, DropRoot);
+                                          dir.path(), WithoutDisplay(), 60000, DropRoot, program);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, UsageErrorText(c.error));
         EXPECT_EQ(run.out, "");

@@ -33,23 +33,25 @@ inline QProcessEnvironment Offscreen() {
     return env;
 }
 
-// 'in_child' runs in the new process before velko starts (to drop root's rights).
+// 'in_child' runs in the new process before velko starts (to drop root's rights);
+// 'program' is another copy of velko to start (empty: the one just built).
 inline void StartProgram(QProcess& p, const QStringList& args, const QString& folder,
-                         const QProcessEnvironment& env,
-                         const std::function<void()>& in_child = {}) {
+                         const QProcessEnvironment& env, const std::function<void()>& in_child = {},
+                         const QString& program = {}) {
     p.setWorkingDirectory(folder);
     p.setProcessEnvironment(env);
     if (in_child) p.setChildProcessModifier(in_child);
-    p.start(QStringLiteral(VELKO_EXE), args);
+    p.start(program.isEmpty() ? QStringLiteral(VELKO_EXE) : program, args);
     p.waitForStarted(10000);
 }
 
 // Runs velko to its end, at most 'timeout_ms' (a bound for a hung run, not a measurement).
 inline ProgramRun RunProgram(const QStringList& args, const QString& folder,
                              const QProcessEnvironment& env = WithoutDisplay(),
-                             int timeout_ms = 60000, const std::function<void()>& in_child = {}) {
+                             int timeout_ms = 60000, const std::function<void()>& in_child = {},
+                             const QString& program = {}) {
     QProcess p;
-    StartProgram(p, args, folder, env, in_child);
+    StartProgram(p, args, folder, env, in_child, program);
     ProgramRun r;
     if (!p.waitForFinished(timeout_ms)) {
         p.kill();
