@@ -47,6 +47,8 @@ cp "$firmware/blink2.hex" "$work/blink2.hex"
 # (holdview, sysnewline, textcolours) are switched on where the file has no
 # line for them.
 settings=$work/velko.tpx
+# Velko keeps its own files private; so does the settings file made here.
+umask 077
 touch "$settings"
 awk -v link="$link" -v hex="$work/blink2.hex" '
     BEGIN { extra["holdview"] = 0; extra["sysnewline"] = 0; extra["textcolours"] = 0 }
