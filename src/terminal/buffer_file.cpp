@@ -173,7 +173,7 @@ FileResult AppendBufferFile(App& app, const QString& text) {
         ::close(fd);
         return fail(QString::fromLatin1(kNotRegularFile));
     }
-    if (!WriteAll(fd, bytes)) {
+    if (!WriteAllToFd(fd, bytes)) {
         const int err = errno;
         // A half-written append would join the next run's text mid-line; take it back.
         [[maybe_unused]] const int undone = ftruncate(fd, st.st_size);
