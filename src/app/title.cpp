@@ -9,6 +9,9 @@ namespace velko {
 
 namespace {
 
+// The release's stage and build tag; the number before it is the project's version.
+constexpr char kVersionSuffix[] = "beta 9e60";
+
 // The file-name part of a path written with either kind of separator.
 QString FileNamePart(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
@@ -17,8 +20,12 @@ QString FileNamePart(const QString& path) {
 
 }  // namespace
 
+QString VersionName() {
+    return QStringLiteral("Velko V") + QLatin1String(VELKO_VERSION) + QLatin1String(kVersionSuffix);
+}
+
 QString TitleText(const AppState& s) {
-    QString t = QStringLiteral("Velko V0.7beta 9e60");
+    QString t = VersionName();
     t += QStringLiteral(" | COM") + QString::number(s.com);
     t += QStringLiteral(" | BL:") + QString::number(s.blbaud);
     t += QStringLiteral(" | T:") + QString::number(s.termbaud);

@@ -9,6 +9,10 @@
 
 namespace velko {
 
+// "Velko V0.7beta 9e60": the program's name and version, as the title and
+// --version show it.
+QString VersionName();
+
 // The main window's title: version, port, both rates, the HEX file's name and
 // the states of port, log and hex modes.
 QString TitleText(const AppState& s);
