@@ -16,6 +16,10 @@ class LogWriter;
 
 constexpr int kButtonCount = 13;  // controls 10 to 22
 
+// The most received text RxText holds, in characters (8 MiB); the buffer file
+// keeps as much, and the plot starts from at most as many bytes.
+constexpr qsizetype kRxTextCap = 8388608;
+
 // x, y, width and height of buttons 10 to 22, indexed by control number - 10.
 struct ButtonLayoutTable {
     std::array<int64_t, kButtonCount> x{}, y{}, width{}, height{};

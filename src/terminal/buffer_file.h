@@ -13,7 +13,6 @@
 
 namespace velko {
 
-constexpr qsizetype kRxTextKeep = 8388608;    // the most received text kept, in characters
 constexpr int64_t kBacklogFlushBytes = 1024;  // fewer waiting bytes are not worth a file append
 
 // The loaded text from the buffer file's bytes, given in pieces of any size:
@@ -26,7 +25,7 @@ public:
     // sequence whose rest is skipped; 'after_cr': the byte before them was a
     // CR; 'keep': how many of the last characters are kept.
     explicit BufferTextBuilder(bool mid_file = false, bool after_cr = false,
-                               qsizetype keep = kRxTextKeep);
+                               qsizetype keep = kRxTextCap);
     void Add(QByteArrayView bytes);
     QString Finish();
 

@@ -17,7 +17,6 @@
 namespace velko {
 
 namespace {
-constexpr qsizetype kRxTextCap = 8388608;
 // A flood gathers tens of megabytes in the two seconds between the buffer
 // file's appends; beyond this many characters the backlog goes out at once.
 constexpr qsizetype kBacklogWriteOut = 4194304;

@@ -61,8 +61,7 @@ TEST(PlotFeed, ALongRunCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
     };
     // "temp:21.5" cut to "mp:21.5" once more than the most that is kept came;
     // up to that, what came is whole.
-    const Case kCases[] = {{ReceivedSinceOpen::kCap + 1, {"temp"}},
-                           {ReceivedSinceOpen::kCap, {"mp", "temp"}}};
+    const Case kCases[] = {{kRxTextCap + 1, {"temp"}}, {kRxTextCap, {"mp", "temp"}}};
     for (const Case& c : kCases) {
         TestApp t;
         t.OpenPort();
