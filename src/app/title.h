@@ -23,7 +23,7 @@ QString StatusLineText(const AppState& s, const LocalTime& now);
 // Every change of what the title or a button caption shows ends here: the
 // view shows the state anew.
 void UpdateTitle(App& app);
-// The status line for the clock's present time; only timer 3 calls it.
+// The status line for the clock's present time; only Timer::status calls it.
 void UpdateStatusLine(App& app);
 
 }  // namespace velko

@@ -20,7 +20,7 @@ void StartUpCore(App& app) {
     LoadSettings(app);
     LoadBufferFile(app);
     LoadCommandHistory(app);
-    app.timers.set_work([&app](int timer) { DispatchTimer(app, timer); });
+    app.timers.set_work([&app](Timer timer) { DispatchTimer(app, timer); });
     ResumeLog(app);
     if (!app.s.RxText.isEmpty()) {
         // Whole: the cap applies from the next append on. A "Log resumed" line

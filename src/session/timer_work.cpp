@@ -12,9 +12,9 @@
 
 namespace velko {
 
-void DispatchTimer(App& app, int timer) {
+void DispatchTimer(App& app, Timer timer) {
     switch (timer) {
-        case 1:
+        case Timer::poll:
             // The port layer's removal notice: the device hung up or its node is gone.
             if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
                 app.s.device_removed = 1;
@@ -24,15 +24,13 @@ void DispatchTimer(App& app, int timer) {
             PollReceive(app);
             FlushLogIfDue(app);
             break;
-        case 2:
+        case Timer::buffer:
             FlushRxBacklog(app);
             break;
-        case 3:
+        case Timer::status:
             UpdateStatusLine(app);
             RefreshPortList(app);
             ReconnectIfBack(app);
-            break;
-        default:
             break;
     }
 }

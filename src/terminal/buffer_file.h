@@ -52,7 +52,7 @@ QString ReadBufferText(const QString& path, FileRead* found);
 // append takes back what it wrote in part and is reported, once until an
 // append works again.
 FileResult AppendBufferFile(App& app, const QString& text);
-// Timer 2: appends the backlog once at least kBacklogFlushBytes received bytes wait.
+// Timer::buffer: appends the backlog once at least kBacklogFlushBytes received bytes wait.
 void FlushRxBacklog(App& app);
 // Shutdown: replaces the buffer file with RxText; the old file stays whole
 // until the new one is complete.

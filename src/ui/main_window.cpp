@@ -159,7 +159,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     terminal->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(terminal, &QWidget::customContextMenuRequested, this, [this] {
         terminal->setFocus();
-        ShowPopup(1);
+        ShowPopup(Popup::terminal);
     });
     connect(terminal, &TerminalView::wantsText, this, [this] { terminal_changed(); });
 
@@ -201,8 +201,9 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     status->setAutoFillBackground(true);
     SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
     status->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(status, &QWidget::customContextMenuRequested, this, [this] { ShowPopup(4); });
-    connect(status, &StatusLabel::doubleClicked, this, [this] { ShowPopup(4); });
+    connect(status, &QWidget::customContextMenuRequested, this,
+            [this] { ShowPopup(Popup::status); });
+    connect(status, &StatusLabel::doubleClicked, this, [this] { ShowPopup(Popup::status); });
     progress = new ProgressStrip(this);
     progress->setFont(status->font());
     progress->hide();
@@ -212,10 +213,10 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
         const AppState& st = app_.s;
         if (st.hexascii_mode == 1 && st.hexview_mode == 0 && st.showhex_mode == 0) {
             canvas->setFocus();
-            ShowPopup(1);
+            ShowPopup(Popup::terminal);
         } else if (st.hexview_mode == 1 || st.showhex_mode == 1) {
             canvas->setFocus();
-            ShowPopup(2);
+            ShowPopup(Popup::hex);
         }
     });
     ConnectHexCanvas(*this);
@@ -263,15 +264,15 @@ void MainWindow::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, event] { DispatchMenuEvent(*this, event); });
     };
     for (auto*& m : menus) m = new QMenu(this);
-    item(menus[0], kPopupCopy, "Kopieren\tStrg+C");
-    item(menus[0], kPopupSelectAll, "Alles markieren\tStrg+A");
-    menus[0]->addSeparator();
-    item(menus[0], kPopupClear, "Loeschen");
-    item(menus[1], kPopupCopy, "Kopieren\tStrg+C");
-    item(menus[1], kPopupSelectAll, "Alles markieren\tStrg+A");
-    item(menus[2], kPopupCopy, "Kopieren\tStrg+C");
-    item(menus[2], kPopupSelectAll, "Alles markieren\tStrg+A");
-    item(menus[3], kPopupCopyStatus, "Zeile kopieren");
+    item(Menu(Popup::terminal), kPopupCopy, "Kopieren\tStrg+C");
+    item(Menu(Popup::terminal), kPopupSelectAll, "Alles markieren\tStrg+A");
+    Menu(Popup::terminal)->addSeparator();
+    item(Menu(Popup::terminal), kPopupClear, "Loeschen");
+    item(Menu(Popup::hex), kPopupCopy, "Kopieren\tStrg+C");
+    item(Menu(Popup::hex), kPopupSelectAll, "Alles markieren\tStrg+A");
+    item(Menu(Popup::help), kPopupCopy, "Kopieren\tStrg+C");
+    item(Menu(Popup::help), kPopupSelectAll, "Alles markieren\tStrg+A");
+    item(Menu(Popup::status), kPopupCopyStatus, "Zeile kopieren");
     flash_menu = new QMenu(this);
     item(flash_menu, kReadFlash, "Read flash to HEX file...\tCtrl+Shift+R");
     QPushButton* flash = Button(kFlashButton);
@@ -280,8 +281,8 @@ void MainWindow::BuildMenus() {
             [this, flash](QPoint at) { flash_menu->popup(flash->mapToGlobal(at)); });
 }
 
-void MainWindow::ShowPopup(int menu) {
-    menus[menu - 1]->popup(QCursor::pos() - QPoint(1, 1));
+void MainWindow::ShowPopup(Popup menu) {
+    Menu(menu)->popup(QCursor::pos() - QPoint(1, 1));
 }
 
 void MainWindow::PassKey(QWidget* target, int key) {

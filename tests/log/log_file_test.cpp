@@ -382,7 +382,7 @@ TEST(LogFileGone, AResumedLogThatIsDeletedTurnsTheTitleAndButtonOff) {
     t.OpenPort();
     ASSERT_TRUE(QFile::remove(path));
     t.port.feed(std::string(5000, 'x'));
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_FALSE(t.view.title.contains("[LOG ON]"));
     EXPECT_EQ(t.view.log_button, "Log is OFF");
     EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] ERROR: Log stopped: " + path));

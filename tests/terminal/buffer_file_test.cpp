@@ -158,14 +158,14 @@ TEST(FlushRxBacklog, AppendsOnceAThousandAndTwentyFourBytesWait) {
     WriteFile("velkobuff.tpx", "before\n");
     t.port.feed(std::string(1022, 'a') + "\x1b");  // 1023 bytes, 1026 characters
     PollReceive(t.app);
-    DispatchTimer(t.app, 2);
-    DispatchTimer(t.app, 2);
+    DispatchTimer(t.app, Timer::buffer);
+    DispatchTimer(t.app, Timer::buffer);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "before\n");
     EXPECT_EQ(t.app.s.rx_backlog_bytes, 1023);
 
     t.port.feed("b");
     PollReceive(t.app);
-    DispatchTimer(t.app, 2);
+    DispatchTimer(t.app, Timer::buffer);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "before\n" + QByteArray(1022, 'a') + "[1B]b");
     EXPECT_EQ(t.app.s.rx_backlog_bytes, 0);
     EXPECT_TRUE(t.app.s.RxBacklog.isEmpty());
@@ -196,7 +196,7 @@ TEST(AppendBufferFile, AFailedAppendIsReportedAndTakenBack) {
 void FlushBacklogOf(TestApp& t, qsizetype bytes) {
     t.app.s.RxBacklog = QString(bytes, 'n');
     t.app.s.rx_backlog_bytes = bytes;
-    DispatchTimer(t.app, 2);
+    DispatchTimer(t.app, Timer::buffer);
 }
 
 TEST(AppendBufferFile, AFailureIsReportedOnceUntilAnAppendWorksAgain) {

@@ -37,7 +37,7 @@ public:
     }
     std::string Written() const { return std::string(port.written.begin(), port.written.end()); }
     // Timer 1, as the event loop runs it every 50 ms.
-    void Tick() { DispatchTimer(app, 1); }
+    void Tick() { DispatchTimer(app, Timer::poll); }
 
     FakeClock clock;
     FakeSerialPort port{clock};

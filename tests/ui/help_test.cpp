@@ -42,7 +42,7 @@ TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
     WindowApp t;
     QGuiApplication::clipboard()->setText("before");
     QTest::mouseDClick(t.window.status, Qt::LeftButton);
-    QMenu* menu = t.window.menus[3];
+    QMenu* menu = t.window.Menu(Popup::status);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     ASSERT_EQ(menu->actions().size(), 1);
@@ -150,7 +150,7 @@ TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
         QCoreApplication::sendEvent(w->text->viewport(), &right);
         EXPECT_TRUE(w->menu->isVisible());
         EXPECT_EQ(w->focusWidget(), w->text);
-        EXPECT_FALSE(t.window.menus[2]->isVisible());
+        EXPECT_FALSE(t.window.Menu(Popup::help)->isVisible());
         w->menu->hide();
         w->close();
     });

@@ -216,7 +216,7 @@ TEST(HexViews, ClearEmptiesEveryTextAndReturnsToTheTerminal) {
     Shown t;
     t.OpenPort();
     t.port.feed(std::string(300, 'a'));
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     t.app.s.tx_count = 7;
     DispatchControlEvent(t.window, kHexViewButton);
     DispatchControlEvent(t.window, kClearButton);
@@ -249,7 +249,7 @@ TEST(HexViews, LeavingHexViewShowsWhatArrivedMeanwhile) {
     DispatchControlEvent(t.window, kHexViewButton);
     for (const char* line : {"count 1\r\n", "count 2\r\n", "count 3\r\n"}) {
         t.port.feed(line);
-        DispatchTimer(t.app, 1);
+        DispatchTimer(t.app, Timer::poll);
     }
     DispatchControlEvent(t.window, kHexViewButton);
     QApplication::processEvents();
@@ -265,14 +265,14 @@ TEST(HexViews, ShownViewFollowsTheEndOfNewData) {
     DispatchControlEvent(t.window, kHexViewButton);
     const QString terminal = t.app.s.TerminalText;
     t.port.feed(std::string(16 * 50 + 1, 'x'));
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.hexview_lines, 51);
     EXPECT_EQ(t.app.s.hexview_top, 51 - 6);
     EXPECT_EQ(t.app.s.TerminalText, terminal + QString(16 * 50 + 1, 'x'));
     EXPECT_EQ(t.app.s.TrafficText, QString(16 * 50 + 1, 'x'));
     DispatchMenuEvent(t.window, kHomeKey);
     t.port.feed(std::string("\x1b"));  // shown as [1B]: four more characters
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.hexview_lines, 51);
     EXPECT_EQ(t.app.s.hexview_top, 45);  // the scrolled position is given up
 

@@ -49,7 +49,7 @@ struct Plotting : WindowApp {
     // What the board sends, taken by one receive tick.
     void Receive(const std::string& bytes) {
         port.feed(bytes);
-        DispatchTimer(app, 1);
+        DispatchTimer(app, Timer::poll);
     }
     // 'n' numbered lines of two series.
     void ReceiveLines(int n) {

@@ -111,7 +111,7 @@ TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
     t.app.s.com = 5;
     t.app.s.rx_count = 1532;
     t.app.s.tx_count = 48;
-    DispatchTimer(t.app, 3);
+    DispatchTimer(t.app, Timer::status);
     EXPECT_EQ(t.window.status->text(), "14:03:07  COM5 CLOSED  RX:1532  TX:48  ");
     // The fallback entry COM1 is gone; the first port that exists is selected.
     EXPECT_EQ(t.window.port_list->count(), 1);
