@@ -309,7 +309,7 @@ struct StreamRig {
     StreamWriter writer;
     PaintCount paints;
     explicit StreamRig(const WriterPlan& plan) : writer(t.pty.master, plan) {
-        t.app.s.sysmsg = 0;  // the terminal text is the stream alone
+        t.app.s.sysmsg = false;  // the terminal text is the stream alone
         ToggleConnection(t.app);
         t.window.terminal->viewport()->installEventFilter(&paints);
         QApplication::processEvents();

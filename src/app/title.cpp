@@ -31,10 +31,10 @@ QString TitleText(const AppState& s) {
     t += QStringLiteral(" | T:") + QString::number(s.termbaud);
     if (!s.hexfile.isEmpty()) t += QStringLiteral(" | ") + FileNamePart(s.hexfile);
     t += s.open_port != 0 ? QStringLiteral(" [OPEN]   ") : QStringLiteral(" [CLOSED]");
-    if (s.log_active == 1) t += QStringLiteral(" [LOG ON]");
-    if (s.hexview_mode == 1) t += QStringLiteral(" [HEX-VIEW]");
-    if (s.showhex_mode == 1) t += QStringLiteral(" [SHOW-HEX]");
-    if (s.plot_mode == 1) t += QStringLiteral(" [PLOT]");
+    if (s.log_active) t += QStringLiteral(" [LOG ON]");
+    if (s.hexview_mode) t += QStringLiteral(" [HEX-VIEW]");
+    if (s.showhex_mode) t += QStringLiteral(" [SHOW-HEX]");
+    if (s.plot_mode) t += QStringLiteral(" [PLOT]");
     if (!s.desktop_folder.isEmpty()) t += QStringLiteral(" - ") + s.desktop_folder;
     return t;
 }
@@ -54,7 +54,7 @@ QString StatusLineText(const AppState& s, const LocalTime& now) {
     t += QStringLiteral("RX:") + QString::number(s.rx_count);
     t += QStringLiteral("  TX:") + QString::number(s.tx_count);
     t += QStringLiteral("  ");
-    if (s.log_active == 1) t += QStringLiteral("LOG:ON  ") + s.logfile;
+    if (s.log_active) t += QStringLiteral("LOG:ON  ") + s.logfile;
     return t;
 }
 

@@ -44,7 +44,7 @@ void ShutDownCore(App& app) {
     NoteUnsavedFiles(app);
     CloseLogFile(app);
     DisconnectPort(app);
-    if (app.s.restart_requested == 1 && app.p.restarter) app.p.restarter->restart();
+    if (app.s.restart_requested && app.p.restarter) app.p.restarter->restart();
 }
 
 }  // namespace velko

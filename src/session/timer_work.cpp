@@ -17,8 +17,8 @@ void DispatchTimer(App& app, Timer timer) {
         case Timer::poll:
             // The port layer's removal notice: the device hung up or its node is gone.
             if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
-                app.s.device_removed = 1;
-            if (app.s.device_removed == 1) CheckLostPort(app);
+                app.s.device_removed = true;
+            if (app.s.device_removed) CheckLostPort(app);
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);
             PollReceive(app);

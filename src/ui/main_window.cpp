@@ -211,10 +211,10 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     BuildMenus();
     connect(canvas, &HexCanvas::rightDown, this, [this] {
         const AppState& st = app_.s;
-        if (st.hexascii_mode == 1 && st.hexview_mode == 0 && st.showhex_mode == 0) {
+        if (st.hexascii_mode && !st.hexview_mode && !st.showhex_mode) {
             canvas->setFocus();
             ShowPopup(Popup::terminal);
-        } else if (st.hexview_mode == 1 || st.showhex_mode == 1) {
+        } else if (st.hexview_mode || st.showhex_mode) {
             canvas->setFocus();
             ShowPopup(Popup::hex);
         }
@@ -234,8 +234,8 @@ void MainWindow::Place() {
     move(OnScreenPosition(saved_pos, inner));
     for (const auto& [control, button] : buttons_)
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
-    terminal->SetTextColours(s.textcolours != 0);
-    terminal->SetHoldView(s.holdview != 0);
+    terminal->SetTextColours(s.textcolours);
+    terminal->SetHoldView(s.holdview);
     Layout();
 }
 
@@ -342,7 +342,7 @@ void MainWindow::terminal_changed() {
     }
     // Without the extra the view gets no kinds, so it paints as it always did.
     const std::span<const TextRun> kinds =
-        app_.s.textcolours != 0 ? app_.terminal_runs.runs() : std::span<const TextRun>();
+        app_.s.textcolours ? app_.terminal_runs.runs() : std::span<const TextRun>();
     terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size(),
                        kinds);
 }

@@ -46,10 +46,10 @@ TEST(Connection, VanishedOverridePathIsALostPortOtherRemovalsAreNot) {
     t.app.s.com = 9;
     ASSERT_EQ(ConnectPort(t.app, 9, 115200), 1);
     t.Clear();
-    t.app.s.device_removed = 1;  // some other device went away
+    t.app.s.device_removed = true;  // some other device went away
     DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.open_port, 9);
-    EXPECT_EQ(t.app.s.device_removed, 0);
+    EXPECT_FALSE(t.app.s.device_removed);
     QFile::remove(link);
     DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.open_port, 0);

@@ -29,7 +29,7 @@ struct Replug : TestApp {
     std::unique_ptr<PtyPair> board = std::make_unique<PtyPair>();
     QString link;
 
-    explicit Replug(int64_t reconnect = 1) {
+    explicit Replug(bool reconnect = true) {
         app.p.port = &real_port;
         link = dir.filePath("board");
         QFile::link(board->slave_path, link);
@@ -131,7 +131,7 @@ TEST(Reconnect, PortsNotLostByUnpluggingStayClosed) {
     }
     {
         SCOPED_TRACE("reconnect key off");
-        Replug t(0);
+        Replug t(false);
         ToggleConnection(t.app);
         t.Unplug();
         t.Tick(Timer::poll);

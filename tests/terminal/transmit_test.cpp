@@ -83,7 +83,7 @@ TEST_F(SendLineTest, WritesTextAndLineEndingAsAnsiBytesAndEchoes) {
 }
 
 TEST_F(SendLineTest, EchoOffSendsButLeavesTerminalAndTrafficAlone) {
-    app.s.echo = 0;
+    app.s.echo = false;
     app.s.TerminalText = "before";
     SendLine(app, "AT");
     EXPECT_EQ(Written(), "AT\r");
@@ -336,7 +336,7 @@ TEST(EchoButton, CaptionFollowsEchoValue) {
         s.echo = on;
         EXPECT_EQ(EchoButtonCaption(s), "ECHO ON") << on;
     }
-    s.echo = 0;
+    s.echo = false;
     EXPECT_EQ(EchoButtonCaption(s), "ECHO OFF");
 }
 

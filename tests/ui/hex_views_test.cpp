@@ -113,12 +113,12 @@ TEST(HexViews, MouseSelectsWholeLinesAndCopyTakesThem) {
 
     t.Mouse(QEvent::MouseButtonPress, 5 * 16 + 3);  // line 11
     EXPECT_EQ(t.app.s.sel_start, 11);
-    EXPECT_EQ(t.app.s.sel_dragging, 1);
+    EXPECT_TRUE(t.app.s.sel_dragging);
     t.Mouse(QEvent::MouseMove, 2 * 16 + 15);
     t.Mouse(QEvent::MouseButtonRelease, 2 * 16 + 15);
     EXPECT_EQ(t.app.s.sel_start, 11);
     EXPECT_EQ(t.app.s.sel_end, 8);
-    EXPECT_EQ(t.app.s.sel_dragging, 0);
+    EXPECT_FALSE(t.app.s.sel_dragging);
     t.Mouse(QEvent::MouseMove, 0);  // the button is up: no more change
     EXPECT_EQ(t.app.s.sel_end, 8);
 
@@ -166,16 +166,16 @@ TEST(HexViews, EscapeLeavesHexViewAndShowHexButNotTraffic) {
     Shown t;
     DispatchControlEvent(t.window, kHexAsciiButton);
     DispatchMenuEvent(t.window, kEscapeKey);  // only HEX/ASCII: nothing changes
-    EXPECT_EQ(t.app.s.hexascii_mode, 1);
+    EXPECT_TRUE(t.app.s.hexascii_mode);
     EXPECT_TRUE(t.CanvasShown());
 
     DispatchControlEvent(t.window, kHexViewButton);
-    EXPECT_EQ(t.app.s.hexview_mode, 1);
+    EXPECT_TRUE(t.app.s.hexview_mode);
     EXPECT_TRUE(t.window.windowTitle().contains("[HEX-VIEW]"));
     t.app.s.sel_start = t.app.s.sel_end = 1;
     DispatchMenuEvent(t.window, kEscapeKey);
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
-    EXPECT_EQ(t.app.s.hexascii_mode, 1);
+    EXPECT_FALSE(t.app.s.hexview_mode);
+    EXPECT_TRUE(t.app.s.hexascii_mode);
     EXPECT_EQ(t.app.s.sel_start, -1);
     EXPECT_TRUE(t.CanvasShown());  // the traffic view is back
     EXPECT_FALSE(t.window.windowTitle().contains("[HEX-VIEW]"));
@@ -191,18 +191,18 @@ TEST(HexViews, EscapeLeavesHexViewAndShowHexButNotTraffic) {
 
 TEST(HexViews, ModesSwitchEachOtherOffWithTheirMessages) {
     Shown t;
-    t.app.s.showhex_mode = 1;
+    t.app.s.showhex_mode = true;
     t.app.s.FlashViewText = "x";
     DispatchControlEvent(t.window, kHexViewButton);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] HEX-View: Show-HEX wurde geschlossen.\n[SYS] HEX View ON\n"));
-    EXPECT_EQ(t.app.s.showhex_mode, 0);
+    EXPECT_FALSE(t.app.s.showhex_mode);
     EXPECT_TRUE(t.window.input->hasFocus());
 
     const QString before = t.app.s.TerminalText;
     DispatchControlEvent(t.window, kHexAsciiButton);  // switches HEX View off without a word
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
-    EXPECT_EQ(t.app.s.hexascii_mode, 1);
+    EXPECT_FALSE(t.app.s.hexview_mode);
+    EXPECT_TRUE(t.app.s.hexascii_mode);
     EXPECT_EQ(t.app.s.TerminalText, before);
     EXPECT_EQ(t.window.Button(kHexAsciiButton)->text(), "Log: HEX");
 
@@ -228,7 +228,7 @@ TEST(HexViews, ClearEmptiesEveryTextAndReturnsToTheTerminal) {
     EXPECT_EQ(s.tx_count, 0);
     EXPECT_TRUE(s.TerminalText.isEmpty());
     EXPECT_TRUE(s.TrafficText.isEmpty());
-    EXPECT_EQ(s.hexview_mode, 0);
+    EXPECT_FALSE(s.hexview_mode);
     EXPECT_EQ(s.hexview_lines, 0);
     EXPECT_TRUE(t.window.terminal->isVisible());
     EXPECT_TRUE(t.window.terminal->shown().isEmpty());

@@ -103,9 +103,9 @@ TEST(PlotInWindow, CtrlPTakesTheTerminalsPlaceAndGivesItBack) {
     EXPECT_TRUE(t.window.windowTitle().endsWith(" [HEX-VIEW] [PLOT]"));
     t.Key(Qt::Key_Escape);
     EXPECT_TRUE(t.window.canvas->isVisible());  // the hex view is back, still on
-    EXPECT_EQ(t.app.s.hexview_mode, 1);
+    EXPECT_TRUE(t.app.s.hexview_mode);
     t.Key(Qt::Key_Escape);
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
+    EXPECT_FALSE(t.app.s.hexview_mode);
     EXPECT_TRUE(t.window.terminal->isVisible());
 }
 

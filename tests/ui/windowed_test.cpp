@@ -28,7 +28,7 @@ TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
     t.window.input->setText("hello");
     DispatchMenuEvent(t.window, kRestart);
     EXPECT_TRUE(t.window.quit_requested);
-    EXPECT_EQ(t.app.s.restart_requested, 1);
+    EXPECT_TRUE(t.app.s.restart_requested);
     ShutDown(t.app, t.window);
     EXPECT_EQ(t.restarter.restarts, 1);
     EXPECT_EQ(t.app.s.open_port, 0);
@@ -57,7 +57,7 @@ TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
     EXPECT_TRUE(t.window.quit_requested);
     EXPECT_TRUE(t.window.isVisible());  // kept until the shutdown has read its geometry
     ShutDown(t.app, t.window);
-    EXPECT_EQ(t.app.s.restart_requested, 0);
+    EXPECT_FALSE(t.app.s.restart_requested);
     EXPECT_EQ(t.restarter.restarts, 0);
 }
 
