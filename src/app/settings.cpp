@@ -125,7 +125,7 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
     }
     const int64_t v = ParseNumber(value);
     if (const auto* flag = std::get_if<bool AppState::*>(&key.field)) {
-        s.*(*flag) = v != 0;  // any other number is on, and stays a flag
+        s.*(*flag) = v != 0;  // any number but 0 is on
         return;
     }
     int64_t& field = s.*std::get<int64_t AppState::*>(key.field);
@@ -187,7 +187,7 @@ QString KeyLine(const AppState& s, const SettingKey& key) {
     return QString::fromLatin1(key.line).arg(value);
 }
 
-// Only the extras' numbers, flags and reals are tested: an extra off or at 0 is not written.
+// An extra that is off, 0 or empty is not written.
 bool IsSet(const AppState& s, const SettingKey& key) {
     return std::visit(
         [&s](auto field) {
