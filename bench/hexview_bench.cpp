@@ -48,7 +48,7 @@ std::pair<double, double> Measure(int view, qsizetype n) {
             break;
         default:
             t.app.s.FlashViewText = data;
-            t.app.s.showhex_mode = 1;
+            t.app.s.showhex_mode = true;
             ShowHexSurface(t.app);
             break;
     }

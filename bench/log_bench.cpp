@@ -53,12 +53,12 @@ void RunChunks(benchmark::State& state, bool log_open) {
             state.SkipWithError("log file could not be opened");
             return;
         }
-        app.s.log_active = 1;
+        app.s.log_active = true;
     }
     const std::vector<uint8_t> chunk = SampleChunk();
     for (auto _ : state) {
         const QString display = ReceiveText(chunk);
-        WriteLog(app, display, kLogReceived);
+        WriteLog(app, display, LogDirection::received);
         benchmark::DoNotOptimize(display.constData());
     }
     CloseLogFile(app);

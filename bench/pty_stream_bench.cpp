@@ -56,7 +56,6 @@ constexpr int64_t kPacedRate = 92160;            // 921,600 baud, 10 bits a byte
 constexpr int kPacedWriteMs = 10;
 constexpr int kPacedSeconds = 8;
 constexpr int64_t kBurstBytes = 65536;
-constexpr qsizetype kRxTextCap = 8388608;
 
 // Byte 'pos' on of the stream, 'n' of them: line i is its number in ten
 // digits, a fixed text, CR LF. Safe in a forked child: no allocation.
@@ -310,7 +309,7 @@ struct StreamRig {
     StreamWriter writer;
     PaintCount paints;
     explicit StreamRig(const WriterPlan& plan) : writer(t.pty.master, plan) {
-        t.app.s.sysmsg = 0;  // the terminal text is the stream alone
+        t.app.s.sysmsg = false;  // the terminal text is the stream alone
         ToggleConnection(t.app);
         t.window.terminal->viewport()->installEventFilter(&paints);
         QApplication::processEvents();

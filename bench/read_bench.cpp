@@ -146,7 +146,7 @@ int Run(int runs) {
         double upload[2] = {0, 0};
         for (const int verify : {0, 1}) {
             v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
-            v.app.s.verify = verify;
+            v.app.s.verify = verify != 0;
             seen = v.app.s.RxText.size();
             const velko::FlashReport f = velko::RunFlashProcedure(v.app);
             if (f.exit != velko::FlashExit::all_ok) {

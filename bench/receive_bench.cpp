@@ -50,9 +50,9 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
         t.OpenPort();
         if (log) {  // a log of both directions, as the Log button leaves it
             t.app.s.logfile = t.dir.filePath("bench_log.tpx");
-            t.app.s.log_mode = 0;
+            t.app.s.log_mode = LogMode::all;
             if (!OpenLogFile(t.app).ok) state.SkipWithError("log file did not open");
-            t.app.s.log_active = 1;
+            t.app.s.log_active = true;
         }
         const double cpu0 = CpuSeconds();
         for (size_t off = 0; off < data.size(); off += kPerTick) {

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte picks the piece sizes, the second how much is kept (small
     // enough that the cut is exercised too).
     const int step = data[0] % 16 + 1;
-    const qsizetype keep = data[1] < 128 ? velko::kRxTextKeep : data[1] % 64 + 1;
+    const qsizetype keep = data[1] < 128 ? velko::kRxTextCap : data[1] % 64 + 1;
     const QByteArrayView file(data + 2, qsizetype(size - 2));
 
     velko::BufferTextBuilder builder(false, false, keep);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         builder.Add(file.sliced(at, std::min(piece, file.size() - at)));
     const QString text = builder.Finish();
 
-    Require(text.size() <= keep && text.size() <= velko::kRxTextKeep);
+    Require(text.size() <= keep && text.size() <= velko::kRxTextCap);
     Require(!text.contains(u'\r'));
     Require(text.isEmpty() || text.back() == u'\n');
     Require(text == WholeFileText(file, keep));

@@ -266,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(port.is_open());
     app.s.hexfile = path;
     app.s.pagesize = pagesize;
-    app.s.verify = (config >> 5) & 1;
+    app.s.verify = ((config >> 5) & 1) != 0;
     if ((config >> 6) & 1) app.s.blfallback = 57600;
     if (config >> 7) port.feed(std::string("count 7\r\n"));  // the sketch's last words
 

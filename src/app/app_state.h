@@ -16,10 +16,20 @@ class LogWriter;
 
 constexpr int kButtonCount = 13;  // controls 10 to 22
 
+// The most received text RxText holds, in characters (8 MiB); the buffer file
+// keeps as much, and the plot starts from at most as many bytes.
+constexpr qsizetype kRxTextCap = 8388608;
+
 // x, y, width and height of buttons 10 to 22, indexed by control number - 10.
 struct ButtonLayoutTable {
     std::array<int64_t, kButtonCount> x{}, y{}, width{}, height{};
 };
+
+// Which directions the log writes; the number is what the mode dialog shows and takes.
+enum class LogMode : int64_t { all = 0, rx_only = 1, tx_only = 2 };
+
+// Which of its two texts the help window shows.
+enum class HelpLanguage { english, german };
 
 // The one program-wide state. Field names follow the settings keys.
 struct AppState {
@@ -28,8 +38,8 @@ struct AppState {
     int64_t blbaud = 115200;
     int64_t termbaud = 115200;
     int64_t termbaud_default = 115200;
-    int64_t echo = 1;
-    int64_t sysmsg = 1;
+    bool echo = true;
+    bool sysmsg = true;
     QString logfile;
     QString hexfile;
     int64_t pagesize = 128;
@@ -40,24 +50,24 @@ struct AppState {
     ButtonLayoutTable ButtonLayout;
     // "portN = /path" lines: COM N opens that device instead of the fixed map.
     std::map<int64_t, QString> port_paths;
-    // Extras; each at 0 leaves the program as it always behaved.
-    int64_t reconnect = 0;    // reopen a lost port when its device comes back
-    int64_t timestamps = 0;   // arrival time in front of each received line
-    int64_t verify = 0;       // read the flash back after an upload
-    int64_t blfallback = 0;   // a second bootloader rate to try when sync fails
-    int64_t textcolours = 0;  // echo, received and system text in colours of their own
-    int64_t holdview = 0;     // scrolled back, the terminal view holds its lines and selection
-    int64_t sysnewline = 0;   // a system message starts a line of its own
-    int64_t plot_points = 0;  // samples in view when the plot opens; 0 = the default
-    double plot_min = 0;      // the plot's fixed Y range; both 0 = automatic
+    // Extras; each off or at 0 leaves the program as it always behaved.
+    bool reconnect = false;    // reopen a lost port when its device comes back
+    bool timestamps = false;   // arrival time in front of each received line
+    bool verify = false;       // read the flash back after an upload
+    int64_t blfallback = 0;    // a second bootloader rate to try when sync fails
+    bool textcolours = false;  // echo, received and system text in colours of their own
+    bool holdview = false;     // scrolled back, the terminal view holds its lines and selection
+    bool sysnewline = false;   // a system message starts a line of its own
+    int64_t plot_points = 0;   // samples in view when the plot opens; 0 = the default
+    double plot_min = 0;       // the plot's fixed Y range; both 0 = automatic
     double plot_max = 0;
 
     // Connection and counters.
     int64_t open_port = 0;
-    int64_t device_removed = 0;
+    bool device_removed = false;
     int64_t rx_count = 0;
     int64_t tx_count = 0;
-    int64_t extended_mode = 0;
+    bool extended_mode = false;  // the last signature read found the TPX Bootloader
 
     // Texts of the terminal.
     QString TerminalText;
@@ -69,32 +79,32 @@ struct AppState {
     int64_t history_index = -1;
 
     // Hex views.
-    int64_t hexview_mode = 0;
-    int64_t showhex_mode = 0;
-    int64_t hexascii_mode = 0;
+    bool hexview_mode = false;
+    bool showhex_mode = false;
+    bool hexascii_mode = false;
     int64_t hexview_top = 0, hexview_lines = 0;
     int64_t showhex_top = 0, showhex_lines = 0;
     int64_t traffic_top = 0, traffic_lines = 0;
     int64_t sel_start = -1, sel_end = -1;
-    int64_t sel_dragging = 0;
+    bool sel_dragging = false;
     QString FlashViewText;
     int64_t FlashViewBase = 0;
     int64_t showhex_bytes = 0;
 
     // The plot takes TerminalView's place (an extra, Ctrl+P).
-    int64_t plot_mode = 0;
+    bool plot_mode = false;
 
     // Logging.
-    int64_t log_active = 0;
-    int64_t log_mode = 0;
+    bool log_active = false;
+    LogMode log_mode = LogMode::all;
     std::shared_ptr<LogWriter> log_handle;
 
     // Other.
     // A desktop Velko's folder when it is not the first (velko-2, ...): the title ends with it.
     QString desktop_folder;
-    int64_t restart_requested = 0;
-    int64_t dialog_result = 0;
-    int64_t help_language = 0;
+    bool restart_requested = false;
+    bool dialog_result = false;  // the dialog last run ended with a confirmed choice
+    HelpLanguage help_language = HelpLanguage::english;
     QFont button_font, terminal_font, hex_font;
 };
 

@@ -10,12 +10,12 @@
 namespace velko {
 
 void SystemMessage(App& app, const QString& text) {
-    if (app.s.sysmsg == 0) return;
+    if (!app.s.sysmsg) return;
     // With the extra a line the device left open is ended here, in the
     // terminal text only, so the message is not read as the device's.
     const QString& shown = app.s.TerminalText;
     const bool line_open = !shown.isEmpty() && shown.back() != u'\n' && shown.back() != u'\r';
-    const bool own_line = app.s.sysnewline != 0 && line_open;
+    const bool own_line = app.s.sysnewline && line_open;
     AppendTerminal(
         app, (own_line ? QStringLiteral("\n[SYS] ") : QStringLiteral("[SYS] ")) + text + QChar(10),
         TextKind::system);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "app/app_state.h"
+
 namespace velko {
 
 // The bytes received since the port was last opened or the plot last
@@ -13,10 +15,9 @@ namespace velko {
 // last 'keep' remain.
 class ReceivedSinceOpen {
 public:
-    static constexpr qsizetype kCap = 8388608;   // what RxText holds at most, in characters
     static constexpr qsizetype kKeep = 5242880;  // a cut once per 3 MiB received
 
-    explicit ReceivedSinceOpen(qsizetype cap = kCap, qsizetype keep = kKeep);
+    explicit ReceivedSinceOpen(qsizetype cap = kRxTextCap, qsizetype keep = kKeep);
 
     // Nothing received yet: the port has just opened, or the plot was cleared.
     void Restart();

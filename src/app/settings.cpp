@@ -3,7 +3,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "app/messages.h"
 #include "app/parse_number.h"
@@ -85,25 +88,47 @@ void ApplyPortPath(AppState& s, QStringView key, QStringView value) {
     }
 }
 
-// The table's value of 'key' from the file's text; a value out of range
-// leaves the field as it was, or gives what the kind falls back to.
+// A key's kind and its field agree: a flag is a bool, a real a double, the
+// text kinds a QString, every other kind a number.
+constexpr bool KindFitsField(const SettingKey& k) {
+    switch (k.kind) {
+        case SettingKind::flag:
+            return std::holds_alternative<bool AppState::*>(k.field);
+        case SettingKind::real:
+            return std::holds_alternative<double AppState::*>(k.field);
+        case SettingKind::text:
+        case SettingKind::active_log:
+        case SettingKind::newline:
+            return std::holds_alternative<QString AppState::*>(k.field);
+        default:
+            return std::holds_alternative<int64_t AppState::*>(k.field);
+    }
+}
+static_assert(std::ranges::all_of(kSettingKeys, KindFitsField));
+
 QString RealText(double v) {
     std::string out;
     AppendPlotNumber(v, out);
     return QString::fromStdString(out);
 }
 
+// The table's value of 'key' from the file's text; a value out of range
+// leaves the field as it was, or gives what the kind falls back to.
 void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
-    if (key.real) {
-        if (const auto v = ParsePlotNumber(value.toLatin1().toStdString())) s.*key.real = *v;
+    if (const auto* real = std::get_if<double AppState::*>(&key.field)) {
+        if (const auto v = ParsePlotNumber(value.toLatin1().toStdString())) s.*(*real) = *v;
         return;
     }
-    if (key.text) {
-        s.*key.text = key.kind == SettingKind::newline ? NewlineFromWord(value) : value.toString();
+    if (const auto* text = std::get_if<QString AppState::*>(&key.field)) {
+        s.*(*text) = key.kind == SettingKind::newline ? NewlineFromWord(value) : value.toString();
         return;
     }
     const int64_t v = ParseNumber(value);
-    int64_t& field = s.*key.number;
+    if (const auto* flag = std::get_if<bool AppState::*>(&key.field)) {
+        s.*(*flag) = v != 0;  // any number but 0 is on
+        return;
+    }
+    int64_t& field = s.*std::get<int64_t AppState::*>(key.field);
     switch (key.kind) {
         case SettingKind::com:
             if (v >= 1) field = v;
@@ -114,9 +139,6 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
         case SettingKind::rate_or_off:
             field = InRange(v, kMinBaud, kMaxBaud) ? v : 0;
             break;
-        case SettingKind::flag:
-            field = v != 0;
-            break;  // any other number is on, and stays a flag
         case SettingKind::page_size:
             if (InRange(v, kMinPageSize, kMaxPageSize)) field = v;
             break;
@@ -132,6 +154,7 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
         case SettingKind::samples:
             if (InRange(v, kMinPlotPoints, kMaxPlotPoints)) field = v;
             break;
+        case SettingKind::flag:
         case SettingKind::real:
         case SettingKind::text:
         case SettingKind::active_log:
@@ -158,17 +181,22 @@ void ApplyLine(AppState& s, QStringView raw) {
 
 // The line that stores one key.
 QString KeyLine(const AppState& s, const SettingKey& key) {
-    if (key.kind == SettingKind::active_log && s.log_active != 1)
+    if (key.kind == SettingKind::active_log && !s.log_active)
         return QString::fromLatin1(key.line_off);
-    const QString value =
-        key.real   ? RealText(s.*key.real)
-        : key.text ? (key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text)
-                   : QString::number(s.*(key.written ? key.written : key.number));
+    const QString value = key.written ? QString::number(s.*key.written) : SettingValueText(s, key);
     return QString::fromLatin1(key.line).arg(value);
 }
 
+// An extra that is off, 0 or empty is not written.
 bool IsSet(const AppState& s, const SettingKey& key) {
-    return key.real ? s.*key.real != 0 : s.*key.number != 0;
+    return std::visit(
+        [&s](auto field) {
+            if constexpr (std::is_same_v<decltype(field), QString AppState::*>)
+                return !(s.*field).isEmpty();
+            else
+                return s.*field != 0;
+        },
+        key.field);
 }
 
 }  // namespace
@@ -209,9 +237,13 @@ void ApplySettingsText(AppState& s, QByteArrayView bytes) {
 }
 
 QString SettingValueText(const AppState& s, const SettingKey& key) {
-    if (key.real) return RealText(s.*key.real);
-    if (!key.text) return QString::number(s.*key.number);
-    return key.kind == SettingKind::newline ? WordForNewline(s.*key.text) : s.*key.text;
+    if (const auto* real = std::get_if<double AppState::*>(&key.field)) return RealText(s.*(*real));
+    if (const auto* flag = std::get_if<bool AppState::*>(&key.field))
+        return s.*(*flag) ? QStringLiteral("1") : QStringLiteral("0");
+    if (const auto* number = std::get_if<int64_t AppState::*>(&key.field))
+        return QString::number(s.*(*number));
+    const QString& text = s.*std::get<QString AppState::*>(key.field);
+    return key.kind == SettingKind::newline ? WordForNewline(text) : text;
 }
 
 QByteArray SettingsFileText(const AppState& s) {

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <variant>
 
 #include "app/app.h"
 #include "app/app_state.h"
@@ -30,7 +31,7 @@ enum class SettingKind {
     com,          // 1 and above
     rate,         // 300 to 4,000,000
     rate_or_off,  // 300 to 4,000,000, anything else 0
-    flag,         // any number but 0 is 1
+    flag,         // any number but 0 is on; written 1 or 0
     page_size,    // 64 to 512
     width,        // at least 240 (less is 240)
     height,       // at least 160 (less is 160)
@@ -46,70 +47,71 @@ enum class SettingKind {
 // (written only when set, after the buttons).
 enum class SettingGroup { main, window, extra };
 
+// The AppState field a key is read into: a number, a flag, a text or a real.
+using SettingField =
+    std::variant<int64_t AppState::*, bool AppState::*, QString AppState::*, double AppState::*>;
+
 // One "key = value" line of the settings file.
 struct SettingKey {
     const char* key;
     SettingKind kind;
     SettingGroup group;
-    int64_t AppState::*number;             // the field of a number kind, else null
-    QString AppState::*text;               // the field of a text kind, else null
+    SettingField field;
     const char* line;                      // the line as written; %1 is the value
     int64_t AppState::*written = nullptr;  // the field written, when not the one read
     const char* line_off = nullptr;        // active_log: the line while no log is on
-    double AppState::*real = nullptr;      // the field of the real kind
 };
 
 // Every key with one value, in the order the file holds them. A new setting
 // is a field of AppState and a line here; butNN and portN are families of
 // their own.
 inline constexpr SettingKey kSettingKeys[] = {
-    {"com", SettingKind::com, SettingGroup::main, &AppState::com, nullptr,
+    {"com", SettingKind::com, SettingGroup::main, &AppState::com,
      "com      = %1  ; COM port number"},
-    {"blbaud", SettingKind::rate, SettingGroup::main, &AppState::blbaud, nullptr,
+    {"blbaud", SettingKind::rate, SettingGroup::main, &AppState::blbaud,
      "blbaud   = %1  ; bootloader baud rate"},
     // The rate saved is the default the T-Baud dialog set, not one switched to live.
-    {"termbaud", SettingKind::rate, SettingGroup::main, &AppState::termbaud, nullptr,
+    {"termbaud", SettingKind::rate, SettingGroup::main, &AppState::termbaud,
      "termbaud = %1  ; terminal baud rate", &AppState::termbaud_default},
-    {"echo", SettingKind::flag, SettingGroup::main, &AppState::echo, nullptr,
+    {"echo", SettingKind::flag, SettingGroup::main, &AppState::echo,
      "echo     = %1  ; local echo of sent text in log, 1=on 0=off"},
-    {"sysmsg", SettingKind::flag, SettingGroup::main, &AppState::sysmsg, nullptr,
+    {"sysmsg", SettingKind::flag, SettingGroup::main, &AppState::sysmsg,
      "sysmsg   = %1  ; show [SYS] status messages in log, 1=on 0=off"},
-    {"logfile", SettingKind::active_log, SettingGroup::main, nullptr, &AppState::logfile,
+    {"logfile", SettingKind::active_log, SettingGroup::main, &AppState::logfile,
      "logfile  = %1  ; active log file, resumed automatically on next start", nullptr,
      "logfile  =   ; no active log file"},
-    {"hexfile", SettingKind::text, SettingGroup::main, nullptr, &AppState::hexfile,
+    {"hexfile", SettingKind::text, SettingGroup::main, &AppState::hexfile,
      "hexfile  = %1  ; last HEX file"},
-    {"pagesize", SettingKind::page_size, SettingGroup::main, &AppState::pagesize, nullptr,
+    {"pagesize", SettingKind::page_size, SettingGroup::main, &AppState::pagesize,
      "pagesize = %1  ; flash page size bytes (64/128/256/512)"},
-    {"newline_rx", SettingKind::newline, SettingGroup::main, nullptr, &AppState::newline_rx,
+    {"newline_rx", SettingKind::newline, SettingGroup::main, &AppState::newline_rx,
      "newline_rx = %1  ; CR LF CRLF or empty"},
-    {"newline_tx", SettingKind::newline, SettingGroup::main, nullptr, &AppState::newline_tx,
+    {"newline_tx", SettingKind::newline, SettingGroup::main, &AppState::newline_tx,
      "newline_tx = %1  ; CR LF CRLF or empty"},
-    {"win_x", SettingKind::number, SettingGroup::window, &AppState::win_x, nullptr, "win_x = %1"},
-    {"win_y", SettingKind::number, SettingGroup::window, &AppState::win_y, nullptr, "win_y = %1"},
-    {"win_w", SettingKind::width, SettingGroup::window, &AppState::win_w, nullptr, "win_w = %1"},
-    {"win_h", SettingKind::height, SettingGroup::window, &AppState::win_h, nullptr, "win_h = %1"},
-    {"reconnect", SettingKind::flag, SettingGroup::extra, &AppState::reconnect, nullptr,
+    {"win_x", SettingKind::number, SettingGroup::window, &AppState::win_x, "win_x = %1"},
+    {"win_y", SettingKind::number, SettingGroup::window, &AppState::win_y, "win_y = %1"},
+    {"win_w", SettingKind::width, SettingGroup::window, &AppState::win_w, "win_w = %1"},
+    {"win_h", SettingKind::height, SettingGroup::window, &AppState::win_h, "win_h = %1"},
+    {"reconnect", SettingKind::flag, SettingGroup::extra, &AppState::reconnect,
      "reconnect  = %1  ; reopen a lost port when it comes back within 60 s, 1=on 0=off"},
-    {"timestamps", SettingKind::flag, SettingGroup::extra, &AppState::timestamps, nullptr,
+    {"timestamps", SettingKind::flag, SettingGroup::extra, &AppState::timestamps,
      "timestamps = %1  ; arrival time before each received line, 1=on 0=off"},
-    {"verify", SettingKind::flag, SettingGroup::extra, &AppState::verify, nullptr,
+    {"verify", SettingKind::flag, SettingGroup::extra, &AppState::verify,
      "verify     = %1  ; read the flash back after an upload, 1=on 0=off"},
-    {"blfallback", SettingKind::rate_or_off, SettingGroup::extra, &AppState::blfallback, nullptr,
+    {"blfallback", SettingKind::rate_or_off, SettingGroup::extra, &AppState::blfallback,
      "blfallback = %1  ; second bootloader rate to try when sync fails, 0=off"},
-    {"textcolours", SettingKind::flag, SettingGroup::extra, &AppState::textcolours, nullptr,
+    {"textcolours", SettingKind::flag, SettingGroup::extra, &AppState::textcolours,
      "textcolours = %1  ; sent, received and [SYS] text in colours of their own, 1=on 0=off"},
-    {"holdview", SettingKind::flag, SettingGroup::extra, &AppState::holdview, nullptr,
+    {"holdview", SettingKind::flag, SettingGroup::extra, &AppState::holdview,
      "holdview = %1  ; scrolled back, the terminal view stays put while data arrive, 1=on 0=off"},
-    {"sysnewline", SettingKind::flag, SettingGroup::extra, &AppState::sysnewline, nullptr,
+    {"sysnewline", SettingKind::flag, SettingGroup::extra, &AppState::sysnewline,
      "sysnewline = %1  ; a [SYS] message starts a line of its own, 1=on 0=off"},
-    {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points, nullptr,
+    {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points,
      "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
-    {"plot_min", SettingKind::real, SettingGroup::extra, nullptr, nullptr,
-     "plot_min = %1  ; fixed plot range, lowest value; plot_min and plot_max 0=automatic", nullptr,
-     nullptr, &AppState::plot_min},
-    {"plot_max", SettingKind::real, SettingGroup::extra, nullptr, nullptr,
-     "plot_max = %1  ; fixed plot range, highest value", nullptr, nullptr, &AppState::plot_max},
+    {"plot_min", SettingKind::real, SettingGroup::extra, &AppState::plot_min,
+     "plot_min = %1  ; fixed plot range, lowest value; plot_min and plot_max 0=automatic"},
+    {"plot_max", SettingKind::real, SettingGroup::extra, &AppState::plot_max,
+     "plot_max = %1  ; fixed plot range, highest value"},
 };
 
 // The value of a key as the state holds it, in the file's words (a line

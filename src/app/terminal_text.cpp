@@ -25,7 +25,7 @@ void AppendTerminal(App& app, const QString& text, TextKind kind) {
         app.terminal_runs.Add(std::span(&run, 1), start, run.end());
     }
     app.terminal_runs.CutBefore(FirstNumber(app));
-    if (app.s.hexascii_mode == 0) app.view->terminal_changed();
+    if (!app.s.hexascii_mode) app.view->terminal_changed();
 }
 
 void PutInFrontOfTerminal(App& app, const QString& received) {

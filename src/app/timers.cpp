@@ -7,7 +7,7 @@ Timers::Timers() {
     for (size_t i = 0; i < timers_.size(); ++i) {
         timers_[i].setInterval(kPeriodsMs[i]);
         QObject::connect(&timers_[i], &QTimer::timeout, [this, i] {
-            if (work_) work_(int(i) + 1);
+            if (work_) work_(Timer(int(i) + 1));
         });
     }
 }

@@ -9,6 +9,9 @@ namespace velko {
 
 namespace {
 
+// The release's stage and build tag; the number before it is the project's version.
+constexpr char kVersionSuffix[] = "beta 9e60";
+
 // The file-name part of a path written with either kind of separator.
 QString FileNamePart(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
@@ -17,17 +20,21 @@ QString FileNamePart(const QString& path) {
 
 }  // namespace
 
+QString VersionName() {
+    return QStringLiteral("Velko V") + QLatin1String(VELKO_VERSION) + QLatin1String(kVersionSuffix);
+}
+
 QString TitleText(const AppState& s) {
-    QString t = QStringLiteral("Velko V0.7beta 9e60");
+    QString t = VersionName();
     t += QStringLiteral(" | COM") + QString::number(s.com);
     t += QStringLiteral(" | BL:") + QString::number(s.blbaud);
     t += QStringLiteral(" | T:") + QString::number(s.termbaud);
     if (!s.hexfile.isEmpty()) t += QStringLiteral(" | ") + FileNamePart(s.hexfile);
     t += s.open_port != 0 ? QStringLiteral(" [OPEN]   ") : QStringLiteral(" [CLOSED]");
-    if (s.log_active == 1) t += QStringLiteral(" [LOG ON]");
-    if (s.hexview_mode == 1) t += QStringLiteral(" [HEX-VIEW]");
-    if (s.showhex_mode == 1) t += QStringLiteral(" [SHOW-HEX]");
-    if (s.plot_mode == 1) t += QStringLiteral(" [PLOT]");
+    if (s.log_active) t += QStringLiteral(" [LOG ON]");
+    if (s.hexview_mode) t += QStringLiteral(" [HEX-VIEW]");
+    if (s.showhex_mode) t += QStringLiteral(" [SHOW-HEX]");
+    if (s.plot_mode) t += QStringLiteral(" [PLOT]");
     if (!s.desktop_folder.isEmpty()) t += QStringLiteral(" - ") + s.desktop_folder;
     return t;
 }
@@ -47,7 +54,7 @@ QString StatusLineText(const AppState& s, const LocalTime& now) {
     t += QStringLiteral("RX:") + QString::number(s.rx_count);
     t += QStringLiteral("  TX:") + QString::number(s.tx_count);
     t += QStringLiteral("  ");
-    if (s.log_active == 1) t += QStringLiteral("LOG:ON  ") + s.logfile;
+    if (s.log_active) t += QStringLiteral("LOG:ON  ") + s.logfile;
     return t;
 }
 

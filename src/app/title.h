@@ -9,6 +9,10 @@
 
 namespace velko {
 
+// "Velko V0.7beta 9e60": the program's name and version, as the title and
+// --version show it.
+QString VersionName();
+
 // The main window's title: version, port, both rates, the HEX file's name and
 // the states of port, log and hex modes.
 QString TitleText(const AppState& s);
@@ -19,7 +23,7 @@ QString StatusLineText(const AppState& s, const LocalTime& now);
 // Every change of what the title or a button caption shows ends here: the
 // view shows the state anew.
 void UpdateTitle(App& app);
-// The status line for the clock's present time; only timer 3 calls it.
+// The status line for the clock's present time; only Timer::status calls it.
 void UpdateStatusLine(App& app);
 
 }  // namespace velko

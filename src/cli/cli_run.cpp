@@ -87,7 +87,7 @@ CliOutcome RunBoardCommand(const CliOptions& o, LinePrinter& out) {
     app.s.blbaud = o.baud != 0 ? o.baud : settings.blbaud;
     app.s.termbaud = app.s.blbaud;
     app.s.hexfile = o.file;
-    app.s.verify = o.verify ? 1 : 0;
+    app.s.verify = o.verify;
 
     // The error and the hint that follows it both reach standard error.
     out.begin_group();

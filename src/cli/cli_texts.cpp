@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_texts.h"
 
+#include "app/title.h"
+
 #ifndef VELKO_BUILD_TIME
 #define VELKO_BUILD_TIME "01.01.2026 00:00:00"
 #endif
 
 namespace velko {
-
-namespace {
-// The name the title bar shows.
-constexpr char kVersionName[] = "Velko V0.7beta 9e60";
-}  // namespace
 
 QString UsageLine() {
     return QStringLiteral(
@@ -23,7 +20,7 @@ QString UsageErrorText(const QString& error) {
 }
 
 QString HelpText() {
-    return QLatin1String(kVersionName) +
+    return VersionName() +
            QStringLiteral(
                ", a serial terminal with an uploader for Arduino Nano boards\n"
                "\n"
@@ -58,7 +55,7 @@ QString NoDisplayMessage() {
 }
 
 QString VersionLine() {
-    return QLatin1String(kVersionName) + " (build " + QLatin1String(VELKO_BUILD_TIME) + ")";
+    return VersionName() + " (build " + QLatin1String(VELKO_BUILD_TIME) + ")";
 }
 
 }  // namespace velko

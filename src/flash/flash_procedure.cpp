@@ -218,7 +218,7 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
         Fail(app, refusal);
     else
         all_ok = WritePages(app, image, r);
-    if (all_ok && app.s.verify != 0)
+    if (all_ok && app.s.verify)
         verified = VerifyPages(app, image, r);
     else if (all_ok && old_boot)
         verified = VerifyPages(app, image, r, kOldBootloaderStart / pagesize);

@@ -133,7 +133,7 @@ BootSession OpenBootSession(App& app, const SessionOptions& options) {
     } else if (STK_PortLost(app)) {
         return Ended(s, SessionEnd::port_lost);
     }
-    s.extended = app.s.extended_mode == 1;
+    s.extended = app.s.extended_mode;
     return s;
 }
 

@@ -75,11 +75,11 @@ void ShowHexFile(App& app) {
     s.showhex_bytes = count;
     SystemMessage(app, "Show HEX: " + info.fileName() + "  Start=$" + Hex4(start) + "  Ende=$" +
                            Hex4(end) + "  " + QString::number(count) + " Bytes");
-    if (s.hexview_mode == 1) {
-        s.hexview_mode = 0;
+    if (s.hexview_mode) {
+        s.hexview_mode = false;
         SystemMessage(app, QStringLiteral("Show HEX: HEX-View wurde geschlossen."));
     }
-    s.showhex_mode = 1;
+    s.showhex_mode = true;
     s.showhex_top = 0;
     s.sel_start = s.sel_end = -1;
     DrawFlashView(app);
@@ -88,8 +88,8 @@ void ShowHexFile(App& app) {
 
 void ShowHexButton(App& app) {
     AppState& s = app.s;
-    if (s.showhex_mode == 1) {
-        s.showhex_mode = 0;
+    if (s.showhex_mode) {
+        s.showhex_mode = false;
         s.sel_start = s.sel_end = -1;
         ShowHexSurface(app);
         SystemMessage(app, QStringLiteral("Show HEX OFF"));
@@ -108,7 +108,7 @@ void ChooseHexFile(App& app) {
         app.s.hexfile = QFileInfo(path).absoluteFilePath();
         SystemMessage(app, "HEX: " + app.s.hexfile);
         UpdateTitle(app);
-        if (app.s.showhex_mode == 1) ShowHexFile(app);
+        if (app.s.showhex_mode) ShowHexFile(app);
     }
     app.view->focus_input();
 }

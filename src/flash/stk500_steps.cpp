@@ -69,11 +69,11 @@ bool STK_ReadSign(App& app, StkSignature* out) {
     const StkSignature& sig = read.sig;
     SystemMessage(app, "STK: Sig = $" + Hex(sig.s1) + " $" + Hex(sig.s2) + " $" + Hex(sig.s3));
     if (IsTpxSignature(sig)) {
-        app.s.extended_mode = 1;
+        app.s.extended_mode = true;
         SystemMessage(
             app, QStringLiteral("STK: *** TPX Bootloader erkannt! Erweiterter Modus aktiv ***"));
     } else {
-        app.s.extended_mode = 0;
+        app.s.extended_mode = false;
         SystemMessage(
             app, QStringLiteral("STK: Standard-Bootloader (Original Optiboot oder kompatibel)"));
     }

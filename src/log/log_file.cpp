@@ -23,7 +23,7 @@ int64_t NowMs(App& app) {
 // go where nobody finds it, so logging stops as if the Log button had stopped
 // it, and the next start does not resume it either.
 void StopLostLog(App& app, const QString& path) {
-    app.s.log_active = 0;
+    app.s.log_active = false;
     app.s.log_handle.reset();
     const FileResult saved = SaveSettings(app);
     SystemMessage(app, QStringLiteral("ERROR: Log stopped: ") + path +
@@ -83,7 +83,7 @@ bool IsOwnFile(const QString& path) {
 }
 
 QString LogButtonCaption(const AppState& s) {
-    return s.log_active == 1 ? QStringLiteral("Log is ON") : QStringLiteral("Log is OFF");
+    return s.log_active ? QStringLiteral("Log is ON") : QStringLiteral("Log is OFF");
 }
 
 QString DefaultLogFileName(const LocalTime& t) {
@@ -118,10 +118,10 @@ void CloseLogFile(App& app) {
     if (!w->close()) ReportWriteError(app, *w);
 }
 
-void WriteLog(App& app, const QString& text, int direction) {
-    if (app.s.log_active == 0) return;
-    if (app.s.log_mode == kLogRxOnly && direction == kLogSent) return;
-    if (app.s.log_mode == kLogTxOnly && direction == kLogReceived) return;
+void WriteLog(App& app, const QString& text, LogDirection direction) {
+    if (!app.s.log_active) return;
+    if (app.s.log_mode == LogMode::rx_only && direction == LogDirection::sent) return;
+    if (app.s.log_mode == LogMode::tx_only && direction == LogDirection::received) return;
     LogWriter* w = app.s.log_handle.get();
     if (!w) return;
     if (!w->append(text.toUtf8(), NowMs(app))) ReportWriteError(app, *w);
@@ -137,10 +137,10 @@ void StartLog(App& app, const LogModeAsk& ask_mode) {
     if (!ask_mode) return;
     const QString answer =
         ask_mode(QStringLiteral("Log Mode"), QStringLiteral("0 = All   1 = RX only   2 = TX only"),
-                 QString::number(app.s.log_mode));
+                 QString::number(int64_t(app.s.log_mode)));
     if (answer.isEmpty()) return;
-    int64_t mode = ParseNumber(answer);
-    if (mode < kLogAll || mode > kLogTxOnly) mode = kLogAll;
+    const int64_t n = ParseNumber(answer);
+    const LogMode mode = n >= 0 && n <= int64_t(LogMode::tx_only) ? LogMode(n) : LogMode::all;
     app.s.log_mode = mode;
 
     if (!app.p.files) return;
@@ -150,16 +150,16 @@ void StartLog(App& app, const LogModeAsk& ask_mode) {
                                QStringLiteral("Log (*.tpx)|*.tpx|Text (*.txt)|*.txt|All|*.*"));
     if (path.isEmpty()) return;
     if (!OpenChecked(app, path, QStringLiteral("ERROR: Log not started: "))) return;
-    app.s.log_active = 1;
+    app.s.log_active = true;
     // A settings file that cannot be written costs the resume at the next start.
     const FileResult saved = SaveSettings(app);
     SystemMessage(app, QStringLiteral("Log started: ") + path + QStringLiteral("  mode=") +
-                           QString::number(mode));
+                           QString::number(int64_t(mode)));
     ReportSettingsSave(app, saved);
 }
 
 void StopLog(App& app) {
-    app.s.log_active = 0;
+    app.s.log_active = false;
     CloseLogFile(app);
     // A settings file that cannot be written still names the log for the next start.
     const FileResult saved = SaveSettings(app);
@@ -171,7 +171,7 @@ void ResumeLog(App& app) {
     if (app.s.logfile.isEmpty()) return;
     const QString path = app.s.logfile;
     if (!OpenChecked(app, path, QStringLiteral("ERROR: Log not resumed: "))) return;
-    app.s.log_active = 1;
+    app.s.log_active = true;
     SystemMessage(app, QStringLiteral("Log resumed: ") + path);
 }
 

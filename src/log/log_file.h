@@ -11,14 +11,8 @@
 
 namespace velko {
 
-// Directions handed to WriteLog.
-constexpr int kLogSent = 0;
-constexpr int kLogReceived = 1;
-
-// Log modes: which directions are written.
-constexpr int64_t kLogAll = 0;
-constexpr int64_t kLogRxOnly = 1;
-constexpr int64_t kLogTxOnly = 2;
+// Which way the text handed to WriteLog went.
+enum class LogDirection { sent = 0, received = 1 };
 
 // The one-line mode dialog: (title, prompt, default text) -> the entered text,
 // empty when cancelled.
@@ -39,7 +33,7 @@ void ResumeLog(App& app);
 // Writes out what is buffered and closes the log file.
 void CloseLogFile(App& app);
 // Appends 'text' (UTF-8) when logging is on and the mode lets 'direction' through.
-void WriteLog(App& app, const QString& text, int direction);
+void WriteLog(App& app, const QString& text, LogDirection direction);
 // Writes out buffered log text that has waited a flush interval; for a timer.
 void FlushLogIfDue(App& app);
 

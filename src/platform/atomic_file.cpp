@@ -108,7 +108,7 @@ FileResult WriteFileAtomically(const QString& path, QByteArrayView data) {
     }
     const mode_t mode = exists ? (old.st_mode & 07777) : (kOwnFileMode & ~CurrentUmask());
     if (fchmod(fd, mode) != 0) return fail_open(errno);
-    if (!WriteAll(fd, data)) return fail_open(errno);
+    if (!WriteAllToFd(fd, data)) return fail_open(errno);
     if (fsync(fd) != 0) return fail_open(errno);
     if (close(fd) != 0) {
         const int err = errno;
@@ -124,7 +124,7 @@ FileResult WriteFileAtomically(const QString& path, QByteArrayView data) {
     return {true, {}};
 }
 
-bool WriteAll(int fd, QByteArrayView data) {
+bool WriteAllToFd(int fd, QByteArrayView data) {
     const char* p = data.data();
     qsizetype left = data.size();
     while (left > 0) {

@@ -60,6 +60,6 @@ QByteArray ReadFileLimited(const QString& path, qint64 max_bytes, bool* ok);
 
 // Writes all of 'data' to 'fd', going on after short writes; false with errno
 // set when a write fails.
-[[nodiscard]] bool WriteAll(int fd, QByteArrayView data);
+[[nodiscard]] bool WriteAllToFd(int fd, QByteArrayView data);
 
 }  // namespace velko

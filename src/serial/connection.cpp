@@ -107,7 +107,7 @@ void DisconnectPort(App& app) {
 }
 
 void CheckLostPort(App& app) {
-    app.s.device_removed = 0;
+    app.s.device_removed = false;
     if (app.s.open_port == 0 || !SerialPortGone(app, app.s.open_port)) return;
     SystemMessage(
         app, "WARNING: " + PortName(app, app.s.com) + " lost (USB disconnected) - port closed.");

@@ -9,7 +9,7 @@
 namespace velko {
 
 void NoteLostPort(App& app, int64_t n) {
-    if (app.s.reconnect == 0) return;
+    if (!app.s.reconnect) return;
     app.lost_port.com = n;
     app.lost_port.at_ms = app.p.clock->now_ms();
 }
@@ -21,7 +21,7 @@ void ForgetLostPort(App& app) {
 void ReconnectIfBack(App& app) {
     const int64_t n = app.lost_port.com;
     if (n == 0) return;
-    if (app.s.reconnect == 0 || app.s.open_port != 0 ||
+    if (!app.s.reconnect || app.s.open_port != 0 ||
         app.p.clock->now_ms() - app.lost_port.at_ms > kReconnectWindowMs) {
         ForgetLostPort(app);
         return;

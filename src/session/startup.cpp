@@ -20,7 +20,7 @@ void StartUpCore(App& app) {
     LoadSettings(app);
     LoadBufferFile(app);
     LoadCommandHistory(app);
-    app.timers.set_work([&app](int timer) { DispatchTimer(app, timer); });
+    app.timers.set_work([&app](Timer timer) { DispatchTimer(app, timer); });
     ResumeLog(app);
     if (!app.s.RxText.isEmpty()) {
         // Whole: the cap applies from the next append on. A "Log resumed" line
@@ -44,7 +44,7 @@ void ShutDownCore(App& app) {
     NoteUnsavedFiles(app);
     CloseLogFile(app);
     DisconnectPort(app);
-    if (app.s.restart_requested == 1 && app.p.restarter) app.p.restarter->restart();
+    if (app.s.restart_requested && app.p.restarter) app.p.restarter->restart();
 }
 
 }  // namespace velko

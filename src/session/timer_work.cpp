@@ -12,27 +12,25 @@
 
 namespace velko {
 
-void DispatchTimer(App& app, int timer) {
+void DispatchTimer(App& app, Timer timer) {
     switch (timer) {
-        case 1:
+        case Timer::poll:
             // The port layer's removal notice: the device hung up or its node is gone.
             if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
-                app.s.device_removed = 1;
-            if (app.s.device_removed == 1) CheckLostPort(app);
+                app.s.device_removed = true;
+            if (app.s.device_removed) CheckLostPort(app);
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);
             PollReceive(app);
             FlushLogIfDue(app);
             break;
-        case 2:
+        case Timer::buffer:
             FlushRxBacklog(app);
             break;
-        case 3:
+        case Timer::status:
             UpdateStatusLine(app);
             RefreshPortList(app);
             ReconnectIfBack(app);
-            break;
-        default:
             break;
     }
 }

@@ -5,9 +5,9 @@
 
 namespace velko {
 
-// What each tick does. Timer 1 (50 ms): the lost-port check, queued sends,
-// the receive poll and the log's flush. Timer 2 (2000 ms): the buffer file's
-// append. Timer 3 (1000 ms): the status line, the port list and a reconnect.
-void DispatchTimer(App& app, int timer);
+// What each tick does. The poll timer: the lost-port check, queued sends, the
+// receive poll and the log's flush. The buffer timer: the buffer file's append.
+// The status timer: the status line, the port list and a reconnect.
+void DispatchTimer(App& app, Timer timer);
 
 }  // namespace velko

@@ -26,7 +26,7 @@ constexpr qint64 kReadBlock = 1 << 20;
 // One character of the loaded text comes from at most 3 bytes of the file (a
 // 3-byte UTF-8 sequence; CR LF gives one LF from 2 bytes), so this much of the
 // file's tail always yields the characters that are kept.
-constexpr qint64 kTailBytes = 3 * qint64(kRxTextKeep) + 64;
+constexpr qint64 kTailBytes = 3 * qint64(kRxTextCap) + 64;
 
 ssize_t ReadSome(int fd, char* into, size_t n) {
     for (;;) {
@@ -173,7 +173,7 @@ FileResult AppendBufferFile(App& app, const QString& text) {
         ::close(fd);
         return fail(QString::fromLatin1(kNotRegularFile));
     }
-    if (!WriteAll(fd, bytes)) {
+    if (!WriteAllToFd(fd, bytes)) {
         const int err = errno;
         // A half-written append would join the next run's text mid-line; take it back.
         [[maybe_unused]] const int undone = ftruncate(fd, st.st_size);

@@ -13,7 +13,6 @@
 
 namespace velko {
 
-constexpr qsizetype kRxTextKeep = 8388608;    // the most received text kept, in characters
 constexpr int64_t kBacklogFlushBytes = 1024;  // fewer waiting bytes are not worth a file append
 
 // The loaded text from the buffer file's bytes, given in pieces of any size:
@@ -26,7 +25,7 @@ public:
     // sequence whose rest is skipped; 'after_cr': the byte before them was a
     // CR; 'keep': how many of the last characters are kept.
     explicit BufferTextBuilder(bool mid_file = false, bool after_cr = false,
-                               qsizetype keep = kRxTextKeep);
+                               qsizetype keep = kRxTextCap);
     void Add(QByteArrayView bytes);
     QString Finish();
 
@@ -53,7 +52,7 @@ QString ReadBufferText(const QString& path, FileRead* found);
 // append takes back what it wrote in part and is reported, once until an
 // append works again.
 FileResult AppendBufferFile(App& app, const QString& text);
-// Timer 2: appends the backlog once at least kBacklogFlushBytes received bytes wait.
+// Timer::buffer: appends the backlog once at least kBacklogFlushBytes received bytes wait.
 void FlushRxBacklog(App& app);
 // Shutdown: replaces the buffer file with RxText; the old file stays whole
 // until the new one is complete.

@@ -48,14 +48,14 @@ QString HexDumpText(const QString& data, int64_t first, int64_t last, int64_t ba
 
 const QString& ActiveViewText(const AppState& s) {
     static const QString kNone;
-    if (s.hexview_mode == 1) return s.RxText;
-    if (s.showhex_mode == 1) return s.FlashViewText;
-    if (s.hexascii_mode == 1) return s.TrafficText;
+    if (s.hexview_mode) return s.RxText;
+    if (s.showhex_mode) return s.FlashViewText;
+    if (s.hexascii_mode) return s.TrafficText;
     return kNone;
 }
 
 int64_t ActiveViewBase(const AppState& s) {
-    return s.showhex_mode == 1 ? s.FlashViewBase : 0;
+    return s.showhex_mode ? s.FlashViewBase : 0;
 }
 
 QString SelectedHexDump(const AppState& s) {

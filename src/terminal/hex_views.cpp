@@ -82,9 +82,9 @@ int64_t LineAt(App& app, int64_t row) {
 }  // namespace
 
 HexViewKind ActiveHexView(const AppState& s) {
-    if (s.hexview_mode == 1) return HexViewKind::received;
-    if (s.showhex_mode == 1) return HexViewKind::flash;
-    if (s.hexascii_mode == 1) return HexViewKind::traffic;
+    if (s.hexview_mode) return HexViewKind::received;
+    if (s.showhex_mode) return HexViewKind::flash;
+    if (s.hexascii_mode) return HexViewKind::traffic;
     return HexViewKind::none;
 }
 
@@ -146,41 +146,41 @@ void ShowHexSurface(App& app) {
 
 void LeaveHexModes(App& app) {
     AppState& s = app.s;
-    if (s.hexview_mode != 1 && s.showhex_mode != 1) return;
-    s.hexview_mode = s.showhex_mode = 0;
+    if (!s.hexview_mode && !s.showhex_mode) return;
+    s.hexview_mode = s.showhex_mode = false;
     NoSelection(s);
     ShowHexSurface(app);
     UpdateTitle(app);
 }
 
 QString HexAsciiButtonCaption(const AppState& s) {
-    return s.hexascii_mode == 1 ? QStringLiteral("Log: HEX") : QStringLiteral("Log: ASCII");
+    return s.hexascii_mode ? QStringLiteral("Log: HEX") : QStringLiteral("Log: ASCII");
 }
 
 void ToggleHexAscii(App& app) {
     AppState& s = app.s;
-    if (s.hexascii_mode == 0) s.hexview_mode = s.showhex_mode = 0;
-    s.hexascii_mode = 1 - s.hexascii_mode;
+    if (!s.hexascii_mode) s.hexview_mode = s.showhex_mode = false;
+    s.hexascii_mode = !s.hexascii_mode;
     NoSelection(s);
     ShowHexSurface(app);
-    if (s.hexascii_mode == 1) FollowTrafficEnd(app);
+    if (s.hexascii_mode) FollowTrafficEnd(app);
     UpdateTitle(app);
     app.view->focus_input();
 }
 
 void ToggleHexView(App& app) {
     AppState& s = app.s;
-    if (s.hexview_mode == 0) {
-        if (s.showhex_mode == 1) {
-            s.showhex_mode = 0;
+    if (!s.hexview_mode) {
+        if (s.showhex_mode) {
+            s.showhex_mode = false;
             SystemMessage(app, QStringLiteral("HEX-View: Show-HEX wurde geschlossen."));
         }
-        s.hexview_mode = 1;
+        s.hexview_mode = true;
         NoSelection(s);
         SystemMessage(app, QStringLiteral("HEX View ON"));
         FollowReceivedEnd(app);
     } else {
-        s.hexview_mode = 0;
+        s.hexview_mode = false;
         NoSelection(s);
         ShowHexSurface(app);
         SystemMessage(app, QStringLiteral("HEX View OFF"));
@@ -202,7 +202,7 @@ void ClearBuffers(App& app) {
     ClearPlot(app);
     NoSelection(s);
     LeaveHexModes(app);
-    if (s.hexascii_mode == 1) DrawTrafficView(app);
+    if (s.hexascii_mode) DrawTrafficView(app);
 }
 
 void SelectAllLines(App& app) {
@@ -224,13 +224,13 @@ void CanvasLeftDown(App& app, int64_t row, bool shift) {
     const int64_t line = LineAt(app, row);
     if (!shift || s.sel_start == -1) s.sel_start = line;
     s.sel_end = line;
-    s.sel_dragging = 1;
+    s.sel_dragging = true;
     RedrawActiveView(app);
 }
 
 void CanvasMouseMoved(App& app, int64_t row) {
     AppState& s = app.s;
-    if (s.sel_dragging != 1 || !HexModeActive(s)) return;
+    if (!s.sel_dragging || !HexModeActive(s)) return;
     const int64_t line = LineAt(app, row);
     if (line == s.sel_end) return;
     s.sel_end = line;
@@ -238,7 +238,7 @@ void CanvasMouseMoved(App& app, int64_t row) {
 }
 
 void CanvasLeftUp(App& app) {
-    app.s.sel_dragging = 0;
+    app.s.sel_dragging = false;
 }
 
 void CanvasWheel(App& app, int notches) {

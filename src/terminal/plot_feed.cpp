@@ -39,7 +39,7 @@ void TogglePlot(App& app) {
         return;
     }
     app.plot = std::make_shared<PlotModel>();
-    app.s.plot_mode = 1;
+    app.s.plot_mode = true;
     app.view->plot_changed();
     UpdateTitle(app);
     Feed(app, app.rx_since_open.WholeLines());
@@ -48,7 +48,7 @@ void TogglePlot(App& app) {
 
 void ClosePlot(App& app) {
     if (!app.plot) return;
-    app.s.plot_mode = 0;
+    app.s.plot_mode = false;
     app.view->plot_changed();
     app.plot.reset();
     UpdateTitle(app);

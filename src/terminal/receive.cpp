@@ -17,7 +17,6 @@
 namespace velko {
 
 namespace {
-constexpr qsizetype kRxTextCap = 8388608;
 // A flood gathers tens of megabytes in the two seconds between the buffer
 // file's appends; beyond this many characters the backlog goes out at once.
 constexpr qsizetype kBacklogWriteOut = 4194304;
@@ -52,7 +51,7 @@ void PollReceive(App& app) {
             ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
         if (got < 0) {
             // A port that reports data but cannot deliver it is gone; the next tick checks it.
-            app.s.device_removed = 1;
+            app.s.device_removed = true;
             break;
         }
         if (got == 0) break;
@@ -70,13 +69,13 @@ void PollReceive(App& app) {
     app.s.rx_count += total;
     app.s.RxBacklog += text;
     if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
-    WriteLog(app, text, 1);
+    WriteLog(app, text, LogDirection::received);
     app.rx_since_open.Append(raw);
     if (app.plot) FeedPlot(app, raw);  // only while the plot is open
     // HEX View is a way of showing the received text; the terminal and the
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
-    if (app.s.hexview_mode == 1) FollowReceivedEnd(app);
-    if (app.s.timestamps != 0) {
+    if (app.s.hexview_mode) FollowReceivedEnd(app);
+    if (app.s.timestamps) {
         AppendTerminal(app, Stamped(app, text));
         MarkStamped(app);
     } else {

@@ -12,7 +12,7 @@ constexpr int kReadChunk = 65536;  // one read from the port's queue
 // times 4 Mbaud; the rest waits in the port's queue for the next tick.
 constexpr int kMaxChunksPerTick = 32;
 
-// Timer 1's work: take everything that waits at the open port and hand it on.
+// Timer::poll's work: take everything that waits at the open port and hand it on.
 void PollReceive(App& app);
 
 }  // namespace velko

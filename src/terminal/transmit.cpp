@@ -82,17 +82,17 @@ void SendLine(App& app, const QString& text) {
     }
     // Echo and log keep the line as typed when it is taken; the bytes follow
     // as the port takes them, and a shortfall is reported after the echo.
-    if (app.s.echo != 0) {
+    if (app.s.echo) {
         AppendTerminal(app, text + QChar(10), TextKind::echo);
         // The traffic view shows wire bytes, one character per byte.
         AppendTraffic(app, QString::fromLatin1(bytes));
     }
-    WriteLog(app, text + QChar(10), kLogSent);
+    WriteLog(app, text + QChar(10), LogDirection::sent);
     queue.Service();
 }
 
 QString EchoButtonCaption(const AppState& s) {
-    return s.echo != 0 ? QStringLiteral("ECHO ON") : QStringLiteral("ECHO OFF");
+    return s.echo ? QStringLiteral("ECHO ON") : QStringLiteral("ECHO OFF");
 }
 
 }  // namespace velko

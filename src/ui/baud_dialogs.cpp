@@ -114,7 +114,7 @@ TerminalBaudWindow::TerminalBaudWindow(MainWindow& main, int64_t rate)
     connect(ok, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(sys, &QPushButton::clicked, this, [this] {
-        app_.s.sysmsg = 1 - app_.s.sysmsg;
+        app_.s.sysmsg = !app_.s.sysmsg;
         ShowSysState();
     });
     FocusField(field);
@@ -125,19 +125,19 @@ void TerminalBaudWindow::ShowLiveRate() {
 }
 
 void TerminalBaudWindow::ShowSysState() {
-    const bool on = app_.s.sysmsg == 1;
+    const bool on = app_.s.sysmsg;
     sys->setText(on ? "SYS ON" : "SYS OFF");
     sys->setToolTip(on ? "[SYS] Ausschalten" : "[SYS] Einschalten");
 }
 
 void TerminalBaudDialog(MainWindow& main, int64_t rate) {
     App& app = main.app();
-    app.s.dialog_result = 0;
+    app.s.dialog_result = false;
     {
         TerminalBaudWindow window(main, rate);
-        app.s.dialog_result = window.Run() == QDialog::Accepted ? 1 : 0;
+        app.s.dialog_result = window.Run() == QDialog::Accepted;
     }
-    if (app.s.dialog_result != 1) return;
+    if (!app.s.dialog_result) return;
     app.s.termbaud_default = app.s.termbaud;
     SystemMessage(
         app, "Term baud: " + QString::number(app.s.termbaud) + " als neuer Standard gespeichert");
@@ -169,10 +169,10 @@ void BootloaderBaudWindow::Choose(int64_t rate) {
 
 int64_t BootloaderBaudDialog(MainWindow& main, const QString& title, int64_t rate) {
     App& app = main.app();
-    app.s.dialog_result = 0;
+    app.s.dialog_result = false;
     BootloaderBaudWindow window(main, title, rate);
-    app.s.dialog_result = window.Run() == QDialog::Accepted ? 1 : 0;
-    if (app.s.dialog_result != 1) return 0;
+    app.s.dialog_result = window.Run() == QDialog::Accepted;
+    if (!app.s.dialog_result) return 0;
     return window.chosen >= kMinBaud && window.chosen <= kMaxBaud ? window.chosen : 0;
 }
 

@@ -51,4 +51,12 @@ enum MenuEvent : int {
     kPopupCopyStatus = 203,
 };
 
+// The main window's popup menus by their numbers.
+enum class Popup {
+    terminal = 1,  // the terminal view's, and the traffic view's
+    hex = 2,       // HEX View's and Show-HEX's
+    help = 3,      // made with the others; the help window shows its own
+    status = 4,    // the status line's
+};
+
 }  // namespace velko

@@ -136,7 +136,7 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             EndLoop(w);
             break;
         case kRestart:
-            app.s.restart_requested = 1;
+            app.s.restart_requested = true;
             EndLoop(w);
             break;
         case kCopy:
@@ -228,9 +228,9 @@ void DispatchControlEvent(MainWindow& w, int control) {
             w.focus_input();
             break;
         case kEchoButton:
-            app.s.echo = 1 - app.s.echo;
+            app.s.echo = !app.s.echo;
             UpdateTitle(app);  // the Echo button's caption
-            SystemMessage(app, "Echo: " + QString::number(app.s.echo));
+            SystemMessage(app, app.s.echo ? QStringLiteral("Echo: 1") : QStringLiteral("Echo: 0"));
             w.focus_input();
             break;
         default:

@@ -102,8 +102,8 @@ constexpr char kGerman[] =
 
 }  // namespace
 
-QString HelpText(int64_t language) {
-    return QString::fromLatin1(language == 1 ? kGerman : kEnglish);
+QString HelpText(HelpLanguage language) {
+    return QString::fromLatin1(language == HelpLanguage::german ? kGerman : kEnglish);
 }
 
 }  // namespace velko

@@ -3,11 +3,11 @@
 
 #include <QString>
 
-#include <cstdint>
+#include "app/app_state.h"
 
 namespace velko {
 
-// The help window's text: 0 = English, 1 = German (help_language).
-QString HelpText(int64_t language);
+// The help window's text in 'language' (help_language).
+QString HelpText(HelpLanguage language);
 
 }  // namespace velko

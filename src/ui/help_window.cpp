@@ -52,7 +52,9 @@ HelpWindow::HelpWindow(MainWindow& main)
         SetWidgetColours(b, "#FFEE00", "#000000");
     }
     connect(language, &QPushButton::clicked, this, [this] {
-        app_.s.help_language = 1 - app_.s.help_language;
+        app_.s.help_language = app_.s.help_language == HelpLanguage::english
+                                   ? HelpLanguage::german
+                                   : HelpLanguage::english;
         ShowLanguage();
     });
     connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
@@ -62,7 +64,7 @@ HelpWindow::HelpWindow(MainWindow& main)
 void HelpWindow::ShowLanguage() {
     text->setPlainText(HelpText(app_.s.help_language));
     // The button names the language it switches to.
-    language->setText(app_.s.help_language == 0 ? "Deutsch" : "English");
+    language->setText(app_.s.help_language == HelpLanguage::english ? "Deutsch" : "English");
 }
 
 void HelpWindow::ShowPopup() {

@@ -36,15 +36,15 @@ InputWindow::InputWindow(MainWindow& main, const QString& title, const QString& 
 QString InputDialog(MainWindow& main, const QString& title, const QString& prompt,
                     const QString& text) {
     App& app = main.app();
-    app.s.dialog_result = 0;
+    app.s.dialog_result = false;
     InputWindow window(main, title, prompt, text);
-    app.s.dialog_result = window.Run() == QDialog::Accepted ? 1 : 0;
-    return app.s.dialog_result == 1 ? window.field->text() : QString();
+    app.s.dialog_result = window.Run() == QDialog::Accepted;
+    return app.s.dialog_result ? window.field->text() : QString();
 }
 
 void LogButtonPressed(MainWindow& main) {
     App& app = main.app();
-    if (app.s.log_active == 1) {
+    if (app.s.log_active) {
         StopLog(app);
     } else {
         StartLog(app, [&main](const QString& title, const QString& prompt, const QString& text) {

@@ -159,7 +159,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     terminal->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(terminal, &QWidget::customContextMenuRequested, this, [this] {
         terminal->setFocus();
-        ShowPopup(1);
+        ShowPopup(Popup::terminal);
     });
     connect(terminal, &TerminalView::wantsText, this, [this] { terminal_changed(); });
 
@@ -201,8 +201,9 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     status->setAutoFillBackground(true);
     SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
     status->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(status, &QWidget::customContextMenuRequested, this, [this] { ShowPopup(4); });
-    connect(status, &StatusLabel::doubleClicked, this, [this] { ShowPopup(4); });
+    connect(status, &QWidget::customContextMenuRequested, this,
+            [this] { ShowPopup(Popup::status); });
+    connect(status, &StatusLabel::doubleClicked, this, [this] { ShowPopup(Popup::status); });
     progress = new ProgressStrip(this);
     progress->setFont(status->font());
     progress->hide();
@@ -210,12 +211,12 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     BuildMenus();
     connect(canvas, &HexCanvas::rightDown, this, [this] {
         const AppState& st = app_.s;
-        if (st.hexascii_mode == 1 && st.hexview_mode == 0 && st.showhex_mode == 0) {
+        if (st.hexascii_mode && !st.hexview_mode && !st.showhex_mode) {
             canvas->setFocus();
-            ShowPopup(1);
-        } else if (st.hexview_mode == 1 || st.showhex_mode == 1) {
+            ShowPopup(Popup::terminal);
+        } else if (st.hexview_mode || st.showhex_mode) {
             canvas->setFocus();
-            ShowPopup(2);
+            ShowPopup(Popup::hex);
         }
     });
     ConnectHexCanvas(*this);
@@ -233,8 +234,8 @@ void MainWindow::Place() {
     move(OnScreenPosition(saved_pos, inner));
     for (const auto& [control, button] : buttons_)
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
-    terminal->SetTextColours(s.textcolours != 0);
-    terminal->SetHoldView(s.holdview != 0);
+    terminal->SetTextColours(s.textcolours);
+    terminal->SetHoldView(s.holdview);
     Layout();
 }
 
@@ -263,15 +264,15 @@ void MainWindow::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, event] { DispatchMenuEvent(*this, event); });
     };
     for (auto*& m : menus) m = new QMenu(this);
-    item(menus[0], kPopupCopy, "Kopieren\tStrg+C");
-    item(menus[0], kPopupSelectAll, "Alles markieren\tStrg+A");
-    menus[0]->addSeparator();
-    item(menus[0], kPopupClear, "Loeschen");
-    item(menus[1], kPopupCopy, "Kopieren\tStrg+C");
-    item(menus[1], kPopupSelectAll, "Alles markieren\tStrg+A");
-    item(menus[2], kPopupCopy, "Kopieren\tStrg+C");
-    item(menus[2], kPopupSelectAll, "Alles markieren\tStrg+A");
-    item(menus[3], kPopupCopyStatus, "Zeile kopieren");
+    item(Menu(Popup::terminal), kPopupCopy, "Kopieren\tStrg+C");
+    item(Menu(Popup::terminal), kPopupSelectAll, "Alles markieren\tStrg+A");
+    Menu(Popup::terminal)->addSeparator();
+    item(Menu(Popup::terminal), kPopupClear, "Loeschen");
+    item(Menu(Popup::hex), kPopupCopy, "Kopieren\tStrg+C");
+    item(Menu(Popup::hex), kPopupSelectAll, "Alles markieren\tStrg+A");
+    item(Menu(Popup::help), kPopupCopy, "Kopieren\tStrg+C");
+    item(Menu(Popup::help), kPopupSelectAll, "Alles markieren\tStrg+A");
+    item(Menu(Popup::status), kPopupCopyStatus, "Zeile kopieren");
     flash_menu = new QMenu(this);
     item(flash_menu, kReadFlash, "Read flash to HEX file...\tCtrl+Shift+R");
     QPushButton* flash = Button(kFlashButton);
@@ -280,8 +281,8 @@ void MainWindow::BuildMenus() {
             [this, flash](QPoint at) { flash_menu->popup(flash->mapToGlobal(at)); });
 }
 
-void MainWindow::ShowPopup(int menu) {
-    menus[menu - 1]->popup(QCursor::pos() - QPoint(1, 1));
+void MainWindow::ShowPopup(Popup menu) {
+    Menu(menu)->popup(QCursor::pos() - QPoint(1, 1));
 }
 
 void MainWindow::PassKey(QWidget* target, int key) {
@@ -341,7 +342,7 @@ void MainWindow::terminal_changed() {
     }
     // Without the extra the view gets no kinds, so it paints as it always did.
     const std::span<const TextRun> kinds =
-        app_.s.textcolours != 0 ? app_.terminal_runs.runs() : std::span<const TextRun>();
+        app_.s.textcolours ? app_.terminal_runs.runs() : std::span<const TextRun>();
     terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size(),
                        kinds);
 }

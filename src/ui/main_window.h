@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/view.h"
+#include "ui/controls.h"
 #include "ui/find_bar.h"
 #include "ui/hex_canvas.h"
 #include "ui/progress_strip.h"
@@ -64,12 +65,13 @@ public:
     FindBar* find_bar = nullptr;        // hidden until Ctrl+F
     PlotView* plot = nullptr;           // in TerminalView's place while the plot is open
     QMenu* menus[4] = {};
+    QMenu* Menu(Popup menu) const { return menus[int(menu) - 1]; }
     QMenu* flash_menu = nullptr;  // the Flash button's popup
 
     // True when the loop was asked to end (close box, Alt+X, Alt+R).
     bool quit_requested = false;
 
-    void ShowPopup(int menu);
+    void ShowPopup(Popup menu);
     // Delivers a key press to a control, bypassing the window's shortcuts.
     void PassKey(QWidget* target, int key);
 

@@ -34,7 +34,7 @@ void AskFixedRange(MainWindow& w) {
     const QString text = InputDialog(w, QStringLiteral("Plot range"),
                                      QStringLiteral("Lowest and highest value:"), now);
     // The plot may have closed meanwhile: the range is kept for its next opening.
-    if (app.s.dialog_result == 1 && SetPlotRange(app, text) && w.plot) ApplyRange(app.s, *w.plot);
+    if (app.s.dialog_result && SetPlotRange(app, text) && w.plot) ApplyRange(app.s, *w.plot);
 }
 
 void SavePicture(MainWindow& w) {
@@ -138,7 +138,7 @@ void PlotBeforeControl(MainWindow& w, int control) {
 
 void ShowPlot(MainWindow& w) {
     App& app = w.app();
-    const bool open = app.s.plot_mode == 1 && app.plot;
+    const bool open = app.s.plot_mode && app.plot;
     if (open && !w.plot) {
         if (w.find_bar->isVisible()) CloseFindBar(w);
         w.plot = new PlotView(app.plot.get(), &w);

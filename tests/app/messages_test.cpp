@@ -20,7 +20,7 @@ TEST(SystemMessage, AppendsSysLineOnlyWhileSysmsgIsOn) {
     app.s.TerminalText = "line\n";
     SystemMessage(app, "Port closed.");
     EXPECT_EQ(app.s.TerminalText, "line\n[SYS] Port closed.\n");
-    app.s.sysmsg = 0;
+    app.s.sysmsg = false;
     SystemMessage(app, "hidden");
     app.s.TerminalText += "partial";
     SystemMessage(app, "hidden");
@@ -49,7 +49,7 @@ TEST(SystemMessage, GoesAtTheEndOrWithTheExtraOnALineOfItsOwn) {
         {"[SYS] a\n", "[SYS] a\n[SYS] m\n", "[SYS] a\n[SYS] m\n"},
     };
     for (const Case& c : cases) {
-        for (const int extra : {0, 1}) {
+        for (const bool extra : {false, true}) {
             SCOPED_TRACE(std::string(c.before) + (extra ? " sysnewline" : ""));
             RecordedApp app;
             app.s.sysnewline = extra;

@@ -82,9 +82,9 @@ const LineCase kLineCases[] = {
      [](AppState& s) {
          s.com = 3;
          s.blbaud = 57600;
-         s.sysmsg = 0;
+         s.sysmsg = false;
          s.pagesize = 256;
-         s.echo = 0;
+         s.echo = false;
      }},
     {"last line without ending", "win_x = 5\nwin_y = 6",
      [](AppState& s) {
@@ -102,8 +102,8 @@ const LineCase kLineCases[] = {
      }},
     {"letters give 0 where 0 is allowed", "echo = on\nsysmsg = off\nwin_x = left\nwin_y = -",
      [](AppState& s) {
-         s.echo = 0;
-         s.sysmsg = 0;
+         s.echo = false;
+         s.sysmsg = false;
          s.win_x = 0;
          s.win_y = 0;
      }},
@@ -137,13 +137,13 @@ const LineCase kLineCases[] = {
     {"newline empty value", "newline_rx =", [](AppState& s) { s.newline_rx = ""; }},
     {"flags: any number but 0 is on", "echo = 5\nsysmsg = -2",
      [](AppState& s) {
-         s.echo = 1;
-         s.sysmsg = 1;
+         s.echo = true;
+         s.sysmsg = true;
      }},
     {"flags: 0 is off however written", "echo = $0\nsysmsg = 00",
      [](AppState& s) {
-         s.echo = 0;
-         s.sysmsg = 0;
+         s.echo = false;
+         s.sysmsg = false;
      }},
     {"repeated key: last wins", "com = 3\ncom = 9\nhexfile = a.hex\nhexfile = b.hex",
      [](AppState& s) {
@@ -206,7 +206,7 @@ const LineCase kLineCases[] = {
     {"extras are flags",
      "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2\nholdview = 1\nsysnewline = 3",
      [](AppState& s) {
-         s.reconnect = s.timestamps = s.verify = s.textcolours = s.holdview = s.sysnewline = 1;
+         s.reconnect = s.timestamps = s.verify = s.textcolours = s.holdview = s.sysnewline = true;
      }},
     {"extras off",
      "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0\nholdview = 0\nsysnewline = 0",
@@ -283,9 +283,9 @@ TEST(SettingsFileText, ChangedStateSurvivesARoundTrip) {
     s.blbaud = 57600;
     s.termbaud = 57600;
     s.termbaud_default = 57600;
-    s.echo = 0;
-    s.sysmsg = 0;
-    s.log_active = 1;
+    s.echo = false;
+    s.sysmsg = false;
+    s.log_active = true;
     s.logfile = "20261222_140307_log.tpx";
     s.hexfile = "/home/anna/fw/blink.ino.hex";
     s.pagesize = 256;
@@ -323,9 +323,9 @@ TEST(SettingsFileText, ChangedStateSurvivesARoundTrip) {
 
 TEST(SettingsFileText, ExtrasAreWrittenOnlyWhenSetAndReadBack) {
     AppState s = DefaultState();
-    s.timestamps = 1;
+    s.timestamps = true;
     s.blfallback = 57600;
-    s.textcolours = 1;
+    s.textcolours = true;
     s.port_paths[9] = "/dev/pts/2";
     const QByteArray text = SettingsFileText(s);
     const QList<QByteArray> lines = text.split('\n');
@@ -369,7 +369,7 @@ TEST(SettingsFileText, WritesTheDefaultRateAndOnlyAnActiveLog) {
     AppState s = DefaultState();
     s.termbaud = 9600;  // a live switch, not stored as the default
     s.logfile = "old_log.tpx";
-    s.log_active = 0;
+    s.log_active = false;
     const QByteArray text = SettingsFileText(s);
     EXPECT_TRUE(text.contains("\r\ntermbaud = 115200  ; terminal baud rate\r\n"));
     EXPECT_TRUE(text.contains("\r\nlogfile  =   ; no active log file\r\n"));
@@ -440,7 +440,7 @@ TEST_F(SettingsFileTest, GarbageLoadsAndKeepsWhatDefaultsItCan) {
 
     AppState want = DefaultState();
     want.blbaud = 57600;  // the one good line after the junk
-    want.echo = 1;        // 30 digits saturate, and any number but 0 is on
+    want.echo = true;     // 30 digits saturate, and any number but 0 is on
     want.win_w = 240;
     want.hexfile = "second.hex";
     want.pagesize = 256;

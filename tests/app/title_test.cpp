@@ -36,26 +36,26 @@ const TitleCase kTitles[] = {
      [](AppState& s) {
          s.com = 5;
          s.open_port = 5;
-         s.log_active = 1;
-         s.hexview_mode = 1;
+         s.log_active = true;
+         s.hexview_mode = true;
      },
      "Velko V0.7beta 9e60 | COM5 | BL:115200 | T:115200 [OPEN]    [LOG ON] [HEX-VIEW]"},
-    {"show hex", [](AppState& s) { s.showhex_mode = 1; },
+    {"show hex", [](AppState& s) { s.showhex_mode = true; },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED] [SHOW-HEX]"},
     {"everything",
      [](AppState& s) {
          s.open_port = 1;
          s.hexfile = "a.hex";
-         s.log_active = 1;
-         s.hexview_mode = 1;
-         s.showhex_mode = 1;
+         s.log_active = true;
+         s.hexview_mode = true;
+         s.showhex_mode = true;
      },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 | a.hex [OPEN]    [LOG ON] [HEX-VIEW] "
      "[SHOW-HEX]"},
     {"plot, after the log",
      [](AppState& s) {
-         s.log_active = 1;
-         s.plot_mode = 1;
+         s.log_active = true;
+         s.plot_mode = true;
      },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [CLOSED] [LOG ON] [PLOT]"},
     {"a second desktop folder", [](AppState& s) { s.desktop_folder = "velko-2"; },
@@ -63,8 +63,8 @@ const TitleCase kTitles[] = {
     {"the folder after every mode",
      [](AppState& s) {
          s.open_port = 1;
-         s.log_active = 1;
-         s.plot_mode = 1;
+         s.log_active = true;
+         s.plot_mode = true;
          s.desktop_folder = "velko-12";
      },
      "Velko V0.7beta 9e60 | COM1 | BL:115200 | T:115200 [OPEN]    [LOG ON] [PLOT] - velko-12"},
@@ -104,7 +104,7 @@ const StatusCase kStatus[] = {
     {"log active",
      {2026, 1, 2, 23, 59, 59, 999},
      [](AppState& s) {
-         s.log_active = 1;
+         s.log_active = true;
          s.logfile = "20260102_235900_log.tpx";
      },
      "23:59:59  COM1 CLOSED  RX:0  TX:0  LOG:ON  20260102_235900_log.tpx"},

@@ -78,7 +78,7 @@ TEST(UnreadableFiles, AreReportedOnceAtStartAndLeftAloneAtShutdown) {
             t.OpenPort();
             t.port.feed(std::string(2000, 'r'));
             PollReceive(t.app);
-            DispatchTimer(t.app, 2);
+            DispatchTimer(t.app, Timer::buffer);
             t.app.s.CommandHistory = {"AT"};
             static_cast<void>(SaveSettings(t.app));
             testing::internal::CaptureStderr();

@@ -94,7 +94,7 @@ QStringList VelkoOnBoard::Messages() const {
 }
 
 bool VelkoOnBoard::TimersRunning() const {
-    for (int n = 1; n <= 3; ++n)
+    for (const Timer n : kAllTimers)
         if (!app.timers.timer(n).isActive()) return false;
     return true;
 }

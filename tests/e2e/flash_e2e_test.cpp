@@ -309,7 +309,7 @@ TEST(FlashOnBoard, VerifyReadsAGoodUploadBackFromTheBoard) {
     std::string error;
     ASSERT_TRUE(v.Start({}, error)) << error;
     ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
-    v.app.s.verify = 1;
+    v.app.s.verify = true;
     v.app.s.hexfile = VELKO_BLINK2_HEX;
     const std::vector<uint8_t> image = ImageOfHexFile(v.app.s.hexfile);
     ASSERT_FALSE(image.empty());
@@ -334,7 +334,7 @@ TEST(FlashOnBoard, VerifyCatchesAPageTheBoardDroppedAtItsFirstWrongByte) {
     std::string error;
     ASSERT_TRUE(v.Start({"--drop-page", std::to_string(kDropped)}, error)) << error;
     ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
-    v.app.s.verify = 1;
+    v.app.s.verify = true;
     v.app.s.hexfile = VELKO_E2E_IMAGE_HEX;
     const std::vector<uint8_t> image = FileBytes(VELKO_E2E_IMAGE_BIN);
     ASSERT_EQ(image.size(), 30720u);
@@ -464,7 +464,7 @@ TEST(FlashOnBoard, AnImageReachingTheOlderBootloaderIsWrittenAndReadBack) {
         const std::vector<uint8_t> before_flash = v.Flash();
         v.app.s.blbaud = c.blbaud;
         v.app.s.hexfile = HexWith(VELKO_E2E_IMAGE_HEX, Data(0x7900, tail) + "\n", "to_7900.hex");
-        ASSERT_EQ(v.app.s.verify, 0);
+        ASSERT_FALSE(v.app.s.verify);
 
         const qsizetype before = v.app.s.RxText.size();
         DispatchControlEvent(v.window, kFlashButton);

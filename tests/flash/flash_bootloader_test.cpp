@@ -32,7 +32,7 @@ Bytes ImageOf(size_t bytes) {
 struct BootCase {
     const char* name;
     size_t bytes;
-    int64_t verify;
+    bool verify;
     bool locked;  // the board keeps its own bytes from 0x7800 on
     FlashExit exit;
     QStringList said;  // in this order

@@ -47,7 +47,7 @@ struct VerifyCase {
 };
 
 TEST(FlashVerify, ReadsEveryPageBackAndStopsAtTheFirstWrongByte) {
-    const auto verify = [](FlashRig& r) { r.app.s.verify = 1; };
+    const auto verify = [](FlashRig& r) { r.app.s.verify = true; };
     Bytes corrupt{0x14};
     const Bytes image = FivePages();
     corrupt.insert(corrupt.end(), image.begin() + 2 * 128, image.begin() + 3 * 128);
@@ -147,7 +147,7 @@ TEST(FlashVerify, ReadsEveryPageBackAndStopsAtTheFirstWrongByte) {
 
 TEST(FlashVerify, EachPageIsLoadedThenReadWithItsLength) {
     FlashRig r;
-    r.app.s.verify = 1;
+    r.app.s.verify = true;
     r.app.s.pagesize = 256;
     r.board.signature = kTpx;  // the page size from the settings holds
     r.UseImage(Noise(3 * 256));
@@ -303,7 +303,7 @@ TEST(FlashFallback, AFailedSwitchToTheFallbackRateEndsWithThePortClosed) {
 struct SummaryCase {
     const char* name;
     int64_t bytes, pagesize, ms_per_page, ms_per_read;
-    int64_t verify;
+    bool verify;
     QString summary;
 };
 

@@ -17,7 +17,7 @@ struct LostCase {
     const char* name;
     uint8_t cmd;  // the board goes away once it has this command
     int index;
-    int64_t verify;
+    bool verify;
     int64_t blfallback;
     int64_t pages_written;
 };

@@ -311,7 +311,7 @@ TEST(FlashUpload, FailedReturnToTheTerminalRateStillGivesTheResultAndAClosedPort
 TEST(FlashUpload, WithSystemMessagesOffOnlyTheBeepsRemain) {
     FlashRig r;
     r.UseImage(Noise(128));
-    r.app.s.sysmsg = 0;
+    r.app.s.sysmsg = false;
     r.board.silent = true;
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::no_sync);
     EXPECT_TRUE(r.app.s.TerminalText.isEmpty());

@@ -18,7 +18,7 @@ std::vector<int64_t> Done(const RecordingView& v) {
 TEST(FlashProgress, EveryPageWrittenAndReadBackIsToldThenTheEndOnce) {
     FlashRig r;
     r.UseImage(Noise(5 * 128));
-    r.app.s.verify = 1;
+    r.app.s.verify = true;
     // Each page reply takes 20 ms, so the rate and the time left are known.
     r.board.delays[0x64] = {20, 20, 20, 20, 20};
     EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);

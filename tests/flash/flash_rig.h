@@ -74,7 +74,7 @@ struct FlashRig : TestApp {
         app.s.TerminalText.clear();
         auto inner = port.on_write;
         port.on_write = [this, inner](FakeSerialPort& p, std::span<const uint8_t> b) {
-            for (int n = 1; n <= 3; ++n) timers_ran_during_io |= app.timers.timer(n).isActive();
+            for (const Timer n : kAllTimers) timers_ran_during_io |= app.timers.timer(n).isActive();
             write_times.push_back(clock.now_ms());
             inner(p, b);
         };
@@ -129,8 +129,9 @@ struct FlashRig : TestApp {
     int ErrorBeeps() const { return tone.count(100); }
     bool TimersRunning() const {
         const int periods[3] = {50, 2000, 1000};
-        for (int n = 1; n <= 3; ++n)
-            if (!app.timers.timer(n).isActive() || app.timers.timer(n).interval() != periods[n - 1])
+        for (const Timer n : kAllTimers)
+            if (!app.timers.timer(n).isActive() ||
+                app.timers.timer(n).interval() != periods[int(n) - 1])
                 return false;
         return true;
     }

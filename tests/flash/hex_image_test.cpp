@@ -167,7 +167,7 @@ TEST_F(LoadTest, PagesFollowThePageSizeSetting) {
 }
 
 TEST_F(LoadTest, WithSystemMessagesOffAFailureOnlyBeeps) {
-    t.app.s.sysmsg = 0;
+    t.app.s.sysmsg = false;
     EXPECT_TRUE(LoadHexImage(t.app, dir.filePath("missing.hex")).empty());
     EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
     EXPECT_EQ(t.ErrorBeeps(), 1);

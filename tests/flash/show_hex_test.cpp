@@ -28,7 +28,7 @@ struct Started : TestApp {
         std::ofstream(name, std::ios::binary) << text;
         return dir.filePath(name);
     }
-    bool FlashViewShown() const { return app.s.showhex_mode == 1 && view.hex_shown; }
+    bool FlashViewShown() const { return app.s.showhex_mode && view.hex_shown; }
 };
 
 QByteArray Latin1(const QString& s) {
@@ -144,7 +144,7 @@ TEST(ShowHex, FailuresLeaveTheModeAndViewAsTheyWere) {
         ShowHexButton(t.app);
         EXPECT_EQ(t.app.s.TerminalText, c.message) << c.name;
         EXPECT_EQ(t.tone.count(100), c.error_beeps) << c.name;
-        EXPECT_EQ(t.app.s.showhex_mode, 0) << c.name;
+        EXPECT_FALSE(t.app.s.showhex_mode) << c.name;
         EXPECT_EQ(t.app.s.FlashViewText, "previous") << c.name;
         EXPECT_TRUE(!t.view.hex_shown) << c.name;
     }
@@ -156,12 +156,12 @@ TEST(ShowHex, ButtonTogglesAndClosesHexView) {
     ToggleHexView(t.app);
     t.app.s.TerminalText.clear();
     ShowHexButton(t.app);
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
+    EXPECT_FALSE(t.app.s.hexview_mode);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Show HEX: HEX-View wurde geschlossen.\n"));
     EXPECT_TRUE(t.FlashViewShown());
     ShowHexButton(t.app);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Show HEX OFF\n"));
-    EXPECT_EQ(t.app.s.showhex_mode, 0);
+    EXPECT_FALSE(t.app.s.showhex_mode);
     EXPECT_TRUE(!t.view.hex_shown);
     EXPECT_FALSE(t.view.title.contains("[SHOW-HEX]"));
     EXPECT_EQ(t.app.s.FlashViewBase, 0x7E00);  // kept for the next time
@@ -174,7 +174,7 @@ TEST(ShowHex, ChoosingAFileReloadsOnlyAnOpenView) {
     EXPECT_EQ(t.files.asked, QStringList{"open|Select HEX file||Intel HEX (*.hex)|*.hex|All|*.*"});
     EXPECT_EQ(t.app.s.hexfile, t.Fixture("boot_328p.hex"));
     EXPECT_EQ(t.app.s.TerminalText, "[SYS] HEX: " + t.Fixture("boot_328p.hex") + "\n");
-    EXPECT_EQ(t.app.s.showhex_mode, 0);
+    EXPECT_FALSE(t.app.s.showhex_mode);
     EXPECT_TRUE(t.view.title.contains("boot_328p.hex"));
 
     ShowHexButton(t.app);

@@ -302,7 +302,7 @@ struct SignCase {
     const char* name;
     std::string reply;
     bool ok;
-    int64_t extended_after;  // starts at 7 so "left alone" shows
+    std::optional<bool> extended_after;  // none: left as it was, from either value
     QStringList messages;
     int beeps;
 };
@@ -311,34 +311,51 @@ TEST(StkReadSign, RecognisesTheBootloaderAndReportsBrokenFrames) {
     const QString std_bl = "STK: Standard-Bootloader (Original Optiboot oder kompatibel)";
     const QString tpx = "STK: *** TPX Bootloader erkannt! Erweiterter Modus aktiv ***";
     const SignCase cases[] = {
-        {"ATmega328P", "\x14\x1E\x95\x0F\x10", true, 0, {"STK: Sig = $1E $95 $F", std_bl}, 0},
-        {"extended", "\x14TPX\x10", true, 1, {"STK: Sig = $54 $50 $58", tpx}, 0},
-        {"no reply", "", false, 7, {"STK_ReadSign: no INSYNC, got $" + kNothing}, 1},
-        {"no insync", "\x15\x1E\x95\x0F\x10", false, 7, {"STK_ReadSign: no INSYNC, got $15"}, 1},
-        {"cut short", "\x14\x1E\x95", false, 7, {"STK_ReadSign: no OK, got $" + kNothing}, 1},
-        {"wrong end", "\x14\x1E\x95\x0F\x11", false, 7, {"STK_ReadSign: no OK, got $11"}, 1},
+        {"ATmega328P", "\x14\x1E\x95\x0F\x10", true, false, {"STK: Sig = $1E $95 $F", std_bl}, 0},
+        {"extended", "\x14TPX\x10", true, true, {"STK: Sig = $54 $50 $58", tpx}, 0},
+        {"no reply", "", false, std::nullopt, {"STK_ReadSign: no INSYNC, got $" + kNothing}, 1},
+        {"no insync",
+         "\x15\x1E\x95\x0F\x10",
+         false,
+         std::nullopt,
+         {"STK_ReadSign: no INSYNC, got $15"},
+         1},
+        {"cut short",
+         "\x14\x1E\x95",
+         false,
+         std::nullopt,
+         {"STK_ReadSign: no OK, got $" + kNothing},
+         1},
+        {"wrong end",
+         "\x14\x1E\x95\x0F\x11",
+         false,
+         std::nullopt,
+         {"STK_ReadSign: no OK, got $11"},
+         1},
         {"missing signature bytes only fail to match",
          std::string("\x14\x10", 2),
          false,
-         7,
+         std::nullopt,
          {"STK_ReadSign: no OK, got $" + kNothing},
          1},
     };
     for (const SignCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        FlashTestApp t;
-        t.OpenPort();
-        t.app.s.extended_mode = 7;
-        FakeBootloader board(t.port);
-        board.scripted[0x75] = {Bytes(c.reply.begin(), c.reply.end())};
-        StkSignature sig;
-        EXPECT_EQ(STK_ReadSign(t.app, &sig), c.ok);
-        EXPECT_EQ(t.app.s.extended_mode, c.extended_after);
-        EXPECT_EQ(t.Messages(), QStringList{"STK: ReadSign..."} + c.messages);
-        EXPECT_EQ(t.ErrorBeeps(), c.beeps);
-        if (c.ok) {
-            EXPECT_EQ(sig.s1, uint8_t(c.reply[1]));
-            EXPECT_EQ(sig.s3, uint8_t(c.reply[3]));
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (before ? ", extended before" : ""));
+            FlashTestApp t;
+            t.OpenPort();
+            t.app.s.extended_mode = before;
+            FakeBootloader board(t.port);
+            board.scripted[0x75] = {Bytes(c.reply.begin(), c.reply.end())};
+            StkSignature sig;
+            EXPECT_EQ(STK_ReadSign(t.app, &sig), c.ok);
+            EXPECT_EQ(t.app.s.extended_mode, c.extended_after.value_or(before));
+            EXPECT_EQ(t.Messages(), QStringList{"STK: ReadSign..."} + c.messages);
+            EXPECT_EQ(t.ErrorBeeps(), c.beeps);
+            if (c.ok) {
+                EXPECT_EQ(sig.s1, uint8_t(c.reply[1]));
+                EXPECT_EQ(sig.s3, uint8_t(c.reply[3]));
+            }
         }
     }
 }
@@ -484,7 +501,7 @@ TEST(StkClient, WithoutAnOpenPortNothingIsSentAndEveryReplyTimesOut) {
 TEST(StkClient, WithSystemMessagesOffOnlyTheBeepsRemain) {
     FlashTestApp t;
     t.OpenPort();
-    t.app.s.sysmsg = 0;
+    t.app.s.sysmsg = false;
     FakeBootloader board(t.port);
     board.silent = true;
     EXPECT_FALSE(STK_GetSync(t.app));

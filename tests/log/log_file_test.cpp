@@ -43,7 +43,7 @@ protected:
     }
     void Receive(const std::string& bytes) {
         const auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        WriteLog(app, ReceiveText(span), kLogReceived);
+        WriteLog(app, ReceiveText(span), LogDirection::received);
     }
     std::vector<QString> asked;
 };
@@ -86,7 +86,7 @@ TEST_F(LogFileTest, FileHoldsDisplayTextAndSentLinesByMode) {
         const QString path = Path(QString("log%1.tpx").arg(n++));
         app.s.newline_tx = c.newline_tx;
         Start(c.mode, path);
-        ASSERT_EQ(app.s.log_active, 1);
+        ASSERT_TRUE(app.s.log_active);
         for (const Event& e : c.events) {
             if (e.sent)
                 SendLine(app, QString::fromStdString(e.data));
@@ -101,15 +101,16 @@ TEST_F(LogFileTest, FileHoldsDisplayTextAndSentLinesByMode) {
 TEST_F(LogFileTest, ModeAnswersAndTheDialogItself) {
     struct Case {
         QString answer;
-        int64_t mode;
+        LogMode mode;
     };
-    const Case cases[] = {{"1", 1},   {"2", 2},  {"0", 0},  {"7", 0}, {"-1", 0},
-                          {"abc", 0}, {"2x", 2}, {" 1", 1}, {"$2", 2}};
+    const LogMode all = LogMode::all, rx = LogMode::rx_only, tx = LogMode::tx_only;
+    const Case cases[] = {{"1", rx},    {"2", tx},  {"0", all}, {"7", all}, {"-1", all},
+                          {"abc", all}, {"2x", tx}, {" 1", rx}, {"$2", tx}};
     for (const Case& c : cases) {
-        app.s.log_mode = 1;
+        app.s.log_mode = LogMode::rx_only;
         Start(c.answer, QString());  // the requester is cancelled
         EXPECT_EQ(app.s.log_mode, c.mode) << c.answer.toStdString();
-        EXPECT_EQ(app.s.log_active, 0);
+        EXPECT_FALSE(app.s.log_active);
     }
     EXPECT_EQ(asked.front(), "Log Mode|0 = All   1 = RX only   2 = TX only|1");
     EXPECT_EQ(files.asked.front(),
@@ -118,16 +119,16 @@ TEST_F(LogFileTest, ModeAnswersAndTheDialogItself) {
 }
 
 TEST_F(LogFileTest, CancelledDialogChangesNothingAndAsksNoFile) {
-    app.s.log_mode = 2;
+    app.s.log_mode = LogMode::tx_only;
     StartLog(app, Answer(""));
-    EXPECT_EQ(app.s.log_mode, 2);
+    EXPECT_EQ(app.s.log_mode, LogMode::tx_only);
     EXPECT_TRUE(files.asked.isEmpty());
     EXPECT_TRUE(app.s.TerminalText.isEmpty());
 }
 
 TEST_F(LogFileTest, CancelledRequesterKeepsTheModeForTheNextDialog) {
     Start("2", QString());
-    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_active);
     EXPECT_FALSE(app.s.log_handle);
     EXPECT_FALSE(QFile::exists(Path("velko.tpx")));
     Start("0", QString());
@@ -137,7 +138,7 @@ TEST_F(LogFileTest, CancelledRequesterKeepsTheModeForTheNextDialog) {
 TEST_F(LogFileTest, StartAndStopReportAndStoreTheLogInTheSettings) {
     const QString path = Path("run.tpx");
     Start("1", path);
-    EXPECT_EQ(app.s.log_active, 1);
+    EXPECT_TRUE(app.s.log_active);
     EXPECT_EQ(app.s.logfile, path);
     EXPECT_EQ(LogButtonCaption(app.s), "Log is ON");
     EXPECT_EQ(app.s.TerminalText, "[SYS] Log started: " + path + "  mode=1\n");
@@ -146,7 +147,7 @@ TEST_F(LogFileTest, StartAndStopReportAndStoreTheLogInTheSettings) {
 
     app.s.TerminalText.clear();
     StopLog(app);
-    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_active);
     EXPECT_FALSE(app.s.log_handle);
     EXPECT_EQ(app.s.logfile, path);  // kept; only the settings forget it
     EXPECT_EQ(LogButtonCaption(app.s), "Log is OFF");
@@ -192,7 +193,7 @@ TEST_F(LogFileTest, SettingsNotWrittenAfterALogChangeAreReportedOnce) {
         EXPECT_EQ(tone.count(100), c.beeps);
         ASSERT_TRUE(QDir().rmdir(QString::fromLatin1(kSettingsFile)));
         CloseLogFile(app);
-        app.s.log_active = 0;
+        app.s.log_active = false;
     }
     // Once the file can be written again, a log change says nothing more.
     app.s.TerminalText.clear();
@@ -227,11 +228,11 @@ TEST_F(LogFileTest, RestartResumesTheSameFileWithModeAll) {
     LoadSettings(next);
     ASSERT_EQ(next.s.logfile, path);
     ResumeLog(next);
-    EXPECT_EQ(next.s.log_active, 1);
-    EXPECT_EQ(next.s.log_mode, 0);
+    EXPECT_TRUE(next.s.log_active);
+    EXPECT_EQ(next.s.log_mode, LogMode::all);
     EXPECT_EQ(next.s.TerminalText, "[SYS] Log resumed: " + path + "\n");
-    WriteLog(next, "two\n", kLogSent);
-    WriteLog(next, "three", kLogReceived);
+    WriteLog(next, "two\n", LogDirection::sent);
+    WriteLog(next, "three", LogDirection::received);
     CloseLogFile(next);
     EXPECT_EQ(ReadAll(path), "one two\nthree");
 }
@@ -243,7 +244,7 @@ TEST_F(LogFileTest, StoppedLogIsNotResumed) {
     next.p = app.p;
     LoadSettings(next);
     ResumeLog(next);
-    EXPECT_EQ(next.s.log_active, 0);
+    EXPECT_FALSE(next.s.log_active);
     EXPECT_TRUE(next.s.TerminalText.isEmpty());
 }
 
@@ -251,7 +252,7 @@ TEST_F(LogFileTest, FileThatCannotBeCreatedLeavesLogOff) {
     app.s.logfile = Path("before.tpx");
     const QString path = Path("no/such/folder/x.tpx");
     Start("0", path);
-    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_active);
     EXPECT_FALSE(app.s.log_handle);
     EXPECT_EQ(app.s.logfile, Path("before.tpx"));
     EXPECT_EQ(LogButtonCaption(app.s), "Log is OFF");
@@ -264,7 +265,7 @@ TEST_F(LogFileTest, FileThatCannotBeCreatedLeavesLogOff) {
 TEST_F(LogFileTest, ResumeOfAVanishedFolderIsReportedAndStaysOff) {
     app.s.logfile = Path("gone/x.tpx");
     ResumeLog(app);
-    EXPECT_EQ(app.s.log_active, 0);
+    EXPECT_FALSE(app.s.log_active);
     EXPECT_TRUE(app.s.TerminalText.startsWith("[SYS] ERROR: Log not resumed: " + app.s.logfile));
     EXPECT_EQ(tone.count(100), 1);
 }
@@ -283,7 +284,7 @@ TEST_F(LogFileTest, PathsTheSettingsCannotKeepOrOwnFilesAreRefused) {
         app.s.TerminalText.clear();
         tone.calls.clear();
         Start("0", path);
-        EXPECT_EQ(app.s.log_active, 0);
+        EXPECT_FALSE(app.s.log_active);
         EXPECT_TRUE(app.s.TerminalText.startsWith("[SYS] ERROR: Log not started: "));
         EXPECT_EQ(tone.count(100), 1);
     }
@@ -293,9 +294,9 @@ TEST_F(LogFileTest, PathsTheSettingsCannotKeepOrOwnFilesAreRefused) {
 }
 
 TEST_F(LogFileTest, WriteLogIsSilentWhileOffOrWithoutAFile) {
-    WriteLog(app, "x", kLogReceived);  // off
-    app.s.log_active = 1;              // on without a file
-    WriteLog(app, "x", kLogReceived);
+    WriteLog(app, "x", LogDirection::received);  // off
+    app.s.log_active = true;                     // on without a file
+    WriteLog(app, "x", LogDirection::received);
     FlushLogIfDue(app);
     EXPECT_TRUE(app.s.TerminalText.isEmpty());
     EXPECT_TRUE(tone.calls.empty());
@@ -365,7 +366,7 @@ TEST_F(LogFileTest, AFileDeletedRenamedOrReplacedStopsTheLogAtTheNextWrite) {
         EXPECT_EQ(app.s.TerminalText,
                   "[SYS] ERROR: Log stopped: " + path + " was deleted, renamed or replaced\n");
         EXPECT_EQ(tone.count(100), 1);
-        EXPECT_EQ(app.s.log_active, 0);
+        EXPECT_FALSE(app.s.log_active);
         EXPECT_FALSE(app.s.log_handle);
         EXPECT_TRUE(ReadAll("velko.tpx").contains("logfile  =   ; no active log file"));
         EXPECT_EQ(ReadAll(path), c.at_path_after);
@@ -382,7 +383,7 @@ TEST(LogFileGone, AResumedLogThatIsDeletedTurnsTheTitleAndButtonOff) {
     t.OpenPort();
     ASSERT_TRUE(QFile::remove(path));
     t.port.feed(std::string(5000, 'x'));
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_FALSE(t.view.title.contains("[LOG ON]"));
     EXPECT_EQ(t.view.log_button, "Log is OFF");
     EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] ERROR: Log stopped: " + path));

@@ -80,24 +80,24 @@ TEST_F(LogWriterTest, WriteErrorIsReportedOnceAndNothingIsLostOnceItClears) {
     const QString path = Path("full.tpx");
     files.answers = {path};
     StartLog(app, [](const QString&, const QString&, const QString&) { return QString("0"); });
-    ASSERT_EQ(app.s.log_active, 1);
+    ASSERT_TRUE(app.s.log_active);
     app.s.TerminalText.clear();
 
     const QString chunk(5000, u'x');
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.ok());
-        WriteLog(app, chunk, kLogReceived);
-        WriteLog(app, chunk, kLogReceived);
+        WriteLog(app, chunk, LogDirection::received);
+        WriteLog(app, chunk, LogDirection::received);
         clock.advance(2000);
         FlushLogIfDue(app);
     }
     EXPECT_EQ(app.s.TerminalText,
               "[SYS] ERROR: Log write failed: " + path + ": 27: File too large\n");
     EXPECT_EQ(tone.count(100), 1);
-    EXPECT_EQ(app.s.log_active, 1);
+    EXPECT_TRUE(app.s.log_active);
 
-    WriteLog(app, "end", kLogReceived);
+    WriteLog(app, "end", LogDirection::received);
     CloseLogFile(app);
     EXPECT_EQ(ReadAll(path), (chunk + chunk + "end").toUtf8());
     EXPECT_EQ(tone.count(100), 1);

@@ -80,7 +80,7 @@ TEST(ResetBoard, WithoutAPortNothingHappens) {
 TEST(ResetBoard, AQuietResetStillPulses) {
     ResetFixture f;
     f.OpenPort();
-    f.app.s.sysmsg = 0;
+    f.app.s.sysmsg = false;
     ResetBoard(f.app, 100);
     ResetButtonPressed(f.app);
     EXPECT_EQ(f.port.dtr.size(), 8u);

@@ -46,12 +46,12 @@ TEST(Connection, VanishedOverridePathIsALostPortOtherRemovalsAreNot) {
     t.app.s.com = 9;
     ASSERT_EQ(ConnectPort(t.app, 9, 115200), 1);
     t.Clear();
-    t.app.s.device_removed = 1;  // some other device went away
-    DispatchTimer(t.app, 1);
+    t.app.s.device_removed = true;  // some other device went away
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.open_port, 9);
-    EXPECT_EQ(t.app.s.device_removed, 0);
+    EXPECT_FALSE(t.app.s.device_removed);
     QFile::remove(link);
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_EQ(t.app.s.TerminalText, "[SYS] WARNING: COM9 lost (USB disconnected) - port closed.\n");
     EXPECT_EQ(t.tone.calls.size(), 0u);

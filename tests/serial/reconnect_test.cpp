@@ -29,7 +29,7 @@ struct Replug : TestApp {
     std::unique_ptr<PtyPair> board = std::make_unique<PtyPair>();
     QString link;
 
-    explicit Replug(int64_t reconnect = 1) {
+    explicit Replug(bool reconnect = true) {
         app.p.port = &real_port;
         link = dir.filePath("board");
         QFile::link(board->slave_path, link);
@@ -49,7 +49,7 @@ struct Replug : TestApp {
         board = std::make_unique<PtyPair>();
         QFile::link(board->slave_path, link);
     }
-    void Tick(int timer) { DispatchTimer(app, timer); }
+    void Tick(Timer timer) { DispatchTimer(app, timer); }
     // The board says something; true when it reached the terminal text.
     bool Hears(const char* text) {
         if (::write(board->master, text, strlen(text)) < 0) return false;
@@ -66,16 +66,16 @@ TEST(Reconnect, ALostPortIsReopenedWhenItsDeviceComesBack) {
     ToggleConnection(t.app);
     ASSERT_EQ(t.app.s.open_port, kCom) << t.app.s.TerminalText.toStdString();
     t.Unplug();
-    t.Tick(1);
+    t.Tick(Timer::poll);
     ASSERT_EQ(t.app.s.open_port, 0);
-    t.Tick(3);  // still away: nothing to open
+    t.Tick(Timer::status);  // still away: nothing to open
     EXPECT_EQ(t.app.s.open_port, 0);
 
     t.clock.advance(kReconnectWindowMs - 1000);
     t.PlugIn();
     t.app.s.TerminalText.clear();
     const size_t beeps = t.tone.calls.size();
-    t.Tick(3);
+    t.Tick(Timer::status);
     EXPECT_EQ(t.app.s.open_port, kCom);
     EXPECT_EQ(t.app.s.TerminalText,
               "[SYS] COM5 @ 115200 baud open OK\n[SYS] COM5 back - reconnected\n");
@@ -87,9 +87,9 @@ TEST(Reconnect, ALostPortIsReopenedWhenItsDeviceComesBack) {
     EXPECT_TRUE(t.Hears("hello"));  // the new device, not a stale descriptor
 
     t.Unplug();  // a second loss is watched afresh
-    t.Tick(1);
+    t.Tick(Timer::poll);
     t.PlugIn();
-    t.Tick(3);
+    t.Tick(Timer::status);
     EXPECT_EQ(t.app.s.open_port, kCom);
 }
 
@@ -98,11 +98,11 @@ TEST(Reconnect, AfterTheWindowTheChanceIsGone) {
     ToggleConnection(t.app);
     ASSERT_EQ(t.app.s.open_port, kCom);
     t.Unplug();
-    t.Tick(1);
+    t.Tick(Timer::poll);
     t.clock.advance(kReconnectWindowMs + 1);
-    t.Tick(3);  // still away when the time runs out
+    t.Tick(Timer::status);  // still away when the time runs out
     t.PlugIn();
-    t.Tick(3);
+    t.Tick(Timer::status);
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_FALSE(t.app.s.TerminalText.contains("reconnected"));
 }
@@ -114,7 +114,7 @@ TEST(Reconnect, PortsNotLostByUnpluggingStayClosed) {
         ToggleConnection(t.app);
         ToggleConnection(t.app);
         ASSERT_EQ(t.app.s.open_port, 0);
-        t.Tick(3);  // the device is there all along
+        t.Tick(Timer::status);  // the device is there all along
         EXPECT_EQ(t.app.s.open_port, 0);
     }
     {
@@ -122,22 +122,22 @@ TEST(Reconnect, PortsNotLostByUnpluggingStayClosed) {
         Replug t;
         ToggleConnection(t.app);
         t.Unplug();
-        t.Tick(1);
+        t.Tick(Timer::poll);
         ToggleConnection(t.app);  // fails: nothing there
         ASSERT_EQ(t.app.s.open_port, 0);
         t.PlugIn();
-        t.Tick(3);
+        t.Tick(Timer::status);
         EXPECT_EQ(t.app.s.open_port, 0);
     }
     {
         SCOPED_TRACE("reconnect key off");
-        Replug t(0);
+        Replug t(false);
         ToggleConnection(t.app);
         t.Unplug();
-        t.Tick(1);
+        t.Tick(Timer::poll);
         t.PlugIn();
         t.app.s.TerminalText.clear();
-        t.Tick(3);
+        t.Tick(Timer::status);
         EXPECT_EQ(t.app.s.open_port, 0);
         EXPECT_EQ(t.app.s.TerminalText, "");
     }

@@ -72,8 +72,8 @@ std::vector<Writer> Writers() {
              StartLog(t.app, [](const QString&, const QString&, const QString&) {
                  return QStringLiteral("0");
              });
-             ASSERT_EQ(t.app.s.log_active, 1);
-             WriteLog(t.app, kTyped, kLogSent);
+             ASSERT_TRUE(t.app.s.log_active);
+             WriteLog(t.app, kTyped, LogDirection::sent);
              CloseLogFile(t.app);
          }},
         {"terminal export", QStringLiteral("velko_export.txt"),

@@ -42,7 +42,7 @@ public:
     }
     void plot_changed() override {
         calls.emplace_back("plot");
-        plot_shown = app_.s.plot_mode == 1;
+        plot_shown = app_.s.plot_mode;
     }
     void port_list_changed() override {
         calls.emplace_back("ports");

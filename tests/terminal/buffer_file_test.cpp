@@ -109,16 +109,16 @@ TEST(LoadBufferFile, KeepsOnlyTheLastCharactersOfALargeFile) {
     struct Case {
         const char* name;
         QByteArray file;
-        QString expected_tail;  // what the last kRxTextKeep characters must end with
+        QString expected_tail;  // what the last kRxTextCap characters must end with
     };
     QByteArray lines;
-    for (int i = 0; lines.size() < kRxTextKeep + (1 << 20); ++i)
+    for (int i = 0; lines.size() < kRxTextCap + (1 << 20); ++i)
         lines += QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
-    QByteArray one_line(kRxTextKeep + 5, 'z');
+    QByteArray one_line(kRxTextCap + 5, 'z');
     one_line[5] = 'A';  // the first character kept once the added LF is counted
     // Three times the cap of 3-byte characters: more than the tail the loader reads.
     QByteArray wide;
-    for (qsizetype i = 0; i < kRxTextKeep + 1000; ++i) wide += "\xE2\x82\xAC";
+    for (qsizetype i = 0; i < kRxTextCap + 1000; ++i) wide += "\xE2\x82\xAC";
     wide += "\r\nend";
 
     for (const auto& [name, file] :
@@ -130,8 +130,8 @@ TEST(LoadBufferFile, KeepsOnlyTheLastCharactersOfALargeFile) {
         QString all = QString::fromUtf8(file);
         all.replace("\r\n", "\n").replace('\r', '\n');
         if (!all.endsWith('\n')) all += '\n';
-        ASSERT_EQ(t.app.s.RxText.size(), kRxTextKeep) << name;
-        EXPECT_TRUE(t.app.s.RxText == all.right(kRxTextKeep)) << name;
+        ASSERT_EQ(t.app.s.RxText.size(), kRxTextCap) << name;
+        EXPECT_TRUE(t.app.s.RxText == all.right(kRxTextCap)) << name;
     }
 }
 
@@ -158,14 +158,14 @@ TEST(FlushRxBacklog, AppendsOnceAThousandAndTwentyFourBytesWait) {
     WriteFile("velkobuff.tpx", "before\n");
     t.port.feed(std::string(1022, 'a') + "\x1b");  // 1023 bytes, 1026 characters
     PollReceive(t.app);
-    DispatchTimer(t.app, 2);
-    DispatchTimer(t.app, 2);
+    DispatchTimer(t.app, Timer::buffer);
+    DispatchTimer(t.app, Timer::buffer);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "before\n");
     EXPECT_EQ(t.app.s.rx_backlog_bytes, 1023);
 
     t.port.feed("b");
     PollReceive(t.app);
-    DispatchTimer(t.app, 2);
+    DispatchTimer(t.app, Timer::buffer);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "before\n" + QByteArray(1022, 'a') + "[1B]b");
     EXPECT_EQ(t.app.s.rx_backlog_bytes, 0);
     EXPECT_TRUE(t.app.s.RxBacklog.isEmpty());
@@ -196,7 +196,7 @@ TEST(AppendBufferFile, AFailedAppendIsReportedAndTakenBack) {
 void FlushBacklogOf(TestApp& t, qsizetype bytes) {
     t.app.s.RxBacklog = QString(bytes, 'n');
     t.app.s.rx_backlog_bytes = bytes;
-    DispatchTimer(t.app, 2);
+    DispatchTimer(t.app, Timer::buffer);
 }
 
 TEST(AppendBufferFile, AFailureIsReportedOnceUntilAnAppendWorksAgain) {

@@ -73,13 +73,13 @@ TEST(ActiveViewText, HexViewBeforeShowHexBeforeTraffic) {
     s.TrafficText = "traffic";
     EXPECT_EQ(ActiveViewText(s), "");
     EXPECT_EQ(ActiveViewBase(s), 0);
-    s.hexascii_mode = 1;
+    s.hexascii_mode = true;
     EXPECT_EQ(ActiveViewText(s), "traffic");
-    s.showhex_mode = 1;
+    s.showhex_mode = true;
     EXPECT_EQ(ActiveViewText(s), "flash");
     EXPECT_EQ(ActiveViewBase(s), 0x100);
-    s.showhex_mode = 0;
-    s.hexview_mode = 1;
+    s.showhex_mode = false;
+    s.hexview_mode = true;
     EXPECT_EQ(ActiveViewText(s), "rx");
     EXPECT_EQ(ActiveViewBase(s), 0);
 }

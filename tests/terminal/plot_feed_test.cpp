@@ -25,14 +25,14 @@ TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
     t.view.calls.clear();
     TogglePlot(t.app);
     ASSERT_TRUE(t.app.plot);
-    EXPECT_EQ(t.app.s.plot_mode, 1);
+    EXPECT_TRUE(t.app.s.plot_mode);
     // Shown before it fills, so the window's view is there for the samples.
     EXPECT_EQ(t.view.calls, (std::vector<std::string>{"plot", "state", "plot", "focus"}));
     EXPECT_TRUE(t.view.title.endsWith(" [PLOT]"));
     EXPECT_EQ(t.app.plot->store().end(), 2);
 
     // In HEX View mode, where received text reaches no terminal, too.
-    t.app.s.hexview_mode = 1;
+    t.app.s.hexview_mode = true;
     t.port.feed("v:3\n");
     PollReceive(t.app);
     EXPECT_EQ(t.app.plot->store().end(), 3);
@@ -47,7 +47,7 @@ TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
 
     TogglePlot(t.app);
     EXPECT_EQ(t.app.plot, nullptr);
-    EXPECT_EQ(t.app.s.plot_mode, 0);
+    EXPECT_FALSE(t.app.s.plot_mode);
     EXPECT_FALSE(t.view.plot_shown);
     EXPECT_FALSE(t.view.title.contains("[PLOT]"));
     ExportPlotData(t.app);  // closed: nothing to ask for
@@ -61,8 +61,7 @@ TEST(PlotFeed, ALongRunCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
     };
     // "temp:21.5" cut to "mp:21.5" once more than the most that is kept came;
     // up to that, what came is whole.
-    const Case kCases[] = {{ReceivedSinceOpen::kCap + 1, {"temp"}},
-                           {ReceivedSinceOpen::kCap, {"mp", "temp"}}};
+    const Case kCases[] = {{kRxTextCap + 1, {"temp"}}, {kRxTextCap, {"mp", "temp"}}};
     for (const Case& c : kCases) {
         TestApp t;
         t.OpenPort();

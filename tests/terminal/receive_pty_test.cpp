@@ -121,7 +121,7 @@ TEST(ReceivePty, FarSideClosingIsALostPort) {
     ToggleConnection(t.app);
     ASSERT_EQ(t.app.s.open_port, 7);
     t.pty.CloseMaster();
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] WARNING: COM7 lost (USB disconnected) - port closed.\n"));

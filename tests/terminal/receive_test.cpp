@@ -73,7 +73,7 @@ TEST(PollReceive, ATickTakesABoundedAmount) {
 TEST(PollReceive, HexViewModeStillFeedsTerminalAndTraffic) {
     TestApp t;
     t.OpenPort();
-    t.app.s.hexview_mode = 1;
+    t.app.s.hexview_mode = true;
     struct Tick {
         const char *bytes, *shown;
     };
@@ -98,7 +98,7 @@ TEST(PollReceive, HexViewModeStillFeedsTerminalAndTraffic) {
 // left open, or with sysnewline on ends that line first; either way only in
 // the terminal text.
 TEST(PollReceive, ASystemMessageAfterAnOpenLineGoesToTheTerminalTextOnly) {
-    for (const int extra : {0, 1}) {
+    for (const bool extra : {false, true}) {
         SCOPED_TRACE(extra ? "sysnewline" : "default");
         TestApp t;
         t.app.s.sysnewline = extra;
@@ -127,7 +127,7 @@ TEST(PollReceive, EachSourceKeepsItsKindInTheTerminalText) {
     SystemMessage(t.app, "note");
     t.port.feed("b");
     PollReceive(t.app);
-    t.app.s.sysnewline = 1;
+    t.app.s.sysnewline = true;
     SystemMessage(t.app, "x");  // its line end for the open line is its own
     EXPECT_EQ(t.app.s.TerminalText, "rx\r\nAT\n[SYS] note\nb\n[SYS] x\n");
     EXPECT_EQ(KindsOf(t.app),
@@ -147,7 +147,7 @@ TEST(PollReceive, AReadErrorIsALostPortNotData) {
     PollReceive(t.app);
     EXPECT_EQ(t.app.s.rx_count, 0);
     EXPECT_TRUE(t.app.s.RxText.isEmpty());
-    EXPECT_EQ(t.app.s.device_removed, 1);
+    EXPECT_TRUE(t.app.s.device_removed);
 }
 
 TEST(AppendTerminal, CapCutsToTheLast150000) {

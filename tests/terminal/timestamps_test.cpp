@@ -28,7 +28,7 @@ QString WithStamps(const char* pattern) {
 
 struct Stamped : TestApp {
     Stamped() {
-        app.s.timestamps = 1;
+        app.s.timestamps = true;
         OpenPort();
     }
     // Receives 'chunks', one poll each, at the times of ChunkTime.
@@ -83,7 +83,7 @@ TEST(TimeStamps, OnlyTheTerminalTextIsStamped) {
 
 TEST(TimeStamps, KeyOffLeavesTheTextAsReceived) {
     Stamped t;
-    t.app.s.timestamps = 0;
+    t.app.s.timestamps = false;
     t.Receive({"a\r", "\nb"});
     EXPECT_EQ(t.app.s.TerminalText, "a\r\nb");
 }

@@ -91,10 +91,10 @@ TEST(SendPty, PortThatDoesNotReadIsReportedWhenTheClockSaysItsTimeIsUp) {
 
     t.clock.advance(deadline - 1 - t.clock.now_ms());
     t.Turn(5);
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_FALSE(t.Reported());
     t.clock.advance(1);
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] ERROR: Send incomplete: " + QString::number(taken) + " of " +
         QString::number(kWireBytes) + " bytes written (the port stopped taking data)\n"))

@@ -37,7 +37,7 @@ public:
     }
     std::string Written() const { return std::string(port.written.begin(), port.written.end()); }
     // Timer 1, as the event loop runs it every 50 ms.
-    void Tick() { DispatchTimer(app, 1); }
+    void Tick() { DispatchTimer(app, Timer::poll); }
 
     FakeClock clock;
     FakeSerialPort port{clock};
@@ -83,7 +83,7 @@ TEST_F(SendLineTest, WritesTextAndLineEndingAsAnsiBytesAndEchoes) {
 }
 
 TEST_F(SendLineTest, EchoOffSendsButLeavesTerminalAndTrafficAlone) {
-    app.s.echo = 0;
+    app.s.echo = false;
     app.s.TerminalText = "before";
     SendLine(app, "AT");
     EXPECT_EQ(Written(), "AT\r");
@@ -336,7 +336,7 @@ TEST(EchoButton, CaptionFollowsEchoValue) {
         s.echo = on;
         EXPECT_EQ(EchoButtonCaption(s), "ECHO ON") << on;
     }
-    s.echo = 0;
+    s.echo = false;
     EXPECT_EQ(EchoButtonCaption(s), "ECHO OFF");
 }
 

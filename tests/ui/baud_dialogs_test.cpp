@@ -48,7 +48,7 @@ TEST(TypedRate, ParsedAndKeptInRange) {
 TEST(TerminalBaudDialog, WindowAndControls) {
     WindowApp t;
     t.window.move(100, 100);
-    t.app.s.sysmsg = 0;
+    t.app.s.sysmsg = false;
     const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
         EXPECT_EQ(w->windowTitle(), "Terminal-Baudrate aendern");
         EXPECT_EQ(w->size(), QSize(380, 210));
@@ -67,7 +67,7 @@ TEST(TerminalBaudDialog, WindowAndControls) {
         EXPECT_EQ(w->sys->text(), "SYS OFF");
         EXPECT_EQ(w->sys->toolTip(), "[SYS] Einschalten");
         w->sys->click();
-        EXPECT_EQ(t.app.s.sysmsg, 1);
+        EXPECT_TRUE(t.app.s.sysmsg);
         EXPECT_EQ(w->sys->text(), "SYS ON");
         EXPECT_EQ(w->sys->toolTip(), "[SYS] Ausschalten");
         EXPECT_TRUE(w->isVisible());
@@ -93,7 +93,7 @@ TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
     DispatchControlEvent(t.window, kTBaudButton);
     EXPECT_EQ(t.app.s.termbaud, 9600);
     EXPECT_EQ(t.app.s.termbaud_default, 115200);
-    EXPECT_EQ(t.app.s.dialog_result, 0);
+    EXPECT_FALSE(t.app.s.dialog_result);
     EXPECT_TRUE(t.window.windowTitle().contains("9600"));
     ASSERT_TRUE(SaveSettings(t.app).ok);
     EXPECT_TRUE(SettingsOnDisk().contains("termbaud = 115200"));
@@ -108,7 +108,7 @@ TEST(TerminalBaudDialog, SaveStoresTheRateInForce) {
         w->save->click();
     });
     TerminalBaudDialog(t.window, t.app.s.termbaud);
-    EXPECT_EQ(t.app.s.dialog_result, 1);
+    EXPECT_TRUE(t.app.s.dialog_result);
     EXPECT_EQ(t.app.s.termbaud, 57600);
     EXPECT_EQ(t.app.s.termbaud_default, 57600);
     EXPECT_TRUE(
@@ -172,7 +172,7 @@ TEST(TerminalBaudDialog, EscapeAndCloseBoxEndWithoutSaving) {
             end(w);
         });
         TerminalBaudDialog(t.window, t.app.s.termbaud);
-        EXPECT_EQ(t.app.s.dialog_result, 0) << name;
+        EXPECT_FALSE(t.app.s.dialog_result) << name;
         EXPECT_EQ(t.app.s.termbaud, 921600) << name;
         EXPECT_EQ(t.app.s.termbaud_default, 115200) << name;
         EXPECT_FALSE(t.app.s.TerminalText.contains("Standard gespeichert")) << name;

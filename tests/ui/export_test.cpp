@@ -103,8 +103,8 @@ TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
     t.app.s.FlashViewText = QString(16 * 5, QChar(0xFF));
     t.app.s.FlashViewBase = 0x7F00;
     t.app.s.TrafficText = "traffic";
-    t.app.s.showhex_mode = 1;
-    t.app.s.hexascii_mode = 1;
+    t.app.s.showhex_mode = true;
+    t.app.s.hexascii_mode = true;
     t.window.canvas->show();
     t.window.canvas->setFocus();
     t.app.s.sel_start = 9;
@@ -116,7 +116,7 @@ TEST(CopySelection, HexLinesOfTheActiveViewWithItsBase) {
     EXPECT_EQ(copied.count("\n"), 2);
     EXPECT_FALSE(copied.contains(u'\r'));  // Linux text: LF line ends
 
-    t.app.s.showhex_mode = 0;  // the traffic view is active now, with base 0
+    t.app.s.showhex_mode = false;  // the traffic view is active now, with base 0
     t.app.s.sel_start = t.app.s.sel_end = 0;
     DispatchMenuEvent(t.window, kCopy);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("000000    74 72 61"));

@@ -57,12 +57,12 @@ const RequesterCase kRequesters[] = {
      "Select log file",
      {"Log (*.tpx)", "Text (*.txt)", "All (*)"},
      [](RequesterApp& t, const QString& path) {
-         EXPECT_EQ(t.app.s.log_active, 1);
+         EXPECT_TRUE(t.app.s.log_active);
          EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] Log started: " + path));
          EXPECT_TRUE(FileText(path).startsWith("before\r\n"));  // appended to, not replaced
      },
      [](RequesterApp& t, const QString&) {
-         EXPECT_EQ(t.app.s.log_active, 0);
+         EXPECT_FALSE(t.app.s.log_active);
          EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is OFF");
      }},
     {"HEX File",

@@ -73,7 +73,7 @@ TEST(FlashWindow, FlashButtonRunsTheUploadAndGivesTheFocusBack) {
     EXPECT_TRUE(com->isChecked());
     EXPECT_EQ(com->text(), "COM5: Close");
     EXPECT_TRUE(t.window.windowTitle().contains("[OPEN]"));
-    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(t.app.timers.timer(n).isActive()) << n;
+    for (const Timer n : kAllTimers) EXPECT_TRUE(t.app.timers.timer(n).isActive()) << int(n);
 }
 
 }  // namespace

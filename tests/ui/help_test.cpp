@@ -23,7 +23,8 @@ QAction* MenuItem(HelpWindow* w, int index) {
 }
 
 TEST(HelpText, BothLanguagesDescribeTheControls) {
-    const QString english = HelpText(0), german = HelpText(1);
+    const QString english = HelpText(HelpLanguage::english),
+                  german = HelpText(HelpLanguage::german);
     EXPECT_NE(english, german);
     EXPECT_GT(english.size(), 1500);
     EXPECT_GT(german.size(), 1500);
@@ -42,15 +43,15 @@ TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
     WindowApp t;
     QGuiApplication::clipboard()->setText("before");
     QTest::mouseDClick(t.window.status, Qt::LeftButton);
-    QMenu* menu = t.window.menus[3];
+    QMenu* menu = t.window.Menu(Popup::status);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     ASSERT_EQ(menu->actions().size(), 1);
     const QString item = menu->actions()[0]->text();
     menu->hide();
-    const std::pair<int, QStringList> sentences[] = {
-        {0, {"double click", "status line"}},
-        {1, {"Doppelklick", "Statuszeile"}},
+    const std::pair<HelpLanguage, QStringList> sentences[] = {
+        {HelpLanguage::english, {"double click", "status line"}},
+        {HelpLanguage::german, {"Doppelklick", "Statuszeile"}},
     };
     for (const auto& [language, words] : sentences) {
         const QStringList parts = HelpText(language).split(QRegularExpression("[.;]"));
@@ -60,7 +61,7 @@ TEST(HelpText, TheStatusLineDoubleClickIsTheOneThatHappens) {
             ++told;
             EXPECT_TRUE(part.contains("\"" + item + "\"")) << part.toStdString();
         }
-        EXPECT_EQ(told, 1) << language;
+        EXPECT_EQ(told, 1) << int(language);
     }
 }
 
@@ -75,7 +76,7 @@ TEST(HelpWindow, WindowAndControls) {
         EXPECT_EQ(w->text->geometry(), QRect(8, 8, 624, 434));
         EXPECT_TRUE(w->text->isReadOnly());
         EXPECT_EQ(w->text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        EXPECT_EQ(w->text->toPlainText(), HelpText(0));
+        EXPECT_EQ(w->text->toPlainText(), HelpText(HelpLanguage::english));
         EXPECT_EQ(w->language->geometry(), QRect(8, 446, 100, 26));
         EXPECT_EQ(w->language->text(), "Deutsch");
         EXPECT_EQ(w->close_button->geometry(), QRect(548, 446, 84, 26));
@@ -93,23 +94,23 @@ TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
     WindowApp t;
     const auto first = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         w->language->click();
-        EXPECT_EQ(t.app.s.help_language, 1);
-        EXPECT_EQ(w->text->toPlainText(), HelpText(1));
+        EXPECT_EQ(t.app.s.help_language, HelpLanguage::german);
+        EXPECT_EQ(w->text->toPlainText(), HelpText(HelpLanguage::german));
         EXPECT_EQ(w->language->text(), "English");
         w->language->click();
-        EXPECT_EQ(w->text->toPlainText(), HelpText(0));
+        EXPECT_EQ(w->text->toPlainText(), HelpText(HelpLanguage::english));
         EXPECT_EQ(w->language->text(), "Deutsch");
         w->language->click();
         w->close_button->click();
     });
     ShowHelpWindow(t.window);
     const auto second = WhenOpen<HelpWindow>([&](HelpWindow* w) {
-        EXPECT_EQ(w->text->toPlainText(), HelpText(1));
+        EXPECT_EQ(w->text->toPlainText(), HelpText(HelpLanguage::german));
         EXPECT_EQ(w->language->text(), "English");
         w->close();
     });
     ShowHelpWindow(t.window);
-    EXPECT_EQ(t.app.s.help_language, 1);
+    EXPECT_EQ(t.app.s.help_language, HelpLanguage::german);
 }
 
 TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {
@@ -131,9 +132,10 @@ TEST(HelpWindow, PopupCopiesAndSelectsTheHelpText) {
     const auto played = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         QGuiApplication::clipboard()->setText("before");
         MenuItem(w, 1)->trigger();  // select all
-        EXPECT_EQ(w->text->textCursor().selectedText().size(), HelpText(0).size());
+        EXPECT_EQ(w->text->textCursor().selectedText().size(),
+                  HelpText(HelpLanguage::english).size());
         MenuItem(w, 0)->trigger();  // copy
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), HelpText(0));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), HelpText(HelpLanguage::english));
         // The main window's copy path is not touched by the help text's menu.
         EXPECT_TRUE(t.window.input->text().isEmpty());
         w->close();
@@ -150,7 +152,7 @@ TEST(HelpWindow, RightClickOnTheTextShowsItsPopup) {
         QCoreApplication::sendEvent(w->text->viewport(), &right);
         EXPECT_TRUE(w->menu->isVisible());
         EXPECT_EQ(w->focusWidget(), w->text);
-        EXPECT_FALSE(t.window.menus[2]->isVisible());
+        EXPECT_FALSE(t.window.Menu(Popup::help)->isVisible());
         w->menu->hide();
         w->close();
     });

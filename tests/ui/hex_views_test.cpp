@@ -113,12 +113,12 @@ TEST(HexViews, MouseSelectsWholeLinesAndCopyTakesThem) {
 
     t.Mouse(QEvent::MouseButtonPress, 5 * 16 + 3);  // line 11
     EXPECT_EQ(t.app.s.sel_start, 11);
-    EXPECT_EQ(t.app.s.sel_dragging, 1);
+    EXPECT_TRUE(t.app.s.sel_dragging);
     t.Mouse(QEvent::MouseMove, 2 * 16 + 15);
     t.Mouse(QEvent::MouseButtonRelease, 2 * 16 + 15);
     EXPECT_EQ(t.app.s.sel_start, 11);
     EXPECT_EQ(t.app.s.sel_end, 8);
-    EXPECT_EQ(t.app.s.sel_dragging, 0);
+    EXPECT_FALSE(t.app.s.sel_dragging);
     t.Mouse(QEvent::MouseMove, 0);  // the button is up: no more change
     EXPECT_EQ(t.app.s.sel_end, 8);
 
@@ -166,16 +166,16 @@ TEST(HexViews, EscapeLeavesHexViewAndShowHexButNotTraffic) {
     Shown t;
     DispatchControlEvent(t.window, kHexAsciiButton);
     DispatchMenuEvent(t.window, kEscapeKey);  // only HEX/ASCII: nothing changes
-    EXPECT_EQ(t.app.s.hexascii_mode, 1);
+    EXPECT_TRUE(t.app.s.hexascii_mode);
     EXPECT_TRUE(t.CanvasShown());
 
     DispatchControlEvent(t.window, kHexViewButton);
-    EXPECT_EQ(t.app.s.hexview_mode, 1);
+    EXPECT_TRUE(t.app.s.hexview_mode);
     EXPECT_TRUE(t.window.windowTitle().contains("[HEX-VIEW]"));
     t.app.s.sel_start = t.app.s.sel_end = 1;
     DispatchMenuEvent(t.window, kEscapeKey);
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
-    EXPECT_EQ(t.app.s.hexascii_mode, 1);
+    EXPECT_FALSE(t.app.s.hexview_mode);
+    EXPECT_TRUE(t.app.s.hexascii_mode);
     EXPECT_EQ(t.app.s.sel_start, -1);
     EXPECT_TRUE(t.CanvasShown());  // the traffic view is back
     EXPECT_FALSE(t.window.windowTitle().contains("[HEX-VIEW]"));
@@ -191,18 +191,18 @@ TEST(HexViews, EscapeLeavesHexViewAndShowHexButNotTraffic) {
 
 TEST(HexViews, ModesSwitchEachOtherOffWithTheirMessages) {
     Shown t;
-    t.app.s.showhex_mode = 1;
+    t.app.s.showhex_mode = true;
     t.app.s.FlashViewText = "x";
     DispatchControlEvent(t.window, kHexViewButton);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] HEX-View: Show-HEX wurde geschlossen.\n[SYS] HEX View ON\n"));
-    EXPECT_EQ(t.app.s.showhex_mode, 0);
+    EXPECT_FALSE(t.app.s.showhex_mode);
     EXPECT_TRUE(t.window.input->hasFocus());
 
     const QString before = t.app.s.TerminalText;
     DispatchControlEvent(t.window, kHexAsciiButton);  // switches HEX View off without a word
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
-    EXPECT_EQ(t.app.s.hexascii_mode, 1);
+    EXPECT_FALSE(t.app.s.hexview_mode);
+    EXPECT_TRUE(t.app.s.hexascii_mode);
     EXPECT_EQ(t.app.s.TerminalText, before);
     EXPECT_EQ(t.window.Button(kHexAsciiButton)->text(), "Log: HEX");
 
@@ -216,7 +216,7 @@ TEST(HexViews, ClearEmptiesEveryTextAndReturnsToTheTerminal) {
     Shown t;
     t.OpenPort();
     t.port.feed(std::string(300, 'a'));
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     t.app.s.tx_count = 7;
     DispatchControlEvent(t.window, kHexViewButton);
     DispatchControlEvent(t.window, kClearButton);
@@ -228,7 +228,7 @@ TEST(HexViews, ClearEmptiesEveryTextAndReturnsToTheTerminal) {
     EXPECT_EQ(s.tx_count, 0);
     EXPECT_TRUE(s.TerminalText.isEmpty());
     EXPECT_TRUE(s.TrafficText.isEmpty());
-    EXPECT_EQ(s.hexview_mode, 0);
+    EXPECT_FALSE(s.hexview_mode);
     EXPECT_EQ(s.hexview_lines, 0);
     EXPECT_TRUE(t.window.terminal->isVisible());
     EXPECT_TRUE(t.window.terminal->shown().isEmpty());
@@ -249,7 +249,7 @@ TEST(HexViews, LeavingHexViewShowsWhatArrivedMeanwhile) {
     DispatchControlEvent(t.window, kHexViewButton);
     for (const char* line : {"count 1\r\n", "count 2\r\n", "count 3\r\n"}) {
         t.port.feed(line);
-        DispatchTimer(t.app, 1);
+        DispatchTimer(t.app, Timer::poll);
     }
     DispatchControlEvent(t.window, kHexViewButton);
     QApplication::processEvents();
@@ -265,14 +265,14 @@ TEST(HexViews, ShownViewFollowsTheEndOfNewData) {
     DispatchControlEvent(t.window, kHexViewButton);
     const QString terminal = t.app.s.TerminalText;
     t.port.feed(std::string(16 * 50 + 1, 'x'));
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.hexview_lines, 51);
     EXPECT_EQ(t.app.s.hexview_top, 51 - 6);
     EXPECT_EQ(t.app.s.TerminalText, terminal + QString(16 * 50 + 1, 'x'));
     EXPECT_EQ(t.app.s.TrafficText, QString(16 * 50 + 1, 'x'));
     DispatchMenuEvent(t.window, kHomeKey);
     t.port.feed(std::string("\x1b"));  // shown as [1B]: four more characters
-    DispatchTimer(t.app, 1);
+    DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.hexview_lines, 51);
     EXPECT_EQ(t.app.s.hexview_top, 45);  // the scrolled position is given up
 

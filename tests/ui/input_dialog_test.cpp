@@ -52,7 +52,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
         const char* name;
         Act act;
         const char* answer;
-        int64_t result;
+        bool result;
     };
     const Case cases[] = {
         {"OK",
@@ -90,7 +90,7 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
     };
     for (const Case& c : cases) {
         WindowApp t;
-        t.app.s.dialog_result = 1 - c.result;
+        t.app.s.dialog_result = !c.result;
         const auto played = WhenOpen<InputWindow>(c.act);
         EXPECT_EQ(InputDialog(t.window, "Log Mode", kPrompt, "0"), c.answer) << c.name;
         EXPECT_EQ(t.app.s.dialog_result, c.result) << c.name;
@@ -106,8 +106,8 @@ TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
         w->ok->click();
     });
     DispatchControlEvent(t.window, kLogButton);
-    EXPECT_EQ(t.app.s.log_active, 1);
-    EXPECT_EQ(t.app.s.log_mode, 1);
+    EXPECT_TRUE(t.app.s.log_active);
+    EXPECT_EQ(t.app.s.log_mode, LogMode::rx_only);
     EXPECT_EQ(t.files.asked.size(), 1);
     EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is ON");
     EXPECT_TRUE(t.window.windowTitle().contains("[LOG ON]"));
@@ -116,7 +116,7 @@ TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
 
     t.window.Button(kLogButton)->setFocus();
     DispatchControlEvent(t.window, kLogButton);  // no dialog while a log is on
-    EXPECT_EQ(t.app.s.log_active, 0);
+    EXPECT_FALSE(t.app.s.log_active);
     EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is OFF");
     EXPECT_FALSE(t.window.windowTitle().contains("[LOG ON]"));
     EXPECT_EQ(t.window.focusWidget(), t.window.input);
@@ -143,7 +143,7 @@ TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
     });
     DispatchControlEvent(t.window, kLogButton);
     EXPECT_EQ(offered, "2");
-    EXPECT_EQ(t.app.s.log_active, 0);
+    EXPECT_FALSE(t.app.s.log_active);
     EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is OFF");
     EXPECT_EQ(t.app.s.TerminalText, "");
 }

@@ -130,7 +130,7 @@ TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
     EXPECT_EQ(t.window.Button(kEchoButton)->text(), "ECHO ON");
     t.window.Button(kEchoButton)->click();
     EXPECT_EQ(t.window.Button(kEchoButton)->text(), "ECHO OFF");
-    EXPECT_EQ(t.app.s.echo, 0);
+    EXPECT_FALSE(t.app.s.echo);
     EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 0\n"));
     QString sys_caption;
     const auto played = WhenOpen<TerminalBaudWindow>([&](TerminalBaudWindow* w) {
@@ -140,7 +140,7 @@ TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
     });
     t.window.Button(kTBaudButton)->click();
     EXPECT_EQ(sys_caption, "SYS ON");
-    EXPECT_EQ(t.app.s.sysmsg, 0);
+    EXPECT_FALSE(t.app.s.sysmsg);
     ShutDown(t.app, t.window);
 }
 

@@ -97,7 +97,7 @@ TEST(ModalWindow, OwnedByTheMainWindowWhichIsDisabledMeanwhile) {
         EXPECT_EQ(w->pos(), PlaceDialog(t.window, 300, 100));
         EXPECT_EQ(w->palette().color(QPalette::Window), QColor("#123456"));
         // Reception goes on while the window is open.
-        EXPECT_TRUE(t.app.timers.timer(1).isActive());
+        EXPECT_TRUE(t.app.timers.timer(Timer::poll).isActive());
         w->reject();
     });
     window.Run();

@@ -49,7 +49,7 @@ struct Plotting : WindowApp {
     // What the board sends, taken by one receive tick.
     void Receive(const std::string& bytes) {
         port.feed(bytes);
-        DispatchTimer(app, 1);
+        DispatchTimer(app, Timer::poll);
     }
     // 'n' numbered lines of two series.
     void ReceiveLines(int n) {
@@ -103,9 +103,9 @@ TEST(PlotInWindow, CtrlPTakesTheTerminalsPlaceAndGivesItBack) {
     EXPECT_TRUE(t.window.windowTitle().endsWith(" [HEX-VIEW] [PLOT]"));
     t.Key(Qt::Key_Escape);
     EXPECT_TRUE(t.window.canvas->isVisible());  // the hex view is back, still on
-    EXPECT_EQ(t.app.s.hexview_mode, 1);
+    EXPECT_TRUE(t.app.s.hexview_mode);
     t.Key(Qt::Key_Escape);
-    EXPECT_EQ(t.app.s.hexview_mode, 0);
+    EXPECT_FALSE(t.app.s.hexview_mode);
     EXPECT_TRUE(t.window.terminal->isVisible());
 }
 

@@ -76,7 +76,7 @@ TEST(SteadyCaret, ALongLineInTheInputLineLeavesNothingTicking) {
     QApplication::processEvents();
     PaintCount count;
     input->installEventFilter(&count);
-    for (int timer = 1; timer <= 3; ++timer) DispatchTimer(t.app, timer);
+    for (const Timer timer : kAllTimers) DispatchTimer(t.app, timer);
     QApplication::processEvents();
     input->removeEventFilter(&count);
     EXPECT_EQ(count.paints, 0);

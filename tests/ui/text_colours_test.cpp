@@ -38,12 +38,12 @@ TEST(TextColours, EachKindIsPaintedInItsColourOnlyWithTheExtra) {
         t.OpenPort();
         DispatchControlEvent(w, kClearButton);
         t.port.feed("rx line\r\n");
-        DispatchTimer(t.app, 1);
+        DispatchTimer(t.app, Timer::poll);
         w.input->setText("AT+GMR");
         QTest::keyClick(w.input, Qt::Key_Return);
         SystemMessage(t.app, "note");
         t.port.feed("more\r\n");
-        DispatchTimer(t.app, 1);
+        DispatchTimer(t.app, Timer::poll);
         ASSERT_EQ(w.terminal->toPlainText(), "rx line\nAT+GMR\n[SYS] note\nmore\n");
 
         const QImage image = w.terminal->viewport()->grab().toImage();

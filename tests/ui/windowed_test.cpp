@@ -28,7 +28,7 @@ TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
     t.window.input->setText("hello");
     DispatchMenuEvent(t.window, kRestart);
     EXPECT_TRUE(t.window.quit_requested);
-    EXPECT_EQ(t.app.s.restart_requested, 1);
+    EXPECT_TRUE(t.app.s.restart_requested);
     ShutDown(t.app, t.window);
     EXPECT_EQ(t.restarter.restarts, 1);
     EXPECT_EQ(t.app.s.open_port, 0);
@@ -57,7 +57,7 @@ TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
     EXPECT_TRUE(t.window.quit_requested);
     EXPECT_TRUE(t.window.isVisible());  // kept until the shutdown has read its geometry
     ShutDown(t.app, t.window);
-    EXPECT_EQ(t.app.s.restart_requested, 0);
+    EXPECT_FALSE(t.app.s.restart_requested);
     EXPECT_EQ(t.restarter.restarts, 0);
 }
 
@@ -111,7 +111,7 @@ TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
     t.app.s.com = 5;
     t.app.s.rx_count = 1532;
     t.app.s.tx_count = 48;
-    DispatchTimer(t.app, 3);
+    DispatchTimer(t.app, Timer::status);
     EXPECT_EQ(t.window.status->text(), "14:03:07  COM5 CLOSED  RX:1532  TX:48  ");
     // The fallback entry COM1 is gone; the first port that exists is selected.
     EXPECT_EQ(t.window.port_list->count(), 1);
