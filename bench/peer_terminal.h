@@ -44,14 +44,30 @@ inline std::string PeerCommand() {
     return v ? std::string(v) : std::string();
 }
 
-// CPU seconds (user + system) of one process so far, from /proc; -1 when gone.
+// CPU seconds (user + system) of one process so far, from /proc: the time its
+// threads ran, in ns, where the kernel keeps it (the clock ticks of
+// /proc/PID/stat, 10 ms each, would be a tenth of a peer's figure); -1 when
+// the process is gone.
 inline double ProcessCpuSeconds(int pid, std::string* name = nullptr) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream in(dir + "/stat");
     std::string stat;
     if (!std::getline(in, stat)) return -1;
     const size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos) return -1;
     if (name) *name = stat.substr(open + 1, close - open - 1);
+    std::error_code ec;
+    long long ran_ns = 0;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(dir + "/task", ec)) {
+        std::ifstream sched(task.path() / "schedstat");
+        long long ns = 0;
+        if (sched >> ns) {
+            ran_ns += ns;
+            any = true;
+        }
+    }
+    if (any) return double(ran_ns) / 1e9;
     std::istringstream rest(stat.substr(close + 2));
     std::string field;
     // Fields 3 to 13 come before utime (14) and stime (15).
