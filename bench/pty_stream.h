@@ -374,6 +374,23 @@ struct StreamRig {
         paints.paints = 0;
     }
     bool ok() const { return t.pty.ok() && writer.ok() && t.app.s.open_port == 7; }
+
+    // Lets the writer go and runs the program until 'total' bytes have
+    // arrived: the wall and CPU seconds (all the program's threads) it took.
+    struct Took {
+        double wall = 0, cpu = 0;
+    };
+    Took Receive(int64_t total, double bound_s) {
+        Took took;
+        const double cpu0 = CpuSeconds();
+        writer.Go();
+        const double t0 = Seconds();
+        RunLoopUntil([&] { return t.app.s.rx_count >= total; }, bound_s);
+        took.wall = Seconds() - t0;
+        took.cpu = CpuSeconds() - cpu0;
+        writer.WaitWritten();
+        return took;
+    }
 };
 
 }  // namespace velko

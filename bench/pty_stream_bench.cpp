@@ -192,15 +192,10 @@ bool VelkoPaced(PacedFigures& f) {
     const std::vector<WriteStep> steps = PacedSteps(kPacedRate, total);
     StreamRig rig({.total = total, .steps = &steps});
     if (!rig.ok()) return false;
-    App& app = rig.t.app;
-    const double cpu0 = CpuSeconds();
-    rig.writer.Go();
-    const double t0 = Seconds();
-    RunLoopUntil([&] { return app.s.rx_count >= total; }, StreamSeconds() + 30);
-    f.wall = Seconds() - t0;
-    f.cpu = CpuSeconds() - cpu0;
-    rig.writer.WaitWritten();
-    f.lost = LostBytes(app, total);
+    const StreamRig::Took took = rig.Receive(total, StreamSeconds() + 30);
+    f.wall = took.wall;
+    f.cpu = took.cpu;
+    f.lost = LostBytes(rig.t.app, total);
     f.paints = rig.paints.paints;
     return true;
 }
@@ -405,13 +400,9 @@ bool PlotStreamLeg(const PlotStream& stream, bool plot_open, PlotFigures& f) {
     }
     rig.paints.paints = 0;
     plot_paints.paints = 0;
-    const double cpu0 = CpuSeconds();
-    rig.writer.Go();
-    const double t0 = Seconds();
-    RunLoopUntil([&] { return app.s.rx_count >= total; }, StreamSeconds() + 30);
-    f.wall = Seconds() - t0;
-    f.cpu = CpuSeconds() - cpu0;
-    rig.writer.WaitWritten();
+    const StreamRig::Took took = rig.Receive(total, StreamSeconds() + 30);
+    f.wall = took.wall;
+    f.cpu = took.cpu;
     f.terminal_paints = rig.paints.paints;
     f.plot_paints = plot_paints.paints;
     f.received = app.s.rx_count;
