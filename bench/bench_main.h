@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QObject>
 
+#include <cstdio>
+
 #include "platform/fonts.h"
 
 // Notes the first paint of the widget it watches.
@@ -29,14 +31,17 @@ public:
     }
 };
 
-// Benchmarks of widgets run on the offscreen platform, like the tests.
-#define VELKO_BENCH_MAIN()                       \
-    int main(int argc, char** argv) {            \
-        qputenv("QT_QPA_PLATFORM", "offscreen"); \
-        QApplication app(argc, argv);            \
-        velko::RegisterFontSubstitutions();      \
-        benchmark::Initialize(&argc, argv);      \
-        benchmark::RunSpecifiedBenchmarks();     \
-        benchmark::Shutdown();                   \
-        return 0;                                \
+// Benchmarks of widgets run on the offscreen platform, like the tests, unless
+// QT_QPA_PLATFORM names another (xcb under a real X server: bench/under-x.sh).
+#define VELKO_BENCH_MAIN()                                                             \
+    int main(int argc, char** argv) {                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                   \
+        QApplication app(argc, argv);                                                  \
+        velko::RegisterFontSubstitutions();                                            \
+        std::printf("Qt platform: %s\n", qPrintable(QGuiApplication::platformName())); \
+        benchmark::Initialize(&argc, argv);                                            \
+        benchmark::RunSpecifiedBenchmarks();                                           \
+        benchmark::Shutdown();                                                         \
+        return 0;                                                                      \
     }

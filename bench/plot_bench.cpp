@@ -23,6 +23,7 @@
 #include "plot/decimate.h"
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
+#include "plot_lines.h"
 #include "support/started_window.h"
 #include "terminal/plot_feed.h"
 #include "terminal/receive.h"
@@ -36,34 +37,7 @@ constexpr int kTicks = 100;        // timed a round
 constexpr int kRounds = 5;         // the best round counts: the machine may be busy with other work
 const QSize kPicture(900, 500);
 
-// Lines as a sketch with 8 readings prints them: "t:1234 x:-0.512 ...".
-class Lines {
-public:
-    std::string Next(int n) {
-        std::string out;
-        char buf[64];
-        for (int k = 0; k < n; ++k, ++i_) {
-            const double t = double(i_);
-            const int len = std::snprintf(buf, sizeof buf, "t:%lld ", static_cast<long long>(i_));
-            out.append(buf, size_t(len));
-            const double v[7] = {std::sin(t / 50) * 100,    std::cos(t / 80) * 3.3,
-                                 double(i_ % 200) - 100,    noise_(rng_),
-                                 21.5 + std::sin(t / 5000), std::floor(std::sin(t / 300) * 4) * 256,
-                                 0.001 * double(i_ % 17)};
-            for (int s = 0; s < 7; ++s) {
-                const int m =
-                    std::snprintf(buf, sizeof buf, "v%d:%.4g%c", s, v[s], s == 6 ? '\n' : ' ');
-                out.append(buf, size_t(m));
-            }
-        }
-        return out;
-    }
-
-private:
-    int64_t i_ = 0;
-    std::mt19937 rng_{3};
-    std::normal_distribution<double> noise_{0, 10};
-};
+using Lines = PlotLines;
 
 void Fill(PlotModel& m, Lines& lines, int64_t n) {
     for (int64_t done = 0; done < n; done += 10000)

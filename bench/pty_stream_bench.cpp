@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Receiving a text stream over a real pseudo-terminal: the program's own port,
-// event loop, timers and main window (offscreen), fed by a child process that
-// writes 60-byte numbered text lines to the master.
+// event loop, timers and main window (offscreen, or under a real X server with
+// bench/under-x.sh), fed by a child process that writes 60-byte numbered text
+// lines to the master.
 //
 // - flood: the writer writes 50 MB as fast as the pty takes it; figures are the
 //   rate until the last byte is in RxText, the program's CPU seconds per MB
 //   (all its threads, the writer is another process), the peak RSS, the bytes
 //   lost (RxText checked against the stream), the terminal view's paints and the
 //   delay of an event posted to the window every 100 ms ("UI ping").
-// - paced: 92,160 B/s (921,600 baud) in 10 ms writes for 8 s; CPU s/MB.
+// - paced: 92,160 B/s (921,600 baud) in 10 ms writes for VELKO_STREAM_SECONDS
+//   (8 s); CPU s/MB.
+// - against the peer: the paced stream and the flood, the program and the
+//   command line VELKO_PEER names taken in turns, VELKO_ROUNDS (3) times each,
+//   the peer's CPU read from /proc for every process it starts (bench/README.md).
+// - plot against the terminal: 1,000 lines/s of 8 series with the plot open
+//   and with the terminal view alone, in turns; the CPU of the one over the other.
 // - cat: the same flood read by `cat` of the slave to /dev/null: the pty's own
 //   ceiling on this machine, and what a reader that draws nothing costs.
 // - burst: 64 KiB and the far side hangs up while the window is busy; bytes
@@ -40,9 +47,14 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "peer_terminal.h"
+#include "plot_lines.h"
+#include "pty_stream.h"
 #include "serial/connection.h"
 #include "support/pty_app.h"
+#include "terminal/plot_feed.h"
 #include "ui/dispatch.h"
+#include "ui/plot_view.h"
 #include "ui/terminal_view.h"
 
 extern char** environ;
@@ -50,193 +62,8 @@ extern char** environ;
 namespace velko {
 namespace {
 
-constexpr int64_t kLine = 60;
 constexpr int64_t kFloodBytes = 833334 * kLine;  // just over 50 MB
-constexpr int64_t kPacedRate = 92160;            // 921,600 baud, 10 bits a byte
-constexpr int kPacedWriteMs = 10;
-constexpr int kPacedSeconds = 8;
 constexpr int64_t kBurstBytes = 65536;
-
-// Byte 'pos' on of the stream, 'n' of them: line i is its number in ten
-// digits, a fixed text, CR LF. Safe in a forked child: no allocation.
-void FillStream(char* out, int64_t pos, int64_t n) {
-    static constexpr char kText[] = " T=23.5 C  H=41 %  the quick brown fox jumps ove\r\n";
-    static_assert(sizeof kText - 1 + 10 == kLine);
-    char line[kLine];
-    std::memcpy(line + 10, kText, sizeof kText - 1);
-    while (n > 0) {
-        int64_t number = pos / kLine;
-        for (int d = 9; d >= 0; --d, number /= 10) line[d] = char('0' + number % 10);
-        const int64_t col = pos % kLine;
-        const int64_t take = std::min(n, kLine - col);
-        std::memcpy(out, line + col, size_t(take));
-        out += take;
-        pos += take;
-        n -= take;
-    }
-}
-
-QByteArray StreamBytes(int64_t pos, int64_t n) {
-    QByteArray out(n, Qt::Uninitialized);
-    FillStream(out.data(), pos, n);
-    return out;
-}
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Peak resident set of this process since the last ResetPeakRss, in MB.
-void ResetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakRssMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-bool WriteAll(int fd, const char* p, int64_t n) {
-    while (n > 0) {
-        const ssize_t put = ::write(fd, p, size_t(n));
-        if (put > 0) {
-            p += put;
-            n -= put;
-        } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// How the far side writes.
-struct WriterPlan {
-    int64_t total = 0;
-    int64_t rate = 0;         // bytes/s in kPacedWriteMs steps; 0: as fast as the pty takes them
-    int close_after_ms = -1;  // >= 0: the master is closed this long after the last write
-    int deadline_ms = 0;      // > 0: a device that does not wait: it sends what the pty takes
-                              // until then and hangs up then
-};
-
-timespec After(const timespec& start, int64_t ns) {
-    return {start.tv_sec + time_t((start.tv_nsec + ns) / 1000000000),
-            long((start.tv_nsec + ns) % 1000000000)};
-}
-
-// The far side: a child process that writes the stream to the master once
-// told to go, reports when its last write returned, then waits to be ended.
-// Forked before the port opens, so it holds none of the program's descriptors
-// but the master.
-class StreamWriter {
-public:
-    StreamWriter(int master, const WriterPlan& plan) : plan_(plan) {
-        int go[2], done[2];
-        if (::pipe(go) != 0 || ::pipe(done) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(go[1]);
-            ::close(done[0]);
-            Child(master, go[0], done[1]);
-        }
-        ::close(go[0]);
-        ::close(done[1]);
-        go_ = go[1];
-        done_ = done[0];
-    }
-    ~StreamWriter() { End(); }
-    bool ok() const { return pid_ > 0; }
-    void Go() {
-        started_ = Seconds();
-        WriteAll(go_, "g", 1);
-    }
-    // Seconds from Go() until the writer's last write returned.
-    double WaitWritten() {
-        int64_t count = 0;
-        ssize_t got = 0;
-        while ((got = ::read(done_, &count, sizeof count)) < 0 && errno == EINTR) {
-        }
-        if (got == ssize_t(sizeof count)) written_ = count;
-        return Seconds() - started_;
-    }
-    // Bytes the pty took, once WaitWritten() returned.
-    int64_t written() const { return written_; }
-    void End() {
-        if (pid_ <= 0) return;
-        ::close(go_);
-        ::close(done_);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    [[noreturn]] void Child(int master, int go, int done) {
-        char c = 0;
-        if (::read(go, &c, 1) != 1) ::_exit(1);
-        static char buf[65520];  // whole lines
-        const int64_t total = plan_.total;
-        int64_t pos = 0;
-        timespec start{};
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        if (plan_.deadline_ms > 0) {
-            const timespec end = After(start, int64_t(plan_.deadline_ms) * 1000000);
-            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-            for (timespec now = start;
-                 pos < total && (now.tv_sec < end.tv_sec ||
-                                 (now.tv_sec == end.tv_sec && now.tv_nsec < end.tv_nsec));
-                 clock_gettime(CLOCK_MONOTONIC, &now)) {
-                const int64_t n = std::min<int64_t>(sizeof buf, total - pos);
-                FillStream(buf, pos, n);
-                const ssize_t put = ::write(master, buf, size_t(n));
-                if (put > 0)
-                    pos += put;
-                else
-                    sched_yield();
-            }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr);
-        } else if (plan_.rate == 0) {
-            while (pos < total) {
-                const int64_t n = std::min<int64_t>(sizeof buf, total - pos);
-                FillStream(buf, pos, n);
-                if (!WriteAll(master, buf, n)) ::_exit(2);
-                pos += n;
-            }
-        } else {
-            for (int64_t k = 1; pos < total; ++k) {
-                const timespec when = After(start, k * kPacedWriteMs * 1000000);
-                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr);
-                const int64_t due = std::min(total, plan_.rate * k * kPacedWriteMs / 1000);
-                FillStream(buf, pos, due - pos);
-                if (!WriteAll(master, buf, due - pos)) ::_exit(2);
-                pos = due;
-            }
-        }
-        if (plan_.close_after_ms > 0) {
-            const timespec pause{0, long(plan_.close_after_ms) * 1000000};
-            nanosleep(&pause, nullptr);
-        }
-        if (plan_.close_after_ms >= 0 || plan_.deadline_ms > 0) ::close(master);
-        WriteAll(done, reinterpret_cast<const char*>(&pos), sizeof pos);
-        while (::read(go, &c, 1) != 0) {
-        }
-        ::_exit(0);
-    }
-
-    WriterPlan plan_;
-    pid_t pid_ = -1;
-    int go_ = -1;
-    int done_ = -1;
-    double started_ = 0;
-    int64_t written_ = 0;
-};
 
 // Posts an event to the main thread every 100 ms from a thread of its own and
 // notes how long each waited until the event loop ran it.
@@ -279,20 +106,6 @@ private:
     std::vector<double> delays_ms_;
 };
 
-// Runs the program's event loop until 'done' holds or 'bound_s' passed.
-template <class Done>
-void RunLoopUntil(Done done, double bound_s) {
-    const double end = Seconds() + bound_s;
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        if (done() || Seconds() > end) loop.quit();
-    });
-    look.start();
-    loop.exec();
-}
-
 // Bytes of the stream's first 'total' missing from what the program holds:
 // rx_count short of 'total', or RxText not the stream's last 8 MiB.
 int64_t LostBytes(const App& app, int64_t total) {
@@ -303,92 +116,335 @@ int64_t LostBytes(const App& app, int64_t total) {
     return total - app.s.rx_count;
 }
 
-// Opens COM 7 on the pty and forks the writer before, with the window shown.
-struct StreamRig {
-    PtyApp t;
-    StreamWriter writer;
-    PaintCount paints;
-    explicit StreamRig(const WriterPlan& plan) : writer(t.pty.master, plan) {
-        t.app.s.sysmsg = false;  // the terminal text is the stream alone
-        ToggleConnection(t.app);
-        t.window.terminal->viewport()->installEventFilter(&paints);
-        QApplication::processEvents();
-    }
-    bool ok() const { return t.pty.ok() && writer.ok() && t.app.s.open_port == 7; }
+struct FloodFigures {
+    double wall = 0, written_s = 0, cpu = 0, rss = 0, rss_before = 0;
+    int64_t lost = 0;
+    int paints = 0;
+    double ping_median = 0, ping_max = 0;
 };
+
+// The program takes the 50 MB flood.
+bool VelkoFlood(FloodFigures& f) {
+    ResetPeakRss();
+    StreamRig rig({.total = kFloodBytes});
+    if (!rig.ok()) return false;
+    App& app = rig.t.app;
+    f.rss_before = PeakRssMb();
+    UiPing ping(&rig.t.window);
+    const double cpu0 = CpuSeconds();
+    rig.writer.Go();
+    std::thread waiter([&] { f.written_s = rig.writer.WaitWritten(); });
+    const double t0 = Seconds();
+    RunLoopUntil([&] { return app.s.rx_count >= kFloodBytes; }, 300);
+    f.wall = Seconds() - t0;
+    f.cpu = CpuSeconds() - cpu0;
+    ping.Stop();
+    waiter.join();
+    f.rss = PeakRssMb();
+    f.lost = LostBytes(app, kFloodBytes);
+    f.paints = rig.paints.paints;
+    f.ping_median = ping.Percentile(0.5);
+    f.ping_max = ping.Percentile(1.0);
+    return true;
+}
 
 void BM_PtyFlood(benchmark::State& state) {
     for (auto _ : state) {
-        ResetPeakRss();
-        StreamRig rig({.total = kFloodBytes});
-        if (!rig.ok()) return state.SkipWithError("no pty, writer or port");
-        App& app = rig.t.app;
-        const double rss_before = PeakRssMb();
-        UiPing ping(&rig.t.window);
-        const double cpu0 = CpuSeconds();
-        rig.writer.Go();
-        double written_s = 0;
-        std::thread waiter([&] { written_s = rig.writer.WaitWritten(); });
-        const double t0 = Seconds();
-        RunLoopUntil([&] { return app.s.rx_count >= kFloodBytes; }, 300);
-        const double wall = Seconds() - t0;
-        const double cpu = CpuSeconds() - cpu0;
-        ping.Stop();
-        waiter.join();
-        const double rss = PeakRssMb();
+        FloodFigures f;
+        if (!VelkoFlood(f)) return state.SkipWithError("no pty, writer or port");
         const double mb = double(kFloodBytes) / 1e6;
-        const int64_t lost = LostBytes(app, kFloodBytes);
-        state.SetIterationTime(wall);
-        state.counters["MB_per_s"] = mb / wall;
-        state.counters["writer_MB_per_s"] = mb / written_s;
-        state.counters["cpu_s_per_MB"] = cpu / mb;
-        state.counters["peak_RSS_MB"] = rss;
-        state.counters["RSS_before_MB"] = rss_before;
-        state.counters["lost_bytes"] = double(lost);
-        state.counters["paints_per_s"] = rig.paints.paints / wall;
-        state.counters["ui_ping_ms_median"] = ping.Percentile(0.5);
-        state.counters["ui_ping_ms_max"] = ping.Percentile(1.0);
+        state.SetIterationTime(f.wall);
+        state.counters["MB_per_s"] = mb / f.wall;
+        state.counters["writer_MB_per_s"] = mb / f.written_s;
+        state.counters["cpu_s_per_MB"] = f.cpu / mb;
+        state.counters["peak_RSS_MB"] = f.rss;
+        state.counters["RSS_before_MB"] = f.rss_before;
+        state.counters["lost_bytes"] = double(f.lost);
+        state.counters["paints_per_s"] = f.paints / f.wall;
+        state.counters["ui_ping_ms_median"] = f.ping_median;
+        state.counters["ui_ping_ms_max"] = f.ping_max;
         std::printf(
             "flood: %.1f MB of 60-byte lines in %.2f s: %.1f MB/s into RxText (writer done after "
             "%.2f s), %.3f CPU s/MB, peak RSS %.0f MB (%.0f MB before the stream), %lld bytes "
             "lost, %.1f paints/s, UI ping "
             "median %.1f ms max %.1f ms\n",
-            mb, wall, mb / wall, written_s, cpu / mb, rss, rss_before, (long long)lost,
-            rig.paints.paints / wall, ping.Percentile(0.5), ping.Percentile(1.0));
+            mb, f.wall, mb / f.wall, f.written_s, f.cpu / mb, f.rss, f.rss_before,
+            (long long)f.lost, f.paints / f.wall, f.ping_median, f.ping_max);
     }
     state.SetLabel("50 MB flood over a pty, real window and timers, view painted");
 }
 BENCHMARK(BM_PtyFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+struct PacedFigures {
+    double wall = 0, cpu = 0;
+    int64_t lost = 0;
+    int paints = 0;
+};
+
+int64_t PacedTotal() {
+    return kPacedRate * StreamSeconds();
+}
+
+// The program takes the paced stream.
+bool VelkoPaced(PacedFigures& f) {
+    const int64_t total = PacedTotal();
+    const std::vector<WriteStep> steps = PacedSteps(kPacedRate, total);
+    StreamRig rig({.total = total, .steps = &steps});
+    if (!rig.ok()) return false;
+    const StreamRig::Took took = rig.Receive(total, StreamSeconds() + 30);
+    f.wall = took.wall;
+    f.cpu = took.cpu;
+    f.lost = LostBytes(rig.t.app, total);
+    f.paints = rig.paints.paints;
+    return true;
+}
+
 void BM_PtyPaced(benchmark::State& state) {
-    const int64_t total = kPacedRate * kPacedSeconds;
+    const double mb = double(PacedTotal()) / 1e6;
     for (auto _ : state) {
-        StreamRig rig({.total = total, .rate = kPacedRate});
-        if (!rig.ok()) return state.SkipWithError("no pty, writer or port");
-        App& app = rig.t.app;
-        const double cpu0 = CpuSeconds();
-        rig.writer.Go();
-        const double t0 = Seconds();
-        RunLoopUntil([&] { return app.s.rx_count >= total; }, kPacedSeconds + 30);
-        const double wall = Seconds() - t0;
-        const double cpu = CpuSeconds() - cpu0;
-        rig.writer.WaitWritten();
-        const double mb = double(total) / 1e6;
-        const int64_t lost = LostBytes(app, total);
-        state.SetIterationTime(wall);
-        state.counters["cpu_s_per_MB"] = cpu / mb;
-        state.counters["cpu_percent_of_a_core"] = cpu / wall * 100;
-        state.counters["lost_bytes"] = double(lost);
-        state.counters["paints_per_s"] = rig.paints.paints / wall;
+        PacedFigures f;
+        if (!VelkoPaced(f)) return state.SkipWithError("no pty, writer or port");
+        state.SetIterationTime(f.wall);
+        state.counters["cpu_s_per_MB"] = f.cpu / mb;
+        state.counters["cpu_percent_of_a_core"] = f.cpu / f.wall * 100;
+        state.counters["lost_bytes"] = double(f.lost);
+        state.counters["paints_per_s"] = f.paints / f.wall;
         std::printf(
             "paced: %lld B/s in %d ms writes for %.2f s: %.3f CPU s/MB (%.1f %% of a core), "
             "%lld bytes lost, %.1f paints/s\n",
-            (long long)kPacedRate, kPacedWriteMs, wall, cpu / mb, cpu / wall * 100, (long long)lost,
-            rig.paints.paints / wall);
+            (long long)kPacedRate, kPacedWriteMs, f.wall, f.cpu / mb, f.cpu / f.wall * 100,
+            (long long)f.lost, f.paints / f.wall);
     }
     state.SetLabel("92160 B/s in 10 ms writes over a pty, real window and timers");
 }
 BENCHMARK(BM_PtyPaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+struct PeerFigures {
+    double written_s = 0, wall = 0, cpu = 0;
+    std::string breakdown;  // by process, CPU s/MB
+    int64_t drawn = 0;      // bytes the peer wrote to its terminal
+    std::string error;
+};
+
+// The peer takes the stream of 'plan' on a pty of its own; its processes'
+// CPU from just before the first write until it has drawn the last.
+PeerFigures PeerStream(const std::string& command, const WriterPlan& plan) {
+    PeerFigures f;
+    PtyPair pty;
+    if (!pty.ok()) {
+        f.error = "no pty";
+        return f;
+    }
+    termios raw{};
+    tcgetattr(pty.master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(pty.master, TCSANOW, &raw);
+    StreamWriter writer(pty.master, plan);
+    const std::string port = pty.slave_path.toStdString();
+    PeerTerminal peer(command, port);
+    if (!writer.ok() || !peer.WaitOpened(port, 10)) {
+        f.error = "the peer did not open " + port + ": " + peer.command();
+        return f;
+    }
+    peer.WaitDrawn(300, 5);  // its first screen
+    const PeerTerminal::Cpu cpu0 = peer.CpuNow();
+    const int64_t drawn0 = peer.drawn();
+    const double t0 = Seconds();
+    writer.Go();
+    f.written_s = writer.WaitWritten();
+    peer.WaitDrawn(200, 30);
+    const PeerTerminal::Cpu cpu1 = peer.CpuNow();
+    f.wall = Seconds() - t0 - 0.2;  // less the quiet that told it was done
+    f.cpu = cpu1.Total() - cpu0.Total();
+    f.breakdown = PeerTerminal::Breakdown(cpu0, cpu1, double(plan.total) / 1e6);
+    f.drawn = peer.drawn() - drawn0;
+    return f;
+}
+
+// A figure of several runs: its median and its spread.
+std::string Spread(const std::vector<double>& v, const char* format) {
+    char buf[160];
+    const double lo = *std::min_element(v.begin(), v.end());
+    const double hi = *std::max_element(v.begin(), v.end());
+    std::string f = std::string(format) + " (" + format + " - " + format + ")";
+    std::snprintf(buf, sizeof buf, f.c_str(), Median(v), lo, hi);
+    return buf;
+}
+
+// The paced stream taken by the program and by the peer VELKO_PEER names,
+// alternately (program, peer, program, peer, ...), VELKO_ROUNDS times each.
+void BM_PacedAgainstPeer(benchmark::State& state) {
+    const std::string command = PeerCommand();
+    if (command.empty()) return state.SkipWithError("VELKO_PEER names no peer (bench/README.md)");
+    const int64_t total = PacedTotal();
+    const double mb = double(total) / 1e6;
+    const std::vector<WriteStep> steps = PacedSteps(kPacedRate, total);
+    std::vector<double> velko, peer, ratio;
+    const std::string load_before = LoadAverage();
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds(); ++round) {
+            PacedFigures v;
+            if (!VelkoPaced(v)) return state.SkipWithError("no pty, writer or port");
+            const PeerFigures p = PeerStream(command, {.total = total, .steps = &steps});
+            if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+            velko.push_back(v.cpu / mb);
+            peer.push_back(p.cpu / mb);
+            ratio.push_back(velko.back() / peer.back());
+            std::printf(
+                "paced round %d: Velko %.3f CPU s/MB (%lld bytes lost); peer %.3f CPU s/MB "
+                "(%s), %.1f MB drawn to its terminal\n",
+                round + 1, velko.back(), (long long)v.lost, peer.back(), p.breakdown.c_str(),
+                double(p.drawn) / 1e6);
+        }
+    }
+    state.counters["velko_cpu_s_per_MB"] = Median(velko);
+    state.counters["peer_cpu_s_per_MB"] = Median(peer);
+    state.counters["ratio"] = Median(ratio);
+    std::printf(
+        "paced against the peer, %lld B/s in %d ms writes for %d s, %d rounds: Velko %s CPU "
+        "s/MB, peer %s, Velko/peer %s (median (min - max)); load average %s before, %s after; "
+        "peer: %s\n",
+        (long long)kPacedRate, kPacedWriteMs, StreamSeconds(), Rounds(),
+        Spread(velko, "%.3f").c_str(), Spread(peer, "%.3f").c_str(), Spread(ratio, "%.2f").c_str(),
+        load_before.c_str(), LoadAverage().c_str(), command.c_str());
+    state.SetLabel("92160 B/s, Velko and the peer alternately");
+}
+BENCHMARK(BM_PacedAgainstPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The 50 MB flood taken by the program and by the peer alternately: how fast
+// each takes it (the peer holds the writer back as the program would).
+void BM_FloodAgainstPeer(benchmark::State& state) {
+    const std::string command = PeerCommand();
+    if (command.empty()) return state.SkipWithError("VELKO_PEER names no peer (bench/README.md)");
+    const double mb = double(kFloodBytes) / 1e6;
+    std::vector<double> velko, peer, ratio, velko_cpu, peer_cpu;
+    int64_t lost = 0;
+    const std::string load_before = LoadAverage();
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds(); ++round) {
+            FloodFigures v;
+            if (!VelkoFlood(v)) return state.SkipWithError("no pty, writer or port");
+            const PeerFigures p = PeerStream(command, {.total = kFloodBytes});
+            if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+            velko.push_back(mb / v.wall);
+            peer.push_back(mb / p.wall);
+            ratio.push_back(velko.back() / peer.back());
+            velko_cpu.push_back(v.cpu / mb);
+            peer_cpu.push_back(p.cpu / mb);
+            lost += v.lost;
+            std::printf(
+                "flood round %d: Velko %.1f MB/s, %.3f CPU s/MB, %lld bytes lost, UI ping max "
+                "%.1f ms; peer %.1f MB/s (writer done after %.2f s, drawn after %.2f s), %.3f "
+                "CPU s/MB (%s)\n",
+                round + 1, velko.back(), velko_cpu.back(), (long long)v.lost, v.ping_max,
+                peer.back(), p.written_s, p.wall, peer_cpu.back(), p.breakdown.c_str());
+        }
+    }
+    state.counters["velko_MB_per_s"] = Median(velko);
+    state.counters["peer_MB_per_s"] = Median(peer);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["velko_lost_bytes"] = double(lost);
+    std::printf(
+        "flood against the peer, 50 MB of 60-byte lines, %d rounds: Velko %s MB/s, peer %s MB/s, "
+        "Velko/peer %s (median (min - max)), %lld bytes lost by Velko in all; CPU s/MB Velko %s, "
+        "peer %s; load average %s before, %s after; peer: %s\n",
+        Rounds(), Spread(velko, "%.1f").c_str(), Spread(peer, "%.1f").c_str(),
+        Spread(ratio, "%.2f").c_str(), (long long)lost, Spread(velko_cpu, "%.3f").c_str(),
+        Spread(peer_cpu, "%.3f").c_str(), load_before.c_str(), LoadAverage().c_str(),
+        command.c_str());
+    state.SetLabel("50 MB flood, Velko and the peer alternately");
+}
+BENCHMARK(BM_FloodAgainstPeer)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1,000 lines a second of 8 series, as a sketch's println sends them, in
+// 10 ms writes of 10 lines for StreamSeconds().
+struct PlotStream {
+    QByteArray data;
+    std::vector<WriteStep> steps;
+    PlotStream() {
+        PlotLines lines("\r\n");
+        const int writes = StreamSeconds() * 1000 / kPacedWriteMs;
+        for (int k = 1; k <= writes; ++k) {
+            data += QByteArray::fromStdString(lines.Next(10));
+            steps.push_back({int64_t(k) * kPacedWriteMs * 1000000, data.size()});
+        }
+    }
+};
+
+struct PlotFigures {
+    double wall = 0, cpu = 0;
+    int terminal_paints = 0, plot_paints = 0;
+    int64_t received = 0;
+};
+
+// The program takes the plot stream with the plot open (Ctrl+P) or not.
+bool PlotStreamLeg(const PlotStream& stream, bool plot_open, PlotFigures& f) {
+    const int64_t total = stream.data.size();
+    StreamRig rig({.total = total, .steps = &stream.steps, .data = &stream.data});
+    if (!rig.ok()) return false;
+    App& app = rig.t.app;
+    PaintCount plot_paints;
+    if (plot_open) {
+        TogglePlot(app);
+        rig.t.window.plot->installEventFilter(&plot_paints);
+        RunLoopUntil([&] { return plot_paints.paints > 0; }, 5);
+        if (!app.plot || plot_paints.paints == 0) return false;
+    }
+    rig.paints.paints = 0;
+    plot_paints.paints = 0;
+    const StreamRig::Took took = rig.Receive(total, StreamSeconds() + 30);
+    f.wall = took.wall;
+    f.cpu = took.cpu;
+    f.terminal_paints = rig.paints.paints;
+    f.plot_paints = plot_paints.paints;
+    f.received = app.s.rx_count;
+    return true;
+}
+
+// The same stream with the plot open and with the terminal view alone,
+// alternately, VELKO_ROUNDS times each: the CPU of the one over the other.
+void BM_PlotAgainstTerminal(benchmark::State& state) {
+    const PlotStream stream;
+    const double mb = double(stream.data.size()) / 1e6;
+    std::vector<double> terminal, plot, ratio;
+    const std::string load_before = LoadAverage();
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds(); ++round) {
+            PlotFigures t, p;
+            if (!PlotStreamLeg(stream, false, t) || !PlotStreamLeg(stream, true, p))
+                return state.SkipWithError("no pty, writer, port or plot");
+            terminal.push_back(t.cpu / t.wall * 100);
+            plot.push_back(p.cpu / p.wall * 100);
+            ratio.push_back(p.cpu / t.cpu);
+            std::printf(
+                "plot round %d: terminal view %.3f CPU s (%.1f %% of a core, %.1f paints/s), "
+                "plot open %.3f CPU s (%.1f %%, %.1f plot paints/s, %.1f terminal paints/s), "
+                "ratio %.2f; received %lld and %lld of %lld bytes\n",
+                round + 1, t.cpu, terminal.back(), t.terminal_paints / t.wall, p.cpu, plot.back(),
+                p.plot_paints / p.wall, p.terminal_paints / p.wall, ratio.back(),
+                (long long)t.received, (long long)p.received, (long long)stream.data.size());
+        }
+    }
+    state.counters["terminal_cpu_percent"] = Median(terminal);
+    state.counters["plot_cpu_percent"] = Median(plot);
+    state.counters["ratio"] = Median(ratio);
+    std::printf(
+        "plot against the terminal view, 1,000 lines/s of 8 series (%.3f MB, %.0f B/s) in 10 ms "
+        "writes for %d s, %d rounds: terminal view %s %% of a core, plot open %s %%, plot/"
+        "terminal %s (median (min - max)); load average %s before, %s after\n",
+        mb, mb * 1e6 / StreamSeconds(), StreamSeconds(), Rounds(), Spread(terminal, "%.1f").c_str(),
+        Spread(plot, "%.1f").c_str(), Spread(ratio, "%.2f").c_str(), load_before.c_str(),
+        LoadAverage().c_str());
+    state.SetLabel("8 series at 1,000 lines/s, plot open and closed alternately");
+}
+BENCHMARK(BM_PlotAgainstTerminal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // `cat` reading the slave (raw) into 'out_path'; its pid, or -1.
 pid_t SpawnCatOfSlave(const PtyPair& pty, const char* out_path) {
