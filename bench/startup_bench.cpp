@@ -69,7 +69,8 @@ void BM_StartUpWithBufferFile(benchmark::State& state) {
         std::optional<MainWindow> w;
         QElapsedTimer timer;
         timer.start();
-        t.app.view = &w.emplace(t.app);
+        MainWindow& shown = w.emplace(t.app);
+        t.app.show_with(shown, shown);
         StartUp(t.app, *w);
         WaitForPaint(w->terminal->viewport());
         start_ms = double(timer.nsecsElapsed()) / 1e6;
@@ -80,7 +81,7 @@ void BM_StartUpWithBufferFile(benchmark::State& state) {
         WaitForPaint(w->canvas);
         hexview_ms = double(timer.nsecsElapsed()) / 1e6;
         t.app.timers.stop();
-        t.app.view = &t.view;
+        t.app.show_with(t.view, t.view);
     }
     state.SetLabel(kKinds[kind]);
     state.counters["first_paint_ms"] = start_ms;

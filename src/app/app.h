@@ -28,8 +28,18 @@ struct App {
     AppState s;
     Platform p;
     // Set before any operation runs (the main window, a printing view, a
-    // test's recording view); every operation may tell it what changed.
+    // test's recording view); every operation may tell them what changed.
     View* view = nullptr;
+    WindowView* window = &NoWindow();
+    // Who shows this run: a window is both; a command line has only the View.
+    void show_with(View& v) {
+        view = &v;
+        window = &NoWindow();
+    }
+    void show_with(View& v, WindowView& w) {
+        view = &v;
+        window = &w;
+    }
     Timers timers;
     int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
     // The name a command line gave the port of COM com when it was no COM

@@ -40,11 +40,11 @@ QString TitleText(const AppState& s) {
 }
 
 void UpdateTitle(App& app) {
-    app.view->state_changed();
+    app.window->state_changed();
 }
 
 void UpdateStatusLine(App& app) {
-    app.view->status_line(StatusLineText(app.s, app.p.clock->local_now()));
+    app.window->status_line(StatusLineText(app.s, app.p.clock->local_now()));
 }
 
 QString StatusLineText(const AppState& s, const LocalTime& now) {

@@ -7,7 +7,7 @@
 
 namespace velko {
 
-// What the core tells whoever shows it: the main window, a command-line run
+// What the core tells whoever shows a run: the main window, a command-line run
 // that prints lines, a test that records. Each call says what changed; the one
 // shown reads App to show it. The core never asks anything back.
 class View {
@@ -17,6 +17,23 @@ public:
     // TerminalText grew or was replaced: its first character is number
     // terminal_appended - its length of all characters ever appended.
     virtual void terminal_changed() = 0;
+    // The page loop of an upload, a read-back or a flash read: 'done' of
+    // 'total' pages of 'page_bytes' in 'elapsed_ms' since its first page.
+    // A window shows it with the next paint_now, so it costs the loop nothing.
+    virtual void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                                int64_t elapsed_ms) = 0;
+    // The page loops are over: the normal status line again. Told once more
+    // at the very end, so it may come twice.
+    virtual void flash_progress_over() = 0;
+};
+
+// What only a window shows: its title and captions, the hex views, the plot,
+// the port list, the status line and its keyboard focus. A run without a
+// window has NoWindow() here.
+class WindowView {
+public:
+    virtual ~WindowView() = default;
+
     // What the title and the button captions show changed: the port and its
     // state (a connection attempt too), the rates, the HEX file, log, echo or
     // a hex mode.
@@ -37,14 +54,9 @@ public:
     virtual void paint_now() = 0;
     // The keyboard goes back to the input line, as every button handler ends.
     virtual void focus_input() = 0;
-    // The page loop of an upload, a read-back or a flash read: 'done' of
-    // 'total' pages of 'page_bytes' in 'elapsed_ms' since its first page.
-    // Shown with the next paint_now, so it costs the loop nothing.
-    virtual void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
-                                int64_t elapsed_ms) = 0;
-    // The page loops are over: the normal status line again. Told once more
-    // at the very end, so it may come twice.
-    virtual void flash_progress_over() = 0;
 };
+
+// The window of a run that has none (the command line): there is nothing to show.
+WindowView& NoWindow();
 
 }  // namespace velko

@@ -75,7 +75,7 @@ CliOutcome RunBoardCommand(const CliOptions& o, LinePrinter& out) {
     PrintTone tone(out);
     App app;
     PrintView view(app, out);
-    app.view = &view;
+    app.show_with(view);
     app.p.port = &serial;
     app.p.clock = &clock;
     app.p.tone = &tone;

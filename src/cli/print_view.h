@@ -18,14 +18,6 @@ public:
     PrintView(const App& app, LinePrinter& out) : app_(app), out_(out) {}
 
     void terminal_changed() override;
-    void state_changed() override {}
-    void hex_view_changed() override {}
-    void plot_changed() override {}
-    void port_list_changed() override {}
-    void reset_pulse(bool) override {}
-    void status_line(const QString&) override {}
-    void paint_now() override {}
-    void focus_input() override {}
     void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
                         int64_t elapsed_ms) override;
     void flash_progress_over() override { out_.end_progress(); }

@@ -10,7 +10,7 @@ int64_t Now(App& app) {
 }
 
 void Repaint(App& app) {
-    if (!app.timers.running()) app.view->paint_now();
+    if (!app.timers.running()) app.window->paint_now();
 }
 
 void Say(App& app, const QString& text) {

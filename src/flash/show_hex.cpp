@@ -97,7 +97,7 @@ void ShowHexButton(App& app) {
     } else {
         ShowHexFile(app);
     }
-    app.view->focus_input();
+    app.window->focus_input();
 }
 
 void ChooseHexFile(App& app) {
@@ -110,7 +110,7 @@ void ChooseHexFile(App& app) {
         UpdateTitle(app);
         if (app.s.showhex_mode) ShowHexFile(app);
     }
-    app.view->focus_input();
+    app.window->focus_input();
 }
 
 }  // namespace velko

@@ -47,18 +47,18 @@ void ResetButtonPressed(App& app) {
         return;
     }
     SystemMessage(app, QStringLiteral("Reset Arduino "));
-    app.view->reset_pulse(true);
+    app.window->reset_pulse(true);
     DoublePulse(app, kButtonPulseMs, kButtonGapMs);
-    app.view->reset_pulse(false);
+    app.window->reset_pulse(false);
     Beep(app, kButtonBeepHz, kButtonBeepMs);
 }
 
 void ResetBoard(App& app, int pulse_ms) {
     if (!PortOpen(app)) return;
     SystemMessage(app, QStringLiteral("Reset Arduino!"));
-    app.view->reset_pulse(true);
+    app.window->reset_pulse(true);
     DoublePulse(app, pulse_ms, pulse_ms / 2);
-    app.view->reset_pulse(false);
+    app.window->reset_pulse(false);
 }
 
 }  // namespace velko

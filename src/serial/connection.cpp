@@ -54,7 +54,7 @@ void ToggleConnection(App& app) {
         if (app.s.com > 0) OpenAtTermBaud(app, app.s.com);
     }
     UpdateTitle(app);
-    app.view->focus_input();
+    app.window->focus_input();
 }
 
 int OpenAtTermBaud(App& app, int64_t n) {
@@ -129,7 +129,7 @@ void RefreshPortList(App& app) {
     }
     if (entries.isEmpty()) entries << "COM" + QString::number(app.s.com);
     app.port_list = {entries, selected, ComFromEntry(entries[selected])};
-    app.view->port_list_changed();
+    app.window->port_list_changed();
 }
 
 void SelectPortInList(App& app, int64_t n) {
@@ -138,7 +138,7 @@ void SelectPortInList(App& app, int64_t n) {
         if (ComFromEntry(entries[i]) == n && entries[i].startsWith("COM")) {
             app.port_list.selected = i;
             app.port_list.com = n;
-            app.view->port_list_changed();
+            app.window->port_list_changed();
             return;
         }
     }

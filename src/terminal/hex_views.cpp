@@ -48,7 +48,7 @@ void NoSelection(AppState& s) {
 
 void ShowScroll(App& app, int64_t lines, int64_t rows, int64_t top) {
     app.hex_scroll = {lines, rows, top};
-    app.view->hex_view_changed();
+    app.window->hex_view_changed();
 }
 
 void DrawView(App& app, HexViewKind kind) {
@@ -141,7 +141,7 @@ void ShowHexSurface(App& app) {
     if (HexModeActive(app.s))
         RedrawActiveView(app);
     else
-        app.view->hex_view_changed();
+        app.window->hex_view_changed();
 }
 
 void LeaveHexModes(App& app) {
@@ -165,7 +165,7 @@ void ToggleHexAscii(App& app) {
     ShowHexSurface(app);
     if (s.hexascii_mode) FollowTrafficEnd(app);
     UpdateTitle(app);
-    app.view->focus_input();
+    app.window->focus_input();
 }
 
 void ToggleHexView(App& app) {
@@ -186,7 +186,7 @@ void ToggleHexView(App& app) {
         SystemMessage(app, QStringLiteral("HEX View OFF"));
     }
     UpdateTitle(app);
-    app.view->focus_input();
+    app.window->focus_input();
 }
 
 void ClearBuffers(App& app) {

@@ -28,7 +28,8 @@ void Feed(App& app, QByteArrayView bytes) {
     const int64_t overlong = plot.overlong_lines();
     const QString message = plot.Feed(std::string_view(bytes.data(), size_t(bytes.size())));
     if (!message.isEmpty()) SystemMessage(app, message);
-    if (plot.store().end() != before || plot.overlong_lines() != overlong) app.view->plot_changed();
+    if (plot.store().end() != before || plot.overlong_lines() != overlong)
+        app.window->plot_changed();
 }
 
 }  // namespace
@@ -40,16 +41,16 @@ void TogglePlot(App& app) {
     }
     app.plot = std::make_shared<PlotModel>();
     app.s.plot_mode = true;
-    app.view->plot_changed();
+    app.window->plot_changed();
     UpdateTitle(app);
     Feed(app, app.rx_since_open.WholeLines());
-    app.view->focus_input();
+    app.window->focus_input();
 }
 
 void ClosePlot(App& app) {
     if (!app.plot) return;
     app.s.plot_mode = false;
-    app.view->plot_changed();
+    app.window->plot_changed();
     app.plot.reset();
     UpdateTitle(app);
 }
@@ -62,7 +63,7 @@ void ClearPlot(App& app) {
     app.rx_since_open.Restart();
     if (!app.plot) return;
     app.plot->Clear();
-    app.view->plot_changed();
+    app.window->plot_changed();
 }
 
 bool SetPlotRange(App& app, QStringView text) {

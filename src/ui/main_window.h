@@ -38,7 +38,7 @@ protected:
 // builds, lays out, routes, and shows what the core says changed.
 class PlotView;
 
-class MainWindow : public QWidget, public View {
+class MainWindow : public QWidget, public View, public WindowView {
     Q_OBJECT
 public:
     // Builds the controls; Place gives them their places once the settings are read.
@@ -75,7 +75,7 @@ public:
     // Delivers a key press to a control, bypassing the window's shortcuts.
     void PassKey(QWidget* target, int key);
 
-    // View.
+    // View and WindowView.
     void terminal_changed() override;
     void state_changed() override;
     void hex_view_changed() override;

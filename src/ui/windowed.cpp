@@ -86,7 +86,7 @@ int RunVelko(int argc, char** argv, FolderLock& folder, int desktop_folder,
     App app;
     TakeDesktopFolder(app.s, desktop_folder);
     MainWindow window(app);
-    app.view = &window;
+    app.show_with(window, window);
     QtFileRequester files([&window]() -> QWidget* { return &window; });
     DesktopBrowser browser;
     FolderFreeingRestarter restarter(folder);

@@ -21,7 +21,7 @@ TEST(PrintView, SystemMessagesBecomeLinesAndWhatTheBoardSentIsLeftOut) {
     LinePrinter printer(f.out, f.err, false);
     RecordedApp app;
     PrintView view(app, printer);
-    app.view = &view;
+    app.show_with(view);
     AppendTerminal(app, QStringLiteral("sketch line\r\npartial"));
     SystemMessage(app, "after a line the board left open");
     AppendTerminal(app, QStringLiteral("more [SYS] in the board's own text\r\n"));
@@ -46,7 +46,7 @@ struct PrintedUpload : FlashRig {
     PrintView printed{app, printer};
     PrintTone silent{printer};
     PrintedUpload() {
-        app.view = &printed;
+        app.show_with(printed);
         app.p.tone = &silent;
         UseImage(Noise(5 * 128));
     }

@@ -33,7 +33,7 @@ bool CableLoaded() {
 
 VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
     app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
-    app.view = &window;
+    app.show_with(window, window);
     QDir::setCurrent(dir_.path());
     app.device_root = dir_.path();  // only the board in the port list
     dump_ = dir_.filePath("flash.bin").toStdString();

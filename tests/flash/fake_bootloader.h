@@ -33,7 +33,7 @@ struct FlashTestApp {
         app.p.port = &port;
         app.p.clock = &clock;
         app.p.tone = &tone;
-        app.view = &view;
+        app.show_with(view, view);
     }
     void OpenPort(int64_t n = 7) { OpenFakePort(app, n, app.s.blbaud); }
     // The system messages written so far, one per line, without "[SYS] ".

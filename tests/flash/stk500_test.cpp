@@ -30,7 +30,7 @@ struct OnOpenPort {
     OnOpenPort(FakeSerialPort& port, FakeClock& clock) {
         app.p.port = &port;
         app.p.clock = &clock;
-        app.view = &view;
+        app.show_with(view, view);
         OpenFakePort(app, 3, 115200);
     }
 };

@@ -15,12 +15,12 @@ struct PtyApp : PtyPortApp {
 
     PtyApp() {
         app.p.clock = &real_clock;
-        app.view = &window;
+        app.show_with(window, window);
         StartUp(app, window);
     }
     ~PtyApp() override {
         app.timers.stop();
-        app.view = &view;  // the window goes first
+        app.show_with(view, view);  // the window goes first
     }
 };
 

@@ -22,7 +22,7 @@ namespace velko {
 // window would have shown at that moment (the title and captions at each
 // state_changed, the terminal text at each terminal_changed), so a test sees
 // both that the view was told and what it was told last.
-class RecordingView : public View {
+class RecordingView : public View, public WindowView {
 public:
     explicit RecordingView(const App& app) : app_(app) {}
 
@@ -90,7 +90,7 @@ private:
 // the ones they set.
 struct RecordedApp : App {
     RecordingView recorded{*this};
-    RecordedApp() { view = &recorded; }
+    RecordedApp() { show_with(recorded, recorded); }
 };
 
 }  // namespace velko

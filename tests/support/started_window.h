@@ -20,14 +20,14 @@ struct StartedWindow : TestApp {
 
     explicit StartedWindow(const std::function<void(StartedWindow&)>& prepare = {}) {
         if (prepare) prepare(*this);
-        app.view = &window;
+        app.show_with(window, window);
         StartUp(app, window);
         window.activateWindow();
         QApplication::setActiveWindow(&window);
     }
     ~StartedWindow() override {
         app.timers.stop();
-        app.view = &view;  // the window goes first
+        app.show_with(view, view);  // the window goes first
     }
 };
 

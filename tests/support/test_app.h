@@ -38,7 +38,7 @@ struct TestApp {
 
     TestApp() {
         app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
-        app.view = &view;
+        app.show_with(view, view);
         QDir::setCurrent(dir.path());
         app.device_root = dir.path();  // no real serial devices in the port list
     }
