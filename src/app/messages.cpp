@@ -21,6 +21,10 @@ void SystemMessage(App& app, const QString& text) {
         TextKind::system);
 }
 
+void ToggleSystemMessages(AppState& s) {
+    s.sysmsg = !s.sysmsg;
+}
+
 void Beep(App& app, int hz, int ms) {
     if (app.p.tone) app.p.tone->play(hz, ms);
 }

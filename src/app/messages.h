@@ -10,6 +10,8 @@ namespace velko {
 // "[SYS] " + text + LF at the end of the terminal text, while sysmsg is on;
 // with sysnewline on, a received line left open gets its end first.
 void SystemMessage(App& app, const QString& text);
+// The T-Baud dialog's SYS button: system messages off or on again.
+void ToggleSystemMessages(AppState& s);
 // The one sound of every failure: a listener to the tone can tell it apart.
 constexpr int kErrorBeepHz = 100;
 constexpr int kErrorBeepMs = 10;

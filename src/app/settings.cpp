@@ -206,6 +206,13 @@ QString StripComment(QStringView line) {
     return TrimSpaces(semi < 0 ? line : line.first(semi)).toString();
 }
 
+void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t height) {
+    s.win_x = x;
+    s.win_y = y;
+    s.win_w = width;
+    s.win_h = height;
+}
+
 void SetDefaultButtonLayout(AppState& s) {
     constexpr int64_t kWidth = 80, kHeight = 18;
     constexpr int64_t kLeft = 4, kStep = 83;  // width plus a 3-pixel gap

@@ -121,6 +121,9 @@ QString SettingValueText(const AppState& s, const SettingKey& key);
 // 'line' without what follows its first ";", trimmed of blanks (not tabs).
 QString StripComment(QStringView line);
 
+// The window's place and size as it closes, for the settings file.
+void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t height);
+
 // Buttons 10 to 22 in two rows of six; the Donate slot stays 0,0,0,0.
 void SetDefaultButtonLayout(AppState& s);
 

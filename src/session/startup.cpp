@@ -47,4 +47,8 @@ void ShutDownCore(App& app) {
     if (app.s.restart_requested && app.p.restarter) app.p.restarter->restart();
 }
 
+void RequestRestart(AppState& s) {
+    s.restart_requested = true;
+}
+
 }  // namespace velko

@@ -2,6 +2,7 @@
 #include "terminal/hex_views.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "app/messages.h"
 #include "app/terminal_text.h"
@@ -13,18 +14,23 @@ namespace velko {
 
 namespace {
 
-// One view's data and the state fields that belong to it.
-struct ViewRef {
+// One view's data and the state fields that belong to it, of a state that
+// may change ('State' is AppState) or is only looked at (const AppState).
+template <class State>
+struct ViewRefOf {
+    using Field = std::conditional_t<std::is_const_v<State>, const int64_t&, int64_t&>;
     const QString& data;
     int64_t base;
     int dim;
     bool line_numbers;
     const char* empty_text;
-    int64_t& top;
-    int64_t& lines;
+    Field top;
+    Field lines;
 };
+using ViewRef = ViewRefOf<AppState>;
 
-ViewRef ViewOf(AppState& s, HexViewKind kind) {
+template <class State>
+ViewRefOf<State> ViewOf(State& s, HexViewKind kind) {
     switch (kind) {
         case HexViewKind::received:
             return {s.RxText, 0, 0x00, true, "", s.hexview_top, s.hexview_lines};
@@ -270,10 +276,10 @@ void HexPageKey(App& app, HexKey key) {
     }
 }
 
-HexViewLook ActiveViewLook(App& app) {
-    const HexViewKind kind = ActiveHexView(app.s);
+HexViewLook ActiveViewLook(const AppState& s) {
+    const HexViewKind kind = ActiveHexView(s);
     if (kind == HexViewKind::none) return {};
-    const ViewRef v = ViewOf(app.s, kind);
+    const ViewRefOf<const AppState> v = ViewOf(s, kind);
     return {&v.data, v.base, v.dim, v.line_numbers, QString::fromUtf8(v.empty_text), v.top};
 }
 

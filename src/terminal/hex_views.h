@@ -55,6 +55,6 @@ void HexScrollBarMoved(App& app, int64_t top);
 enum class HexKey { page_up, page_down, home, end };
 void HexPageKey(App& app, HexKey key);
 
-HexViewLook ActiveViewLook(App& app);
+HexViewLook ActiveViewLook(const AppState& s);
 
 }  // namespace velko

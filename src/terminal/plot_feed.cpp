@@ -14,6 +14,7 @@
 #include "plot/plot_csv.h"
 #include "plot/plot_model.h"
 #include "plot/plot_number.h"
+#include "plot/plot_painter.h"
 #include "terminal/export.h"
 
 namespace velko {
@@ -88,6 +89,18 @@ bool SetPlotRange(App& app, QStringView text) {
     app.s.plot_min = std::min(numbers[0], numbers[1]);
     app.s.plot_max = std::max(numbers[0], numbers[1]);
     return true;
+}
+
+bool AskPlotRange(App& app, double lo, double hi) {
+    if (!app.p.ask) return false;
+    const std::optional<QString> text =
+        app.p.ask->line(QStringLiteral("Plot range"), QStringLiteral("Lowest and highest value:"),
+                        PlotValueText(lo) + u' ' + PlotValueText(hi));
+    return text && SetPlotRange(app, *text);
+}
+
+void SetAutomaticPlotRange(AppState& s) {
+    s.plot_min = s.plot_max = 0;
 }
 
 void ExportPlotData(App& app) {

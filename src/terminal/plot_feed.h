@@ -24,6 +24,12 @@ void ClearPlot(App& app);
 // between), in either order; "0 0" is automatic again, as in the settings.
 // False, reported with the error beep, when it is not two numbers.
 bool SetPlotRange(App& app, QStringView text);
+// The popup's "Fixed range...": asks for the range, offering 'lo' and 'hi' (what
+// the plot shows), and sets it as SetPlotRange does. False when the user
+// cancelled or the answer was refused.
+bool AskPlotRange(App& app, double lo, double hi);
+// The popup's "Automatic range": no fixed range, as the settings keep it (both 0).
+void SetAutomaticPlotRange(AppState& s);
 
 // Ctrl+E: the plotted data as CSV to a file the user picks; taken once the
 // name is chosen, so what arrived meanwhile is in it.

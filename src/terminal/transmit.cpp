@@ -4,11 +4,13 @@
 #include "app/messages.h"
 #include "app/number_text.h"
 #include "app/terminal_text.h"
+#include "app/title.h"
 #include "log/log_file.h"
 #include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
+#include "terminal/history.h"
 #include "terminal/traffic.h"
 
 namespace velko {
@@ -89,6 +91,18 @@ void SendLine(App& app, const QString& text) {
     }
     WriteLog(app, text + QChar(10), LogDirection::sent);
     queue.Service();
+}
+
+void SendTypedLine(App& app, const QString& text) {
+    SendLine(app, text);
+    AddToHistory(app, text);
+    app.s.history_index = -1;
+}
+
+void ToggleEcho(App& app) {
+    app.s.echo = !app.s.echo;
+    UpdateTitle(app);  // the Echo button's caption
+    SystemMessage(app, app.s.echo ? QStringLiteral("Echo: 1") : QStringLiteral("Echo: 0"));
 }
 
 QString EchoButtonCaption(const AppState& s) {

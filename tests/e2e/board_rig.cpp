@@ -32,7 +32,7 @@ bool CableLoaded() {
 }  // namespace
 
 VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
-    app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    app.p = Platform{&port, &clock, &tone, &ask, &browser, &restarter};
     app.show_with(window, window);
     QDir::setCurrent(dir_.path());
     app.device_root = dir_.path();  // only the board in the port list

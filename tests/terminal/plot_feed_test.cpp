@@ -51,7 +51,7 @@ TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
     EXPECT_FALSE(t.view.plot_shown);
     EXPECT_FALSE(t.view.title.contains("[PLOT]"));
     ExportPlotData(t.app);  // closed: nothing to ask for
-    EXPECT_TRUE(t.files.asked.isEmpty());
+    EXPECT_TRUE(t.ask.asked_files.isEmpty());
 }
 
 TEST(PlotFeed, ALongRunCutAtItsFrontOpensWithoutItsBrokenFirstLine) {

@@ -93,7 +93,7 @@ TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
     DispatchControlEvent(t.window, kTBaudButton);
     EXPECT_EQ(t.app.s.termbaud, 9600);
     EXPECT_EQ(t.app.s.termbaud_default, 115200);
-    EXPECT_FALSE(t.app.s.dialog_result);
+    EXPECT_FALSE(t.window.dialog_result);
     EXPECT_TRUE(t.window.windowTitle().contains("9600"));
     ASSERT_TRUE(SaveSettings(t.app).ok);
     EXPECT_TRUE(SettingsOnDisk().contains("termbaud = 115200"));
@@ -108,7 +108,7 @@ TEST(TerminalBaudDialog, SaveStoresTheRateInForce) {
         w->save->click();
     });
     TerminalBaudDialog(t.window, t.app.s.termbaud);
-    EXPECT_TRUE(t.app.s.dialog_result);
+    EXPECT_TRUE(t.window.dialog_result);
     EXPECT_EQ(t.app.s.termbaud, 57600);
     EXPECT_EQ(t.app.s.termbaud_default, 57600);
     EXPECT_TRUE(
@@ -172,7 +172,7 @@ TEST(TerminalBaudDialog, EscapeAndCloseBoxEndWithoutSaving) {
             end(w);
         });
         TerminalBaudDialog(t.window, t.app.s.termbaud);
-        EXPECT_FALSE(t.app.s.dialog_result) << name;
+        EXPECT_FALSE(t.window.dialog_result) << name;
         EXPECT_EQ(t.app.s.termbaud, 921600) << name;
         EXPECT_EQ(t.app.s.termbaud_default, 115200) << name;
         EXPECT_FALSE(t.app.s.TerminalText.contains("Standard gespeichert")) << name;

@@ -182,8 +182,8 @@ TEST(MainWindow, ComButtonCaptionsFitTheButton) {
             const QFont font = b->CaptionFont();
             EXPECT_LE(QFontMetrics(font).horizontalAdvance(caption), b->CaptionRoom())
                 << caption.toStdString();
-            if (QFontMetrics(t.app.s.button_font).horizontalAdvance(caption) <= b->CaptionRoom()) {
-                EXPECT_EQ(font, t.app.s.button_font) << caption.toStdString();
+            if (QFontMetrics(t.window.button_font).horizontalAdvance(caption) <= b->CaptionRoom()) {
+                EXPECT_EQ(font, t.window.button_font) << caption.toStdString();
             }
             // Drawn, not only measured: a blank column inside the frame on either side.
             const auto [first, last] = InkColumns(b);

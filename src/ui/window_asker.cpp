@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/file_requester.h"
+#include "ui/window_asker.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QStringList>
+
+#include "ui/baud_dialogs.h"
+#include "ui/input_dialog.h"
+#include "ui/main_window.h"
 
 namespace velko {
 
@@ -23,18 +27,18 @@ QString QtFilterFromPatterns(const QString& patterns) {
     return filters.join(";;");
 }
 
-QtFileRequester::QtFileRequester(std::function<QWidget*()> owner, QFileDialog::Options extra)
-    : owner_(std::move(owner)), options_(extra | QFileDialog::DontConfirmOverwrite) {}
+WindowAsker::WindowAsker(MainWindow& main, QFileDialog::Options extra)
+    : main_(main), options_(extra | QFileDialog::DontConfirmOverwrite) {}
 
-QWidget* QtFileRequester::Parent() const {
+QWidget* WindowAsker::Parent() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return owner_ ? owner_() : nullptr;
+    return &main_;
 }
 
 // The window the requester belonged to gets the keyboard back: without a
 // window manager nobody else gives it, and Alt+X or Return would go nowhere.
-QString QtFileRequester::open_file(const QString& title, const QString& default_name,
-                                   const QString& patterns) {
+QString WindowAsker::open_file(const QString& title, const QString& default_name,
+                               const QString& patterns) {
     const QPointer<QWidget> parent = Parent();
     QString path = QFileDialog::getOpenFileName(parent, title, default_name,
                                                 QtFilterFromPatterns(patterns), nullptr, options_);
@@ -42,13 +46,24 @@ QString QtFileRequester::open_file(const QString& title, const QString& default_
     return path;
 }
 
-QString QtFileRequester::save_file(const QString& title, const QString& default_name,
-                                   const QString& patterns) {
+QString WindowAsker::save_file(const QString& title, const QString& default_name,
+                               const QString& patterns) {
     const QPointer<QWidget> parent = Parent();
     QString path = QFileDialog::getSaveFileName(parent, title, default_name,
                                                 QtFilterFromPatterns(patterns), nullptr, options_);
     if (parent) parent->activateWindow();
     return path;
+}
+
+std::optional<QString> WindowAsker::line(const QString& title, const QString& prompt,
+                                         const QString& text) {
+    QString entered = InputDialog(main_, title, prompt, text);
+    if (!main_.dialog_result) return std::nullopt;
+    return entered;
+}
+
+int64_t WindowAsker::rate(const QString& title, int64_t rate) {
+    return BootloaderBaudDialog(main_, title, rate);
 }
 
 }  // namespace velko
