@@ -33,8 +33,8 @@ void ErrorBeep(App& app) {
     Beep(app, kErrorBeepHz, kErrorBeepMs);
 }
 
-void BuildStamp(App& app) {
-    SystemMessage(app, QStringLiteral("Velko build: ") + QStringLiteral(VELKO_BUILD_TIME));
+QString BuildStampText() {
+    return QStringLiteral("Velko build: ") + QStringLiteral(VELKO_BUILD_TIME);
 }
 
 }  // namespace velko

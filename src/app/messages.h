@@ -18,7 +18,7 @@ constexpr int kErrorBeepMs = 10;
 void ErrorBeep(App& app);
 // Any other feedback tone.
 void Beep(App& app, int hz, int ms);
-// "Velko build: dd.mm.yyyy hh:ii:ss"
-void BuildStamp(App& app);
+// "Velko build: dd.mm.yyyy hh:ii:ss", the start-up message.
+QString BuildStampText();
 
 }  // namespace velko

@@ -305,7 +305,7 @@ void LoadSettings(App& app) {
 
 FileResult SaveSettings(App& app) {
     const QString name = QString::fromLatin1(kSettingsFile);
-    if (!MaySave(app, name)) return LeftAlone(app, name);
+    if (!app.unread_files.may_save(name)) return app.unread_files.left_alone(name);
     return WriteFileAtomically(name, SettingsFileText(app.s));
 }
 

@@ -147,7 +147,8 @@ void LoadBufferFile(App& app) {
 }
 
 FileResult AppendBufferFile(App& app, const QString& text) {
-    if (!MaySave(app, kBufferFileName)) return LeftAlone(app, kBufferFileName);
+    if (!app.unread_files.may_save(kBufferFileName))
+        return app.unread_files.left_alone(kBufferFileName);
     if (text.isEmpty()) return {true, {}};
     const QByteArray bytes = text.toUtf8();
     const QByteArray name = QFile::encodeName(kBufferFileName);
@@ -195,7 +196,8 @@ void FlushRxBacklog(App& app) {
 }
 
 FileResult SaveBufferFile(App& app) {
-    if (!MaySave(app, kBufferFileName)) return LeftAlone(app, kBufferFileName);
+    if (!app.unread_files.may_save(kBufferFileName))
+        return app.unread_files.left_alone(kBufferFileName);
     return WriteFileAtomically(kBufferFileName, app.s.RxText.toUtf8());
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "app/capped_text.h"
 #include "app/messages.h"
 #include "app/terminal_text.h"
 #include "app/title.h"
@@ -13,6 +14,9 @@
 namespace velko {
 
 namespace {
+
+constexpr qsizetype kTrafficCap = 200000;
+constexpr qsizetype kTrafficKeep = 150000;
 
 // One view's data and the state fields that belong to it, of a state that
 // may change ('State' is AppState) or is only looked at (const AppState).
@@ -52,6 +56,12 @@ void NoSelection(AppState& s) {
     s.sel_start = s.sel_end = -1;
 }
 
+// Whole rows of the canvas, at least one.
+int64_t CanvasRows(const App& app) {
+    // A canvas lower than one row still shows (part of) one line.
+    return std::max<int64_t>(1, app.hex_rows);
+}
+
 void ShowScroll(App& app, int64_t lines, int64_t rows, int64_t top) {
     app.hex_scroll = {lines, rows, top};
     app.window->hex_view_changed();
@@ -85,6 +95,10 @@ int64_t LineAt(App& app, int64_t row) {
     return std::max<int64_t>(0, line);
 }
 
+void RedrawActiveView(App& app) {
+    DrawView(app, ActiveHexView(app.s));
+}
+
 }  // namespace
 
 HexViewKind ActiveHexView(const AppState& s) {
@@ -98,33 +112,21 @@ bool HexModeActive(const AppState& s) {
     return ActiveHexView(s) != HexViewKind::none;
 }
 
-int64_t CanvasRows(const App& app) {
-    // A canvas lower than one row still shows (part of) one line.
-    return std::max<int64_t>(1, app.hex_rows);
-}
-
 void HexCanvasResized(App& app, int64_t rows) {
     app.hex_rows = rows;
     if (HexModeActive(app.s)) RedrawActiveView(app);
 }
 
-void DrawTrafficView(App& app) {
-    DrawView(app, HexViewKind::traffic);
-}
-void DrawReceivedView(App& app) {
-    DrawView(app, HexViewKind::received);
-}
 void DrawFlashView(App& app) {
     DrawView(app, HexViewKind::flash);
 }
-void RedrawActiveView(App& app) {
-    DrawView(app, ActiveHexView(app.s));
-}
-void FollowTrafficEnd(App& app) {
-    FollowEnd(app, HexViewKind::traffic);
-}
 void FollowReceivedEnd(App& app) {
     FollowEnd(app, HexViewKind::received);
+}
+
+void AppendTraffic(App& app, const QString& raw) {
+    AppendCapped(app.s.TrafficText, raw, kTrafficCap, kTrafficKeep);
+    if (ActiveHexView(app.s) == HexViewKind::traffic) FollowEnd(app, HexViewKind::traffic);
 }
 
 void ScrollActiveView(App& app, int64_t delta) {
@@ -169,7 +171,7 @@ void ToggleHexAscii(App& app) {
     s.hexascii_mode = !s.hexascii_mode;
     NoSelection(s);
     ShowHexSurface(app);
-    if (s.hexascii_mode) FollowTrafficEnd(app);
+    if (s.hexascii_mode) FollowEnd(app, HexViewKind::traffic);
     UpdateTitle(app);
     app.window->focus_input();
 }
@@ -208,7 +210,7 @@ void ClearBuffers(App& app) {
     ClearPlot(app);
     NoSelection(s);
     LeaveHexModes(app);
-    if (s.hexascii_mode) DrawTrafficView(app);
+    if (s.hexascii_mode) DrawView(app, HexViewKind::traffic);
 }
 
 void SelectAllLines(App& app) {

@@ -19,11 +19,8 @@
 
 namespace velko {
 
-namespace {
-
-// Parses 'bytes' into the open plot; the 17th series is reported here, once
-// for each opening of the plot.
-void Feed(App& app, QByteArrayView bytes) {
+void FeedPlot(App& app, QByteArrayView bytes) {
+    if (!app.plot) return;
     PlotModel& plot = *app.plot;
     const int64_t before = plot.store().end();
     const int64_t overlong = plot.overlong_lines();
@@ -32,8 +29,6 @@ void Feed(App& app, QByteArrayView bytes) {
     if (plot.store().end() != before || plot.overlong_lines() != overlong)
         app.window->plot_changed();
 }
-
-}  // namespace
 
 void TogglePlot(App& app) {
     if (app.plot) {
@@ -44,7 +39,7 @@ void TogglePlot(App& app) {
     app.s.plot_mode = true;
     app.window->plot_changed();
     UpdateTitle(app);
-    Feed(app, app.rx_since_open.WholeLines());
+    FeedPlot(app, app.rx_since_open.WholeLines());
     app.window->focus_input();
 }
 
@@ -54,10 +49,6 @@ void ClosePlot(App& app) {
     app.window->plot_changed();
     app.plot.reset();
     UpdateTitle(app);
-}
-
-void FeedPlot(App& app, QByteArrayView bytes) {
-    if (app.plot) Feed(app, bytes);
 }
 
 void ClearPlot(App& app) {

@@ -15,7 +15,9 @@ void TogglePlot(App& app);
 // Escape, and a hex view or the find bar wanting the place: the plot closes and
 // what it held is dropped; TerminalView shows as if it had never been away.
 void ClosePlot(App& app);
-// The receive path: a chunk's bytes as received, only while the plot is open.
+// The receive path: a chunk's bytes as received, parsed into the plot while it
+// is open (nothing otherwise); the 17th series is reported here, once for each
+// opening of the plot.
 void FeedPlot(App& app, QByteArrayView bytes);
 // Clear and the popup's "Clear plot": the plot starts empty, its samples
 // numbered from 0 again, and so does its next opening.

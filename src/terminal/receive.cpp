@@ -12,7 +12,6 @@
 #include "terminal/hex_views.h"
 #include "terminal/plot_feed.h"
 #include "terminal/timestamps.h"
-#include "terminal/traffic.h"
 
 namespace velko {
 
@@ -21,19 +20,27 @@ namespace {
 // file's appends; beyond this many characters the backlog goes out at once.
 constexpr qsizetype kBacklogWriteOut = 4194304;
 
-// The chunk as TerminalText shows it with arrival stamps. Text that entered
-// TerminalText since the last chunk sits between the halves of a received
-// line, so the rest of that line starts afresh with its own stamp.
-QString Stamped(App& app, const QString& text) {
-    LineStamps& st = app.rx_stamps;
-    if (st.appended_mark != app.terminal_appended || st.size_mark != app.s.TerminalText.size())
-        st.line_open = false;
-    return StampLines(text, st, app.p.clock->local_now());
+// The chunk as TerminalText shows it with arrival stamps; 'appended' and
+// 'size' say where TerminalText stands. Text that entered it since the last
+// chunk sits between the halves of a received line, so the rest of that line
+// starts afresh with its own stamp.
+QString Stamped(LineStamps& st, int64_t appended, qsizetype size, const QString& text,
+                const LocalTime& now) {
+    if (st.appended_mark != appended || st.size_mark != size) st.line_open = false;
+    return StampLines(text, st, now);
 }
 
-void MarkStamped(App& app) {
-    app.rx_stamps.appended_mark = app.terminal_appended;
-    app.rx_stamps.size_mark = app.s.TerminalText.size();
+void MarkStamped(LineStamps& st, int64_t appended, qsizetype size) {
+    st.appended_mark = appended;
+    st.size_mark = size;
+}
+
+// The received text kept for HEX View, the buffer file and the counters.
+void KeepReceived(AppState& s, const QString& text, int64_t bytes) {
+    AppendCapped(s.RxText, text, kRxTextCap, kRxTextCap);
+    s.rx_backlog_bytes += bytes;
+    s.rx_count += bytes;
+    s.RxBacklog += text;
 }
 }  // namespace
 
@@ -64,20 +71,18 @@ void PollReceive(App& app) {
     if (total == 0) return;
 
     const QString text = QString::fromLatin1(display);
-    AppendCapped(app.s.RxText, text, kRxTextCap, kRxTextCap);
-    app.s.rx_backlog_bytes += total;
-    app.s.rx_count += total;
-    app.s.RxBacklog += text;
+    KeepReceived(app.s, text, total);
     if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, LogDirection::received);
     app.rx_since_open.Append(raw);
-    if (app.plot) FeedPlot(app, raw);  // only while the plot is open
+    FeedPlot(app, raw);  // only while the plot is open
     // HEX View is a way of showing the received text; the terminal and the
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
     if (app.s.hexview_mode) FollowReceivedEnd(app);
     if (app.s.timestamps) {
-        AppendTerminal(app, Stamped(app, text));
-        MarkStamped(app);
+        AppendTerminal(app, Stamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size(),
+                                    text, app.p.clock->local_now()));
+        MarkStamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size());
     } else {
         AppendTerminal(app, text);
     }

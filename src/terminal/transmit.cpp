@@ -10,8 +10,8 @@
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
+#include "terminal/hex_views.h"
 #include "terminal/history.h"
-#include "terminal/traffic.h"
 
 namespace velko {
 
@@ -95,8 +95,8 @@ void SendLine(App& app, const QString& text) {
 
 void SendTypedLine(App& app, const QString& text) {
     SendLine(app, text);
-    AddToHistory(app, text);
-    app.s.history_index = -1;
+    AddToHistory(app.s.CommandHistory, app.s.history_index, text);
+    app.s.history_index = -1;  // also after a repeat, which the history does not take
 }
 
 void ToggleEcho(App& app) {

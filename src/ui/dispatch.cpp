@@ -98,14 +98,16 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             break;
         case kUpKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryOlder(app)) ShowInInput(w, *text);
+                if (auto text = HistoryOlder(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                    ShowInInput(w, *text);
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Up);
             }
             break;
         case kDownKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryNewer(app)) ShowInInput(w, *text);
+                if (auto text = HistoryNewer(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                    ShowInInput(w, *text);
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Down);
             }

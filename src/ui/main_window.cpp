@@ -311,7 +311,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
-    if (event == 0 || !PlotTakesKey(app_, event)) return false;
+    if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;

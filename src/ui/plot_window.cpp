@@ -63,11 +63,11 @@ QMenu* PlotMenu(MainWindow& w) {
 
 }  // namespace
 
-bool PlotTakesKey(const App& app, int event) {
+bool PlotTakesKey(bool plot_open, int event) {
     switch (event) {
         case kPlotPauseKey:
         case kPlotExportKey:
-            return app.plot != nullptr;
+            return plot_open;
         default:
             return true;
     }

@@ -44,7 +44,8 @@ private:
 
 }  // namespace
 
-void StartUp(App& app, MainWindow& w) {
+void StartUp(MainWindow& w) {
+    App& app = w.app();
     StartUpCore(app);
     w.Place();
     RefreshPortList(app);
@@ -64,7 +65,8 @@ void RunEventLoop(MainWindow& w) {
     QApplication::exec();
 }
 
-void ShutDown(App& app, MainWindow& w) {
+void ShutDown(MainWindow& w) {
+    App& app = w.app();
     app.timers.stop();
     KeepWindowPlace(app.s, w.x(), w.y(), w.width(), w.height());
     ShutDownCore(app);
@@ -90,9 +92,9 @@ int RunVelko(int argc, char** argv, FolderLock& folder, int desktop_folder,
     FolderFreeingRestarter restarter(folder);
     app.p = Platform{&port, &clock, &tone, &ask, &browser, &restarter};
     app.folder_warning = folder_warning;
-    StartUp(app, window);
+    StartUp(window);
     RunEventLoop(window);
-    ShutDown(app, window);
+    ShutDown(window);
     return 0;
 }
 

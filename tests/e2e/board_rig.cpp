@@ -58,7 +58,7 @@ bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& err
                                   "--dump",        dump_,   "--report-resets"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!board_.start(args, error)) return false;
-    StartUp(app, window);
+    StartUp(window);
     app.s.port_paths[kBoardCom] = QString::fromStdString(board_.pty());
     app.s.com = kBoardCom;
     if (ConnectPort(app, kBoardCom, app.s.termbaud) != 1) {

@@ -47,7 +47,7 @@ struct StartedWindow : TestApp {
         app.p.ask = &window_ask;
         if (prepare) prepare(*this);
         app.show_with(window, window);
-        StartUp(app, window);
+        StartUp(window);
         window.activateWindow();
         QApplication::setActiveWindow(&window);
     }
