@@ -39,7 +39,8 @@ void StartUpCore(App& app) {
 void ShutDownCore(App& app) {
     // The window is closing: a failed save is told where the files left alone are.
     app.unread_files.tell_failed_save(QString::fromLatin1(kSettingsFile), SaveSettings(app));
-    app.unread_files.tell_failed_save(kBufferFileName, SaveBufferFile(app));
+    app.unread_files.tell_failed_save(kBufferFileName,
+                                      SaveBufferFile(app.s.RxText, app.unread_files));
     SaveCommandHistory(app);
     app.unread_files.tell_unsaved();
     CloseLogFile(app);

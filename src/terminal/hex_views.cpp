@@ -99,6 +99,23 @@ void RedrawActiveView(App& app) {
     DrawView(app, ActiveHexView(app.s));
 }
 
+void ScrollActiveView(App& app, int64_t delta) {
+    const HexViewKind kind = ActiveHexView(app.s);
+    if (kind == HexViewKind::none) return;
+    ViewRef v = ViewOf(app.s, kind);
+    v.top = std::clamp<int64_t>(v.top + delta, 0, std::max<int64_t>(0, v.lines - CanvasRows(app)));
+    DrawView(app, kind);
+}
+
+// line >= 0 puts it at the top; a negative line shows the last page.
+void GotoActiveLine(App& app, int64_t line) {
+    const HexViewKind kind = ActiveHexView(app.s);
+    if (kind == HexViewKind::none) return;
+    ViewRef v = ViewOf(app.s, kind);
+    v.top = line >= 0 ? line : std::max<int64_t>(0, v.lines - CanvasRows(app));
+    DrawView(app, kind);
+}
+
 }  // namespace
 
 HexViewKind ActiveHexView(const AppState& s) {
@@ -127,22 +144,6 @@ void FollowReceivedEnd(App& app) {
 void AppendTraffic(App& app, const QString& raw) {
     AppendCapped(app.s.TrafficText, raw, kTrafficCap, kTrafficKeep);
     if (ActiveHexView(app.s) == HexViewKind::traffic) FollowEnd(app, HexViewKind::traffic);
-}
-
-void ScrollActiveView(App& app, int64_t delta) {
-    const HexViewKind kind = ActiveHexView(app.s);
-    if (kind == HexViewKind::none) return;
-    ViewRef v = ViewOf(app.s, kind);
-    v.top = std::clamp<int64_t>(v.top + delta, 0, std::max<int64_t>(0, v.lines - CanvasRows(app)));
-    DrawView(app, kind);
-}
-
-void GotoActiveLine(App& app, int64_t line) {
-    const HexViewKind kind = ActiveHexView(app.s);
-    if (kind == HexViewKind::none) return;
-    ViewRef v = ViewOf(app.s, kind);
-    v.top = line >= 0 ? line : std::max<int64_t>(0, v.lines - CanvasRows(app));
-    DrawView(app, kind);
 }
 
 void ShowHexSurface(App& app) {
@@ -245,8 +246,8 @@ void CanvasMouseMoved(App& app, int64_t row) {
     RedrawActiveView(app);
 }
 
-void CanvasLeftUp(App& app) {
-    app.s.sel_dragging = false;
+void CanvasLeftUp(AppState& s) {
+    s.sel_dragging = false;
 }
 
 void CanvasWheel(App& app, int notches) {

@@ -19,12 +19,9 @@ bool HexModeActive(const AppState& s);
 // is drawn again for them.
 void HexCanvasResized(App& app, int64_t rows);
 
-// Clamp the view's top line to its data, set the scroll position and have
-// the view drawn. Only the rows in sight are ever read.
+// Show-HEX has new data: its top line clamped to them, the scroll position
+// set and the view drawn. Only the rows in sight are ever read.
 void DrawFlashView(App& app);
-void ScrollActiveView(App& app, int64_t delta);
-// line >= 0 puts it at the top; a negative line shows the last page.
-void GotoActiveLine(App& app, int64_t line);
 // The receive path: HEX View shows the end of the received text.
 void FollowReceivedEnd(App& app);
 // Raw characters of received bytes and echoed lines, for the HEX/ASCII view,
@@ -46,7 +43,7 @@ QString HexAsciiButtonCaption(const AppState& s);
 // it is negative).
 void CanvasLeftDown(App& app, int64_t row, bool shift);
 void CanvasMouseMoved(App& app, int64_t row);
-void CanvasLeftUp(App& app);
+void CanvasLeftUp(AppState& s);
 void CanvasWheel(App& app, int notches);
 void HexScrollBarMoved(App& app, int64_t top);
 // Page Up/Down, Home, End while a hex mode is on.

@@ -42,7 +42,7 @@ void ConnectHexCanvas(MainWindow& w) {
                      [a](QPoint pos, bool shift) { CanvasLeftDown(*a, RowAt(pos), shift); });
     QObject::connect(c, &HexCanvas::mouseMoved, &w,
                      [a](QPoint pos) { CanvasMouseMoved(*a, RowAt(pos)); });
-    QObject::connect(c, &HexCanvas::leftUp, &w, [a](QPoint) { CanvasLeftUp(*a); });
+    QObject::connect(c, &HexCanvas::leftUp, &w, [a](QPoint) { CanvasLeftUp(a->s); });
     QObject::connect(c, &HexCanvas::wheelNotches, &w, [a](int n) { CanvasWheel(*a, n); });
 }
 

@@ -57,10 +57,10 @@ std::vector<Writer> Writers() {
         {"buffer, rewritten whole", kBufferFileName,
          [](TestApp& t) {
              t.app.s.RxText = kTyped;
-             ASSERT_TRUE(SaveBufferFile(t.app).ok);
+             ASSERT_TRUE(SaveBufferFile(t.app.s.RxText, t.app.unread_files).ok);
          }},
         {"buffer, appended to", kBufferFileName,
-         [](TestApp& t) { ASSERT_TRUE(AppendBufferFile(t.app, kTyped).ok); }},
+         [](TestApp&) { ASSERT_TRUE(AppendToBufferFile(kTyped).ok); }},
         {"history", kHistoryFileName,
          [](TestApp& t) {
              t.app.s.CommandHistory = {kTyped};
