@@ -206,6 +206,11 @@ QString StripComment(QStringView line) {
     return TrimSpaces(semi < 0 ? line : line.first(semi)).toString();
 }
 
+int64_t TypedRate(QStringView text) {
+    const int64_t rate = ParseNumber(text);
+    return rate >= kMinBaud && rate <= kMaxBaud ? rate : 0;
+}
+
 void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t height) {
     s.win_x = x;
     s.win_y = y;

@@ -22,6 +22,9 @@ namespace velko {
 constexpr int64_t kMinBaud = 300;
 constexpr int64_t kMaxBaud = 4'000'000;
 
+// A rate field's text as a rate: ParseNumber, and 0 outside kMinBaud..kMaxBaud.
+int64_t TypedRate(QStringView text);
+
 // A settings file is a few hundred bytes; anything past this is not ours.
 constexpr int64_t kSettingsReadLimit = int64_t{16} << 20;
 

@@ -2,7 +2,6 @@
 #include "ui/baud_dialogs.h"
 
 #include "app/messages.h"
-#include "app/parse_number.h"
 #include "app/settings.h"
 #include "session/button_work.h"
 #include "ui/main_window.h"
@@ -63,11 +62,6 @@ void FocusField(QLineEdit* f) {
 }
 
 }  // namespace
-
-int64_t TypedRate(const QString& text) {
-    const int64_t rate = ParseNumber(text);
-    return rate >= kMinBaud && rate <= kMaxBaud ? rate : 0;
-}
 
 QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, int h, int64_t rate) {
     QPushButton* b = AddButton(parent, control, QString::number(rate), QRect(x, y, w, h));

@@ -19,9 +19,6 @@ namespace velko {
 constexpr std::array<int64_t, 8> kStandardRates = {9600,   19200,  38400,  57600,
                                                    115200, 230400, 460800, 921600};
 
-// A rate field's text as a rate: ParseNumber, and 0 outside kMinBaud..kMaxBaud.
-int64_t TypedRate(const QString& text);
-
 // A push button captioned with 'rate' in decimal.
 QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, int h, int64_t rate);
 

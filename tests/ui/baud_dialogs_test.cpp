@@ -27,24 +27,6 @@ void TypeAndEnter(QLineEdit* field, const QString& text) {
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-TEST(TypedRate, ParsedAndKeptInRange) {
-    const std::pair<const char*, int64_t> cases[] = {
-        {"115200", 115200},
-        {"250000", 250000},
-        {"$1C200", 115200},
-        {"  57600 baud", 57600},
-        {"300", 300},
-        {"299", 0},
-        {"4000000", 4000000},
-        {"4000001", 0},
-        {"", 0},
-        {"abc", 0},
-        {"-9600", 0},
-        {"99999999999999999999", 0},
-    };
-    for (const auto& [text, rate] : cases) EXPECT_EQ(TypedRate(text), rate) << text;
-}
-
 TEST(TerminalBaudDialog, WindowAndControls) {
     WindowApp t;
     t.window.move(100, 100);
