@@ -34,14 +34,6 @@ void MarkStamped(LineStamps& st, int64_t appended, qsizetype size) {
     st.appended_mark = appended;
     st.size_mark = size;
 }
-
-// The received text kept for HEX View, the buffer file and the counters.
-void KeepReceived(AppState& s, const QString& text, int64_t bytes) {
-    AppendCapped(s.RxText, text, kRxTextCap, kRxTextCap);
-    s.rx_backlog_bytes += bytes;
-    s.rx_count += bytes;
-    s.RxBacklog += text;
-}
 }  // namespace
 
 void PollReceive(App& app) {
@@ -71,11 +63,14 @@ void PollReceive(App& app) {
     if (total == 0) return;
 
     const QString text = QString::fromLatin1(display);
-    KeepReceived(app.s, text, total);
+    AppendCapped(app.s.RxText, text, kRxTextCap, kRxTextCap);
+    app.s.rx_backlog_bytes += total;
+    app.s.rx_count += total;
+    app.s.RxBacklog += text;
     if (app.s.RxBacklog.size() >= kBacklogWriteOut) FlushRxBacklog(app);
     WriteLog(app, text, LogDirection::received);
     app.rx_since_open.Append(raw);
-    FeedPlot(app, raw);  // only while the plot is open
+    if (app.plot) FeedPlot(app, raw);  // only while the plot is open
     // HEX View is a way of showing the received text; the terminal and the
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
     if (app.s.hexview_mode) FollowReceivedEnd(app);
