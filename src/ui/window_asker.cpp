@@ -30,29 +30,29 @@ QString QtFilterFromPatterns(const QString& patterns) {
 WindowAsker::WindowAsker(MainWindow& main, QFileDialog::Options extra)
     : main_(main), options_(extra | QFileDialog::DontConfirmOverwrite) {}
 
-QWidget* WindowAsker::Parent() const {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return &main_;
-}
-
 // The window the requester belonged to gets the keyboard back: without a
 // window manager nobody else gives it, and Alt+X or Return would go nowhere.
-QString WindowAsker::open_file(const QString& title, const QString& default_name,
+QString WindowAsker::Requester(Kind kind, const QString& title, const QString& default_name,
                                const QString& patterns) {
-    const QPointer<QWidget> parent = Parent();
-    QString path = QFileDialog::getOpenFileName(parent, title, default_name,
-                                                QtFilterFromPatterns(patterns), nullptr, options_);
+    QWidget* modal = QApplication::activeModalWidget();
+    const QPointer<QWidget> parent = modal ? modal : &main_;
+    const QString filter = QtFilterFromPatterns(patterns);
+    QString path =
+        kind == Kind::open
+            ? QFileDialog::getOpenFileName(parent, title, default_name, filter, nullptr, options_)
+            : QFileDialog::getSaveFileName(parent, title, default_name, filter, nullptr, options_);
     if (parent) parent->activateWindow();
     return path;
+}
+
+QString WindowAsker::open_file(const QString& title, const QString& default_name,
+                               const QString& patterns) {
+    return Requester(Kind::open, title, default_name, patterns);
 }
 
 QString WindowAsker::save_file(const QString& title, const QString& default_name,
                                const QString& patterns) {
-    const QPointer<QWidget> parent = Parent();
-    QString path = QFileDialog::getSaveFileName(parent, title, default_name,
-                                                QtFilterFromPatterns(patterns), nullptr, options_);
-    if (parent) parent->activateWindow();
-    return path;
+    return Requester(Kind::save, title, default_name, patterns);
 }
 
 std::optional<QString> WindowAsker::line(const QString& title, const QString& prompt,

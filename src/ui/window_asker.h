@@ -29,7 +29,9 @@ public:
     int64_t rate(const QString& title, int64_t rate) override;
 
 private:
-    QWidget* Parent() const;
+    enum class Kind { open, save };
+    QString Requester(Kind kind, const QString& title, const QString& default_name,
+                      const QString& patterns);
     MainWindow& main_;
     QFileDialog::Options options_;
 };
