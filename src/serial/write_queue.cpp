@@ -87,7 +87,8 @@ void WriteQueue::Watch(bool on) {
         // The old one may be the sender of the signal being handled.
         if (notifier_) notifier_.release()->deleteLater();
         notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Run(true); });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                         [this] { Run(true); });
     }
     notifier_->setEnabled(true);
 }
