@@ -97,16 +97,6 @@ bool PortGone(SerialPort& port, const QString& node) {
     return !DeviceIsCharDevice(node);
 }
 
-int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes) {
-    if (!Holds(app, n)) return 0;
-    const int put = app.p.port->write(bytes);
-    if (put < 0) {
-        app.serial_errno = app.p.port->last_error();
-        return 0;
-    }
-    return put;
-}
-
 QByteArray AnsiBytes(const QString& text) {
     QByteArray out;
     out.reserve(text.size());

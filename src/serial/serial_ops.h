@@ -28,8 +28,6 @@ int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf);
 bool SerialPortGone(App& app, int64_t n);
 // The same for the open 'port' whose device node is 'node'.
 bool PortGone(SerialPort& port, const QString& node);
-// Writes without waiting; returns what the driver took, 0 on failure.
-int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes);
 // Windows-1252 bytes of 'text' ("?" for what it lacks), cut at the first NUL.
 QByteArray AnsiBytes(const QString& text);
 // errno of the last failed port operation.

@@ -399,6 +399,79 @@ TEST(StkTimeouts, EachReplyCheckWaitsTwiceItsTimeOutOnASilentBoard) {
     }
 }
 
+struct OptionsCase {
+    const char* name;
+    StkOptions options;
+    std::function<void(StkLine&)> run;
+    int64_t silent_ms;
+};
+
+// A link made for another board waits as long as its options say, reply by reply.
+TEST(StkOptions, EachWaitTakesItsTimeOutFromTheOptions) {
+    const auto with = [](auto set) {
+        StkOptions o;
+        set(o);
+        return o;
+    };
+    const OptionsCase cases[] = {
+        {"sync", with([](StkOptions& o) { o.sync_reply_ms = 25; }),
+         [](StkLine& a) { EXPECT_FALSE(STK_GetSync(a.link, a)); }, 6 * (2 * 25 + 50)},
+        {"set device", with([](StkOptions& o) { o.reply_ms = 300; }),
+         [](StkLine& a) { EXPECT_FALSE(STK_SetDevice(a.link, a)); }, 2 * 300},
+        {"leave", with([](StkOptions& o) { o.leave_reply_ms = 40; }),
+         [](StkLine& a) { STK_LeaveProgMode(a.link, a); }, 2 * 40},
+        {"page", with([](StkOptions& o) { o.page_reply_ms = 700; }),
+         [](StkLine& a) { EXPECT_FALSE(STK_ProgPage(a.link, a, Fill(128, 0), 128)); }, 2 * 700},
+        {"signature bytes", with([](StkOptions& o) { o.sign_byte_ms = 30; }),
+         [](StkLine& a) {
+             // Only INSYNC comes, then nothing.
+             a.port.on_write = [](FakeSerialPort& p, std::span<const uint8_t> b) {
+                 if (b.size() == 1 && b[0] == stk::kCrcEop) p.feed(Bytes{stk::kInSync});
+             };
+             EXPECT_FALSE(STK_ReadSign(a.link, a).has_value());
+         },
+         4 * 30},
+    };
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StkLine t;
+        t.link.options = c.options;
+        t.OpenPort();
+        FakeBootloader board(t.port);
+        board.silent = true;
+        const int64_t t0 = t.clock.now_ms();
+        c.run(t);
+        EXPECT_EQ(t.clock.now_ms() - t0, c.silent_ms);
+    }
+}
+
+struct StuckCase {
+    int64_t fallback_rate;
+    int64_t write_ms;  // how long the 22 bytes of SET_DEVICE may take to get out
+};
+
+// A board found at the fallback rate gets the time its wire needs: a write is
+// bounded by the slower of the two rates (twice its wire time and a second).
+TEST(StkOptions, AStuckDriverIsGivenTheWireTimeOfTheSlowerRate) {
+    const StuckCase cases[] = {
+        {0, 2 * 2 + 1000},       // 1.9 ms at 115200 baud
+        {1200, 2 * 184 + 1000},  // 183.3 ms at 1200 baud
+        {230400, 2 * 2 + 1000},  // a faster fallback shortens nothing
+    };
+    for (const StuckCase& c : cases) {
+        SCOPED_TRACE(c.fallback_rate);
+        StkLine t;
+        t.link.options.fallback_rate = c.fallback_rate;
+        t.link.options.reply_ms = 1;
+        t.OpenPort();
+        t.port.max_write_chunk = 0;  // the driver takes nothing
+        const int64_t t0 = t.clock.now_ms();
+        EXPECT_FALSE(STK_SetDevice(t.link, t));
+        EXPECT_EQ(t.clock.now_ms() - t0, c.write_ms + 2 * 1);
+        EXPECT_TRUE(t.port.written.empty());
+    }
+}
+
 TEST(StkProgPage, AWholePageArrivesThroughADriverThatTakesOneByteAtATime) {
     StkLine t;
     t.OpenPort();
