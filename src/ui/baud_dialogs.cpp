@@ -5,7 +5,7 @@
 #include "app/parse_number.h"
 #include "app/settings.h"
 #include "app/title.h"
-#include "terminal/live_baud.h"
+#include "terminal/receive.h"
 #include "ui/main_window.h"
 
 namespace velko {
