@@ -40,9 +40,9 @@ for t in "${targets[@]}"; do
     if [[ ${#wanted[@]} -eq 0 || " ${wanted[*]} " == *" $name "* ]]; then names+=("$name"); fi
 done
 
-cmake -S "$root" -B "$out" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DVELKO_FUZZ=ON \
-    -DVELKO_TESTS=OFF -DVELKO_BENCH=OFF -DVELKO_BOARD=OFF >/dev/null
+# The fuzz preset of CMakePresets.json, with the clang found here and the folder asked for.
+(cd "$root" && cmake --preset fuzz -B "$out" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx") \
+    >/dev/null
 cmake --build "$out" --target "${names[@]}"
 
 for t in "${targets[@]}"; do

@@ -59,9 +59,6 @@ struct App {
     // Which stretches of TerminalText are echo or system text, in the same
     // numbering; cut with its front.
     TextRuns terminal_runs;
-    // Work that may wait until the board is busy: the next read of a reply byte
-    // runs it once first (the upload paints the window there, behind a page write).
-    std::function<void()> while_waiting;
     // Where the port probe looks for dev/ and sys/; tests point it at an empty tree.
     QString device_root = QStringLiteral("/");
     // Line state of the arrival stamps in TerminalText (the timestamps key).

@@ -6,7 +6,7 @@ namespace velko {
 Timers::Timers() {
     for (size_t i = 0; i < timers_.size(); ++i) {
         timers_[i].setInterval(kPeriodsMs[i]);
-        QObject::connect(&timers_[i], &QTimer::timeout, [this, i] {
+        QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i], [this, i] {
             if (work_) work_(Timer(int(i) + 1));
         });
     }

@@ -7,11 +7,10 @@
 
 #include <span>
 
-#include "app/messages.h"
 #include "app/number_text.h"
 #include "flash/chips.h"
+#include "flash/flash_host.h"
 #include "flash/flash_session.h"
-#include "flash/flash_steps.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
 #include "flash/stk500_device.h"
@@ -21,96 +20,88 @@ namespace velko {
 
 namespace {
 
-using flash_steps::Fail;
-using flash_steps::kProgressEveryPages;
-using flash_steps::kProgressPaintMs;
-using flash_steps::Now;
-using flash_steps::Progress;
-using flash_steps::Repaint;
-using flash_steps::Say;
-
 // A progress line; the window shows it with the next page, see WritePages.
-void SayProgress(App& app, const QString& text, int64_t& painted_ms, bool& paint_due) {
-    SystemMessage(app, text);
-    if (Now(app) - painted_ms < kProgressPaintMs) return;
-    painted_ms = Now(app);
+void SayProgress(FlashPieces& run, const QString& text, int64_t& painted_ms, bool& paint_due) {
+    run.host.message(text);
+    if (run.now() - painted_ms < kProgressPaintMs) return;
+    painted_ms = run.now();
     paint_due = true;
 }
 
 // Every way out after the timers were held comes through here.
-FlashReport Finish(App& app, FlashReport r, FlashExit exit) {
+FlashReport Finish(FlashPieces& run, FlashReport r, FlashExit exit) {
     r.exit = exit;
-    if (r.finished_ms < 0) r.finished_ms = Now(app);
-    EndRun(app);
+    if (r.finished_ms < 0) r.finished_ms = run.now();
+    EndRun(run);
     return r;
 }
 
 // Writes every page in order; false at the first one the bootloader refuses.
-bool WritePages(App& app, const FlashImage& image, FlashReport& r) {
-    const int64_t pagesize = app.s.pagesize;
+bool WritePages(FlashPieces& run, const FlashImage& image, FlashReport& r) {
+    const int64_t pagesize = run.settings.pagesize;
     const std::span<const uint8_t> bytes(image);
-    int64_t painted_ms = Now(app);
+    int64_t painted_ms = run.now();
     bool paint_due = false;
-    r.pages_start_ms = Now(app);
+    r.pages_start_ms = run.now();
     for (int64_t p = 0; p < r.pages; ++p) {
-        if (!STK_LoadAddress(app, p * pagesize / 2)) {
-            if (!STK_PortLost(app)) Fail(app, "ERROR: LOAD_ADDRESS page " + N(p));
+        if (!STK_LoadAddress(run.link, run.host, p * pagesize / 2)) {
+            if (!STK_PortLost(run.link)) run.fail("ERROR: LOAD_ADDRESS page " + N(p));
             return false;
         }
         const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
         // The board needs the page's wire time plus a page write before it
         // answers: a paint in that wait costs the upload nothing.
-        if (std::exchange(paint_due, false)) app.while_waiting = [&app] { Repaint(app); };
-        if (!STK_ProgPage(app, page, int(pagesize))) {
-            if (!STK_PortLost(app)) Fail(app, "ERROR: PROG_PAGE page " + N(p));
+        if (std::exchange(paint_due, false)) run.paint_while_waiting();
+        if (!STK_ProgPage(run.link, run.host, page, int(pagesize))) {
+            if (!STK_PortLost(run.link)) run.fail("ERROR: PROG_PAGE page " + N(p));
             return false;
         }
         ++r.pages_written;
-        r.pages_end_ms = Now(app);
-        Progress(app, r.pages_written, r.pages, pagesize, r.pages_start_ms);
+        r.pages_end_ms = run.now();
+        run.progress(r.pages_written, r.pages, pagesize, r.pages_start_ms);
         if (p % kProgressEveryPages == 0)
-            SayProgress(app, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms, paint_due);
+            SayProgress(run, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms, paint_due);
     }
     return true;
 }
 
 // Reads the pages from 'first' on back and compares them with the image;
 // false at the first byte that differs or at a page the bootloader does not send.
-bool VerifyPages(App& app, const FlashImage& image, FlashReport& r, int64_t first = 0) {
-    const int64_t pagesize = app.s.pagesize;
+bool VerifyPages(FlashPieces& run, const FlashImage& image, FlashReport& r, int64_t first = 0) {
+    const int64_t pagesize = run.settings.pagesize;
     const QString from = "$" + Hex(first * pagesize);
-    Say(app, first == 0 ? QStringLiteral("Flash: Verify...")
-                        : "Flash: Reading the pages from " + from + " back...");
+    run.say(first == 0 ? QStringLiteral("Flash: Verify...")
+                       : "Flash: Reading the pages from " + from + " back...");
     const std::span<const uint8_t> bytes(image);
     std::vector<uint8_t> back(static_cast<size_t>(pagesize));
-    int64_t painted_ms = Now(app);
+    int64_t painted_ms = run.now();
     const int64_t started_ms = painted_ms;
     for (int64_t p = first; p < r.pages; ++p) {
-        if (!STK_LoadAddress(app, p * pagesize / 2)) {
-            if (!STK_PortLost(app)) Fail(app, "ERROR: LOAD_ADDRESS page " + N(p) + " (verify)");
+        if (!STK_LoadAddress(run.link, run.host, p * pagesize / 2)) {
+            if (!STK_PortLost(run.link)) run.fail("ERROR: LOAD_ADDRESS page " + N(p) + " (verify)");
             return false;
         }
         // Nothing else is written while the page comes back: paint in that wait.
-        if (Now(app) - painted_ms >= kProgressPaintMs) {
-            painted_ms = Now(app);
-            app.while_waiting = [&app] { Repaint(app); };
+        if (run.now() - painted_ms >= kProgressPaintMs) {
+            painted_ms = run.now();
+            run.paint_while_waiting();
         }
-        if (!STK_ReadPage(app, back)) {
-            if (!STK_PortLost(app)) Fail(app, "ERROR: READ_PAGE page " + N(p));
+        if (!STK_ReadPage(run.link, run.host, back)) {
+            if (!STK_PortLost(run.link)) run.fail("ERROR: READ_PAGE page " + N(p));
             return false;
         }
         const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
         const auto [wrong, _] = std::mismatch(page.begin(), page.end(), back.begin());
         if (wrong != page.end()) {
             r.verify_mismatch = p * pagesize + (wrong - page.begin());
-            Fail(app, "ERROR: Verify failed at $" + Hex(r.verify_mismatch));
+            run.fail("ERROR: Verify failed at $" + Hex(r.verify_mismatch));
             return false;
         }
-        r.verify_end_ms = Now(app);
-        Progress(app, p + 1 - first, r.pages - first, pagesize, started_ms);
+        r.verify_end_ms = run.now();
+        run.progress(p + 1 - first, r.pages - first, pagesize, started_ms);
     }
-    Say(app, first == 0 ? QStringLiteral("Flash: Verify OK")
-                        : "Flash: Pages from " + from + " read back OK");
+    run.say(first == 0 ? QStringLiteral("Flash: Verify OK")
+                       : "Flash: Pages from " + from + " read back OK");
     return true;
 }
 
@@ -131,116 +122,126 @@ QString UploadSummary(const FlashReport& r, int64_t pagesize) {
 }
 
 // The board went away during the upload: the port closed, nothing more sent.
-FlashReport PortLost(App& app, FlashReport r) {
-    ReportPortLost(app, "ERROR: Port lost, upload stopped after " + N(r.pages_written) + " of " +
+FlashReport PortLost(FlashPieces& run, FlashReport r) {
+    ReportPortLost(run, "ERROR: Port lost, upload stopped after " + N(r.pages_written) + " of " +
                             N(r.pages) + " pages!");
-    return Finish(app, r, FlashExit::port_lost);
+    return Finish(run, r, FlashExit::port_lost);
 }
 
 }  // namespace
 
-FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
+FlashReport Upload(FlashPieces& run, RateSetting rate_setting) {
     FlashReport r;
-    r.started_ms = Now(app);
-    if (!StartRun(app, QStringLiteral("=== Flash: Start ==="))) {
+    r.started_ms = run.now();
+    if (!StartRun(run, QStringLiteral("=== Flash: Start ==="))) {
         r.exit = FlashExit::no_port;
         return r;
     }
-    const QString path = app.s.hexfile;
+    const QString path = run.settings.hexfile;
     if (path.isEmpty()) {
-        Fail(app, QStringLiteral("ERROR: No HEX file selected!"), 2);
+        run.fail(QStringLiteral("ERROR: No HEX file selected!"), 2);
         r.exit = FlashExit::no_hex_file;
         return r;
     }
-    SystemMessage(app, "Flash: HEX = " + path);
+    run.host.message("Flash: HEX = " + path);
     switch (HexPathKindOf(path)) {
         case HexPathKind::missing:
-            Fail(app, QStringLiteral("ERROR: HEX file not found!"));
+            run.fail(QStringLiteral("ERROR: HEX file not found!"));
             r.exit = FlashExit::hex_missing;
             return r;
         case HexPathKind::not_regular:
-            Fail(app, QStringLiteral("ERROR: HEX file is not a regular file!"));
+            run.fail(QStringLiteral("ERROR: HEX file is not a regular file!"));
             r.exit = FlashExit::hex_not_regular;
             return r;
         case HexPathKind::regular:
             break;
     }
 
-    HoldTimers(app);
+    HoldTimers(run);
 
-    int64_t highest = 0;
-    const FlashImage image = LoadHexImage(app, path, &highest);
-    Repaint(app);
-    if (image.empty()) {
-        Fail(app, QStringLiteral("ERROR: HEX parse failed!"));
-        return Finish(app, r, FlashExit::parse_failed);
+    const HexImageLoad load = LoadHexImageFile(path, run.settings.pagesize);
+    const bool loaded = ReportHexLoad(run.host, load);
+    run.host.paint();
+    if (!loaded) {
+        run.fail(QStringLiteral("ERROR: HEX parse failed!"));
+        return Finish(run, r, FlashExit::parse_failed);
     }
-    const int64_t pagesize = app.s.pagesize;
+    const FlashImage& image = load.image;
+    const int64_t highest = load.highest;
+    const int64_t pagesize = run.settings.pagesize;
     const int64_t length = int64_t(image.size());
     r.pages = length / pagesize;
-    Say(app,
-        "Flash: " + N(length) + " bytes, " + N(r.pages) + " pages (PageSize=" + N(pagesize) + ")");
+    run.say("Flash: " + N(length) + " bytes, " + N(r.pages) + " pages (PageSize=" + N(pagesize) +
+            ")");
     // Refused before the reset, so the sketch on the board keeps running.
     if (const QString unfit = CheckImageForBoard(length, highest); !unfit.isEmpty()) {
-        Fail(app, unfit);
-        return Finish(app, r, FlashExit::image_refused);
+        run.fail(unfit);
+        return Finish(run, r, FlashExit::image_refused);
     }
     // Written all the same (most Nanos run the 512-byte bootloader), but read
     // back, so a board with the older one fails clearly instead of keeping
     // the old bytes there without a word.
     const bool old_boot = ReachesOldBootloader(highest);
     if (old_boot)
-        Say(app, "WARNING: HEX data up to $" + Hex(highest) +
-                     ": Nanos with the older 2 KiB bootloader end at " + N(kOldBootloaderStart) +
-                     " bytes ($" + Hex(kOldBootloaderStart - 1) +
-                     "); those pages are read back after writing");
+        run.say("WARNING: HEX data up to $" + Hex(highest) +
+                ": Nanos with the older 2 KiB bootloader end at " + N(kOldBootloaderStart) +
+                " bytes ($" + Hex(kOldBootloaderStart - 1) +
+                "); those pages are read back after writing");
 
     BootSession session =
-        OpenBootSession(app, {.rate_setting = rate_setting, .fallback_hint = true});
+        OpenBootSession(run, {.rate_setting = rate_setting, .fallback_hint = true});
     r.synced_baud = session.synced_baud;
     r.sync_ok_ms = session.sync_ok_ms;
-    if (session.end == SessionEnd::port_lost) return PortLost(app, r);
-    if (session.end != SessionEnd::open) return Finish(app, r, ExitFor<FlashExit>(session.end));
+    if (session.end == SessionEnd::port_lost) return PortLost(run, r);
+    if (session.end != SessionEnd::open) return Finish(run, r, ExitFor<FlashExit>(session.end));
     QString refusal;
     if (session.signature_read)
         refusal = CheckImageForChip(session.chip, length, highest, pagesize).message;
     else
-        Say(app,
+        run.say(
             QStringLiteral("WARNING: Signature not read, image not checked against the device!"));
-    if (session.extended)
-        Say(app, "Flash: Seitengroesse aus Einstellung: " + N(pagesize) + " Bytes");
+    if (run.extended)
+        run.say("Flash: Seitengroesse aus Einstellung: " + N(pagesize) + " Bytes");
     else
-        Say(app, "Flash: Standard Bootloader, Seitengroesse: " + N(pagesize) + " Bytes");
+        run.say("Flash: Standard Bootloader, Seitengroesse: " + N(pagesize) + " Bytes");
 
     bool all_ok = false;
     bool verified = true;
     if (!refusal.isEmpty())
-        Fail(app, refusal);
+        run.fail(refusal);
     else
-        all_ok = WritePages(app, image, r);
-    if (all_ok && app.s.verify)
-        verified = VerifyPages(app, image, r);
+        all_ok = WritePages(run, image, r);
+    if (all_ok && run.settings.verify)
+        verified = VerifyPages(run, image, r);
     else if (all_ok && old_boot)
-        verified = VerifyPages(app, image, r, kOldBootloaderStart / pagesize);
-    app.while_waiting = nullptr;
-    app.view->flash_progress_over();
-    if (STK_PortLost(app)) return PortLost(app, r);
+        verified = VerifyPages(run, image, r, kOldBootloaderStart / pagesize);
+    EndPageLoops(run);
+    if (STK_PortLost(run.link)) return PortLost(run, r);
     if (old_boot && r.verify_mismatch >= kOldBootloaderStart)
-        Say(app, "Flash: Hint: the pages from $" + Hex(kOldBootloaderStart) +
-                     " did not take: this board's bootloader takes 2 KiB, images must end below $" +
-                     Hex(kOldBootloaderStart) + " (" + N(kOldBootloaderStart) + " bytes)");
+        run.say("Flash: Hint: the pages from $" + Hex(kOldBootloaderStart) +
+                " did not take: this board's bootloader takes 2 KiB, images must end below $" +
+                Hex(kOldBootloaderStart) + " (" + N(kOldBootloaderStart) + " bytes)");
 
-    CloseBootSession(app, session);
-    r.finished_ms = Now(app);
+    CloseBootSession(run, session);
+    r.finished_ms = run.now();
     if (all_ok && verified) {
-        Say(app, "=== Flash: ALL " + N(r.pages) + " PAGES OK ===");
-        Say(app, UploadSummary(r, pagesize));
+        run.say("=== Flash: ALL " + N(r.pages) + " PAGES OK ===");
+        run.say(UploadSummary(r, pagesize));
     } else {
-        Say(app, QStringLiteral("=== Flash: FAILED ==="));
+        run.say(QStringLiteral("=== Flash: FAILED ==="));
     }
-    if (!refusal.isEmpty()) return Finish(app, r, FlashExit::device_refused);
-    if (!all_ok) return Finish(app, r, FlashExit::page_failed);
-    return Finish(app, r, verified ? FlashExit::all_ok : FlashExit::verify_failed);
+    if (!refusal.isEmpty()) return Finish(run, r, FlashExit::device_refused);
+    if (!all_ok) return Finish(run, r, FlashExit::page_failed);
+    return Finish(run, r, verified ? FlashExit::all_ok : FlashExit::verify_failed);
+}
+
+FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
+    AppFlashHost host(app);
+    if (!host.can_run()) return {};
+    FlashPieces run = host.pieces();
+    const FlashReport report = Upload(run, rate_setting);
+    app.s.extended_mode = run.extended;
+    return report;
 }
 
 void FlashFirmware(App& app) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "flash/flash_pieces.h"
 #include "flash/sync_diagnosis.h"
 
 namespace velko {
@@ -28,7 +29,7 @@ enum class FlashExit {
     all_ok,
 };
 
-// What one upload did, with times on app.p.clock (-1 for a step not reached),
+// What one upload did, with times on the run's clock (-1 for a step not reached),
 // so tests and the benchmark can tell the exits and phases apart.
 struct FlashReport {
     FlashExit exit = FlashExit::no_port;
@@ -44,11 +45,16 @@ struct FlashReport {
     int64_t finished_ms = -1;      // when the result message was written
 };
 
-// The Flash button: uploads app.s.hexfile through the bootloader on the open
-// port and comes back to the terminal rate. Blocks until done; the view is
-// asked to paint meanwhile, and the timers are held. 'rate_setting' names
-// where the user changes the bootloader rate, for the line after a failed sync.
+// Uploads the settings' HEX file through the bootloader on the run's port and
+// comes back to the terminal rate. Blocks until done; the window is asked to
+// paint meanwhile, and the timers are held. 'rate_setting' names where the
+// user changes the bootloader rate, for the line after a failed sync.
+FlashReport Upload(FlashPieces& run, RateSetting rate_setting);
+
+// The upload of app.s.hexfile on the program's open port, as the Flash button
+// and the command line run it: Upload on the pieces of 'app'.
 FlashReport RunFlashProcedure(App& app, RateSetting rate_setting = RateSetting::window);
+// The Flash button.
 void FlashFirmware(App& app);
 
 }  // namespace velko

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "flash/flash_pieces.h"
 #include "flash/sync_diagnosis.h"
 #include "platform/clock.h"
 
@@ -27,7 +28,7 @@ enum class ReadExit {
     all_ok,
 };
 
-// What one read did, with times on app.p.clock (-1 for a step not reached).
+// What one read did, with times on the run's clock (-1 for a step not reached).
 struct ReadReport {
     ReadExit exit = ReadExit::no_port;
     int64_t pages = 0;        // pages of the chip's flash
@@ -41,12 +42,16 @@ struct ReadReport {
     std::vector<uint8_t> flash;  // what was read, from address 0
 };
 
-// Reads the whole flash of the board on the open port through its
+// Reads the whole flash of the board on the run's port through its
 // bootloader (switch, reset, sync and programming mode as an upload) and
 // writes what lies below the bootloader to 'path' as Intel HEX, whole or not
-// at all. Blocks until done; the view is asked to paint meanwhile, and the
+// at all. Blocks until done; the window is asked to paint meanwhile, and the
 // timers are held.
 // 'rate_setting' says where a failed sync's advice sends the user.
+ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_setting);
+
+// The read on the program's open port, as the menu item and the command line
+// run it: ReadFlash on the pieces of 'app'.
 ReadReport RunReadProcedure(App& app, const QString& path,
                             RateSetting rate_setting = RateSetting::window);
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "app/app.h"
 #include "flash/chips.h"
+#include "flash/flash_pieces.h"
 #include "flash/stk500.h"
 #include "flash/sync_diagnosis.h"
 
@@ -38,38 +38,40 @@ struct BootSession {
     SessionEnd end = SessionEnd::open;
     bool switched = false;    // the port is away from the terminal rate
     int64_t synced_baud = 0;  // the rate the bootloader answered at, 0 = none
-    int64_t sync_ok_ms = -1;  // on app.p.clock, -1 when it did not answer
+    int64_t sync_ok_ms = -1;  // on the link's clock, -1 when it did not answer
     bool signature_read = false;
     StkSignature sig;
     const Chip* chip = nullptr;  // the chip the signature names; none when unknown or not read
-    // app.s.extended_mode after the signature: a signature not read leaves it as it was.
-    bool extended = false;
 };
 
 // Writes 'banner', then checks the port: false, reported, when none is open;
 // else the start beep and the port line.
-bool StartRun(App& app, const QString& banner);
+bool StartRun(FlashPieces& run, const QString& banner);
 
-// Holds the timers for the run. What the sketch already sent goes to the
-// terminal first: the sync's flush would otherwise throw it away.
-void HoldTimers(App& app);
+// Holds the timers for the run, with its line.
+void HoldTimers(FlashPieces& run);
 
 // Switches to the bootloader rate, resets the board and syncs, sets the
 // device, enters programming mode and reads the signature, with the lines of
-// each step. A step that fails ends it, as 'end' says.
-BootSession OpenBootSession(App& app, const SessionOptions& options);
+// each step; a signature read sets run.extended. A step that fails ends it,
+// as 'end' says.
+BootSession OpenBootSession(FlashPieces& run, const SessionOptions& options);
 
 // Leaves programming mode and goes back to the terminal rate, with its line.
 // A board that goes away just then has its lost port reported.
-void CloseBootSession(App& app, BootSession& session);
+void CloseBootSession(FlashPieces& run, BootSession& session);
 
 // The board went away: the lost-port message as the port check gives it,
 // 'text' with the error beep, then the failed line.
-void ReportPortLost(App& app, const QString& text);
+void ReportPortLost(FlashPieces& run, const QString& text);
+
+// The page loops are over: no paint waits for the board any more, and the
+// status line is the normal one again.
+void EndPageLoops(FlashPieces& run);
 
 // Every way out after HoldTimers ends here: the terminal resumes and the
 // window shows the port as it really is.
-void EndRun(App& app);
+void EndRun(FlashPieces& run);
 
 // The caller's exit for a session that ended before it opened: the upload's
 // and the read's exits carry the same names.

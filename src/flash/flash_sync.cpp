@@ -2,18 +2,12 @@
 #include "flash/flash_sync.h"
 
 #include "app/number_text.h"
-#include "flash/flash_steps.h"
 #include "flash/nano_rates.h"
 #include "flash/stk500_steps.h"
-#include "serial/board_reset.h"
-#include "terminal/live_baud.h"
 
 namespace velko {
 
 namespace {
-
-using flash_steps::Fail;
-using flash_steps::Say;
 
 constexpr int kResetPulseMs = 100;
 // optiboot needs a moment after reset before it listens on the line.
@@ -23,13 +17,13 @@ constexpr int kSyncRounds = 3;
 
 // Resets the board into its bootloader at the port's present rate and syncs;
 // the attempt that got the answer, 0 for none.
-int ResetAndSync(App& app, SyncRecorder& heard) {
-    Say(app, QStringLiteral("Flash: DTR reset..."));
-    ResetBoard(app, kResetPulseMs);
-    Say(app, QStringLiteral("Flash: Waiting 250ms for bootloader..."));
-    if (app.p.clock) app.p.clock->sleep_ms(kBootloaderStartMs);
-    Say(app, QStringLiteral("Flash: Sync..."));
-    return STK_GetSyncAttempt(app, &heard);
+int ResetAndSync(FlashPieces& run, SyncRecorder& heard) {
+    run.say(QStringLiteral("Flash: DTR reset..."));
+    run.host.reset_board(kResetPulseMs);
+    run.say(QStringLiteral("Flash: Waiting 250ms for bootloader..."));
+    run.link.clock.sleep_ms(kBootloaderStartMs);
+    run.say(QStringLiteral("Flash: Sync..."));
+    return STK_GetSyncAttempt(run.link, run.host, &heard);
 }
 
 // A request that timed out may still be answered, and its answer would be
@@ -37,26 +31,25 @@ int ResetAndSync(App& app, SyncRecorder& heard) {
 // written. A reset ends what the bootloader had to say, so only an answer to
 // the first request after a reset counts. 1 for such a sync, 0 for none at
 // all, -1 when every round needed more attempts.
-int CleanSync(App& app, SyncRecorder& heard) {
+int CleanSync(FlashPieces& run, SyncRecorder& heard) {
     for (int round = 1; round <= kSyncRounds; ++round) {
-        const int attempt = ResetAndSync(app, heard);
+        const int attempt = ResetAndSync(run, heard);
         if (attempt <= 1) return attempt;
-        Say(app, "Flash: Sync at attempt " + N(attempt) +
-                     ": an earlier request may still be answered, reset and sync again");
+        run.say("Flash: Sync at attempt " + N(attempt) +
+                ": an earlier request may still be answered, reset and sync again");
     }
     return -1;
 }
 
-// The blfallback rate when it is set and not the rate just tried; 0 otherwise.
-int64_t FallbackRate(const App& app) {
-    const int64_t rate = app.s.blfallback;
-    return rate > 0 && rate != app.s.blbaud ? rate : 0;
+// The fallback rate when it is set and not the rate just tried; 0 otherwise.
+int64_t FallbackRate(const StkOptions& o) {
+    return o.fallback_rate > 0 && o.fallback_rate != o.rate ? o.fallback_rate : 0;
 }
 
-QString RateHint(const App& app) {
+QString RateHint(int64_t blbaud) {
     // A board that does not answer at blbaud most often runs the other of
     // the two bootloaders Nano boards ship with.
-    const int64_t other = OtherNanoRate(app.s.blbaud);
+    const int64_t other = OtherNanoRate(blbaud);
     return QString(
                "Flash: Hint: %1 Nano boards run their bootloader at %2 baud: set BL-Baud to "
                "%2, or blbaud = %2 in velko.tpx (blfallback = %2 tries both)")
@@ -65,55 +58,57 @@ QString RateHint(const App& app) {
 
 // The result of one CleanSync at 'rate' as the session's end: open with
 // 'synced_baud' set when the board answered.
-SessionEnd SyncedAt(App& app, int64_t& synced_baud, int64_t rate, int got) {
+SessionEnd SyncedAt(FlashPieces& run, int64_t& synced_baud, int64_t rate, int got) {
     if (got > 0) {
         synced_baud = rate;
         return SessionEnd::open;
     }
     if (got < 0) return SessionEnd::unclean_sync;
-    return STK_PortLost(app) ? SessionEnd::port_lost : SessionEnd::no_sync;
+    return STK_PortLost(run.link) ? SessionEnd::port_lost : SessionEnd::no_sync;
 }
 
-// After no sync at blbaud: one more full sync at the blfallback rate when it
-// is set, else (or when that fails too) the hint on the other Nano rate.
-// open with 'synced_baud' set when the board answered; 'switched' follows
-// the port's rate.
-SessionEnd SyncAtFallback(App& app, int64_t& synced_baud, bool& switched, SyncListening& heard) {
-    const int64_t fallback = FallbackRate(app);
+// After no sync at the bootloader rate: one more full sync at the fallback
+// rate when it is set, else (or when that fails too) the hint on the other
+// Nano rate. open with 'synced_baud' set when the board answered; 'switched'
+// follows the port's rate.
+SessionEnd SyncAtFallback(FlashPieces& run, int64_t& synced_baud, bool& switched,
+                          SyncListening& heard) {
+    const int64_t blbaud = run.link.options.rate;
+    const int64_t fallback = FallbackRate(run.link.options);
     if (fallback != 0) {
-        Say(app, "Flash: No sync at " + N(app.s.blbaud) + " baud, trying blfallback " +
-                     N(fallback) + " baud");
-        if (SwitchBaud(app, fallback) != 1) {
-            Fail(app, QStringLiteral("ERROR: Baud switch failed!"));
+        run.say("Flash: No sync at " + N(blbaud) + " baud, trying blfallback " + N(fallback) +
+                " baud");
+        if (!run.host.switch_baud(fallback)) {
+            run.fail(QStringLiteral("ERROR: Baud switch failed!"));
             return SessionEnd::baud_switch_failed;
         }
-        switched = fallback != app.s.termbaud;
+        switched = fallback != run.settings.termbaud;
         heard.fallback_baud = fallback;
         const SessionEnd got =
-            SyncedAt(app, synced_baud, fallback, CleanSync(app, heard.at_fallback));
+            SyncedAt(run, synced_baud, fallback, CleanSync(run, heard.at_fallback));
         if (got != SessionEnd::no_sync) return got;
     }
-    if (fallback != OtherNanoRate(app.s.blbaud)) Say(app, RateHint(app));
+    if (fallback != OtherNanoRate(blbaud)) run.say(RateHint(blbaud));
     return SessionEnd::no_sync;
 }
 
 }  // namespace
 
-SessionEnd SyncBootloader(App& app, int64_t& synced_baud, bool& switched, SyncListening& heard) {
+SessionEnd SyncBootloader(FlashPieces& run, int64_t& synced_baud, bool& switched,
+                          SyncListening& heard) {
     const SessionEnd got =
-        SyncedAt(app, synced_baud, app.s.blbaud, CleanSync(app, heard.at_blbaud));
-    return got == SessionEnd::no_sync ? SyncAtFallback(app, synced_baud, switched, heard) : got;
+        SyncedAt(run, synced_baud, run.link.options.rate, CleanSync(run, heard.at_blbaud));
+    return got == SessionEnd::no_sync ? SyncAtFallback(run, synced_baud, switched, heard) : got;
 }
 
-QString NoSyncDiagnosis(const App& app, const SyncListening& heard, RateSetting setting) {
+QString NoSyncDiagnosis(int64_t blbaud, const SyncListening& heard, RateSetting setting) {
     // A sketch's text read at the fallback rate says more than what the
     // same sketch looked like at blbaud: the reset did not reach the board.
     const SyncRecorder& fallback = heard.at_fallback;
     if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text)
         return SyncDiagnosisText(fallback.bytes(), fallback.total(), heard.fallback_baud, setting);
     const SyncRecorder& first = heard.at_blbaud;
-    return SyncDiagnosisText(first.bytes(), first.total(), app.s.blbaud, setting,
-                             heard.fallback_baud);
+    return SyncDiagnosisText(first.bytes(), first.total(), blbaud, setting, heard.fallback_baud);
 }
 
 }  // namespace velko

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flash/hex_image.h"
 
-#include "app/messages.h"
 #include "app/number_text.h"
 #include "flash/hex_file.h"
 
@@ -9,10 +8,9 @@ namespace velko {
 
 namespace {
 
-FlashImage Fail(App& app, const QString& text) {
-    SystemMessage(app, text);
-    ErrorBeep(app);
-    return {};
+HexImageLoad Refused(HexImageLoad load, const QString& text) {
+    load.error = text;
+    return load;
 }
 
 QString FileErrorText(HexFileError e) {
@@ -59,48 +57,52 @@ QString HexLineProblemText(const HexLineProblem& problem) {
     return text;
 }
 
-HexLoad LoadHexFile(const QString& path, int64_t pagesize) {
-    HexLoad load;
-    load.page_size_ok = IsValidPageSize(pagesize);
-    if (!load.page_size_ok) return load;
-    const HexFileRead file = ReadHexFile(path);
-    load.file_error = file.error;
-    if (file.error != HexFileError::none) return load;
-    load.read = true;
-    load.build = BuildFlashImage(file.bytes, pagesize);
-    return load;
-}
-
-FlashImage LoadHexImage(App& app, const QString& path, int64_t* highest) {
-    const int64_t pagesize = app.s.pagesize;
-    HexLoad load = LoadHexFile(path, pagesize);
-    SystemMessage(app, QStringLiteral("HEX: Init flash buffer..."));
-    if (!load.page_size_ok) return Fail(app, PageSizeText(pagesize));
-    SystemMessage(app, "HEX: Opening: " + path);
-    if (!load.read) return Fail(app, FileErrorText(load.file_error));
-    SystemMessage(app, QStringLiteral("HEX: Parsing..."));
-
-    HexImageBuild& b = load.build;
+HexImageLoad LoadHexImage(std::span<const uint8_t> bytes, int64_t pagesize) {
+    HexImageLoad load;
+    load.lines << QStringLiteral("HEX: Parsing...");
+    HexImageBuild b = BuildFlashImage(bytes, pagesize);
     switch (b.refusal) {
         case HexRefusal::bad_page_size:
-            return Fail(app, PageSizeText(pagesize));
+            return Refused(load, PageSizeText(pagesize));
         case HexRefusal::line_problem:
-            return Fail(app, "ERROR: " + HexLineProblemText(b.scan.problems.front()));
+            return Refused(load, "ERROR: " + HexLineProblemText(b.scan.problems.front()));
         case HexRefusal::no_end_record:
-            return Fail(app, QStringLiteral("ERROR: HEX file truncated: no end-of-file record!"));
+            return Refused(load,
+                           QStringLiteral("ERROR: HEX file truncated: no end-of-file record!"));
         case HexRefusal::no_data:
-            return Fail(app, QStringLiteral("ERROR: HEX file holds no data!"));
+            return Refused(load, QStringLiteral("ERROR: HEX file holds no data!"));
         case HexRefusal::too_large:
         case HexRefusal::none:
             break;
     }
-    SystemMessage(app, "HEX: Parse OK, maxAddr=" + N(b.scan.highest));
+    load.lines << "HEX: Parse OK, maxAddr=" + N(b.scan.highest);
     if (b.refusal == HexRefusal::too_large)
-        return Fail(app, "ERROR: Image of " + N(b.size) + " bytes too large (max " +
-                             N(kMaxImageBytes) + ")!");
-    SystemMessage(app, "HEX: " + N(b.size) + " bytes, " + N(b.size / pagesize) + " pages");
-    if (highest) *highest = b.scan.highest;
-    return std::move(b.image);
+        return Refused(load, "ERROR: Image of " + N(b.size) + " bytes too large (max " +
+                                 N(kMaxImageBytes) + ")!");
+    load.lines << "HEX: " + N(b.size) + " bytes, " + N(b.size / pagesize) + " pages";
+    load.highest = b.scan.highest;
+    load.image = std::move(b.image);
+    return load;
+}
+
+HexImageLoad LoadHexImageFile(const QString& path, int64_t pagesize) {
+    HexImageLoad load;
+    load.lines << QStringLiteral("HEX: Init flash buffer...");
+    if (!IsValidPageSize(pagesize)) return Refused(load, PageSizeText(pagesize));
+    load.lines << "HEX: Opening: " + path;
+    const HexFileRead file = ReadHexFile(path);
+    if (file.error != HexFileError::none) return Refused(load, FileErrorText(file.error));
+    HexImageLoad parsed = LoadHexImage(file.bytes, pagesize);
+    parsed.lines = load.lines + parsed.lines;
+    return parsed;
+}
+
+bool ReportHexLoad(FlashOutput& out, const HexImageLoad& load) {
+    for (const QString& line : load.lines) out.message(line);
+    if (load.ok()) return true;
+    out.message(load.error);
+    out.error_beep();
+    return false;
 }
 
 }  // namespace velko

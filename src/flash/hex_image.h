@@ -2,12 +2,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "app/app.h"
-#include "flash/hex_file.h"
+#include "flash/flash_pieces.h"
 #include "flash/hex_records.h"
 
 namespace velko {
@@ -22,24 +23,26 @@ QString HexIssueText(HexIssue issue);
 // "HEX line 12: bad checksum"
 QString HexLineProblemText(const HexLineProblem& problem);
 
-// What reading a HEX file for an upload found, step by step: the page size
-// checked, the file read, its records built into the image.
-struct [[nodiscard]] HexLoad {
-    bool page_size_ok = false;
-    bool read = false;                             // the file was read (then build is set)
-    HexFileError file_error = HexFileError::none;  // why it was not
-    HexImageBuild build;                           // the records, the image or its refusal
-    bool ok() const { return read && build.refusal == HexRefusal::none; }
+// What an upload's load of a HEX text found: the image, or the message that
+// refuses it, with the lines an upload writes on the way.
+struct [[nodiscard]] HexImageLoad {
+    FlashImage image;     // empty when refused
+    int64_t highest = 0;  // the highest address the file fills
+    QStringList lines;    // the progress lines, in order
+    QString error;        // the refusal, written after the lines; empty when loaded
+    bool ok() const { return error.isEmpty(); }
 };
 
-// The HEX file at 'path' as a FlashImage of 'pagesize' pages; says what
-// went wrong and writes no message.
-HexLoad LoadHexFile(const QString& path, int64_t pagesize);
+// The flash image of the Intel HEX text 'bytes' in pages of 'pagesize'.
+// Writes nothing: the lines and any refusal are in what it returns.
+HexImageLoad LoadHexImage(std::span<const uint8_t> bytes, int64_t pagesize);
 
-// The upload's load: LoadHexFile for app.s.pagesize, its progress written as
-// system messages. Any failure is reported once, with the error beep, and
-// gives an empty image, so nothing is flashed. 'highest' (if given) receives
-// the highest address the file fills.
-FlashImage LoadHexImage(App& app, const QString& path, int64_t* highest = nullptr);
+// The upload's load of the file at 'path': the page size checked, the file
+// read, then LoadHexImage of its content.
+HexImageLoad LoadHexImageFile(const QString& path, int64_t pagesize);
+
+// Writes the load's lines to 'out', then its refusal with one error beep;
+// true when the image is loaded.
+bool ReportHexLoad(FlashOutput& out, const HexImageLoad& load);
 
 }  // namespace velko

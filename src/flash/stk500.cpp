@@ -14,11 +14,6 @@ namespace velko {
 
 namespace {
 
-constexpr int kSyncReplyMs = 400;
-constexpr int kReplyMs = 1000;
-constexpr int kLeaveReplyMs = 500;
-constexpr int kSignByteMs = 500;
-constexpr int kPageReplyMs = 2000;  // a page write takes the bootloader a few ms per page
 // A sketch that keeps sending must not hold the flush: at 115200 baud 100 ms
 // bring about 1.2 KiB, so either bound ends a flush only past real garbage.
 constexpr int64_t kFlushMaxMs = 100;
@@ -28,20 +23,30 @@ constexpr int64_t kNodeLookMs = 20;
 // Unasked bytes the message names; the rest are counted.
 constexpr int kShownUnasked = 8;
 
+// What waits at the port; 0 when it is closed or the query fails.
+int Waiting(SerialPort& port) {
+    return port.is_open() ? std::max(port.bytes_waiting(), 0) : 0;
+}
+
+// What waits, at most into.size(); 0 when closed or the read fails.
+int Read(SerialPort& port, std::span<uint8_t> into) {
+    return port.is_open() ? std::max(port.read(into), 0) : 0;
+}
+
 // The slower of the two bootloader rates bounds every write, so a board found
 // at the fallback rate gets the time its wire needs.
-int64_t SlowestBootRate(const App& app) {
-    const int64_t fallback = app.s.blfallback;
-    return fallback > 0 ? std::min(app.s.blbaud, fallback) : app.s.blbaud;
+int64_t SlowestBootRate(const StkOptions& o) {
+    return o.fallback_rate > 0 ? std::min(o.rate, o.fallback_rate) : o.rate;
 }
 
 // Whatever the driver does not take at once follows as it makes room, within
 // twice the wire time at the bootloader rate; a stuck port ends the wait and
 // the reply check reports it.
-void Send(App& app, std::span<const uint8_t> bytes) {
+void Send(StkLink& link, std::span<const uint8_t> bytes) {
     // A write that does not get out shows as the missing reply.
-    [[maybe_unused]] const WriteAllResult sent = WriteAll(
-        app, app.s.open_port, bytes, WireTimeoutMs(int64_t(bytes.size()), SlowestBootRate(app)));
+    [[maybe_unused]] const WriteAllResult sent =
+        WriteAll(link.port, link.clock, bytes,
+                 WireTimeoutMs(int64_t(bytes.size()), SlowestBootRate(link.options)));
 }
 
 StkResult Result(StkStatus status, const char* op) {
@@ -53,8 +58,8 @@ StkResult Result(StkStatus status, const char* op) {
 
 // A failed exchange on a port whose device is gone has nothing of its own to
 // say: the caller reports the lost port once.
-StkResult UnlessLost(App& app, StkResult r) {
-    if (STK_PortLost(app)) r.status = StkStatus::port_lost;
+StkResult UnlessLost(StkLink& link, StkResult r) {
+    if (STK_PortLost(link)) r.status = StkStatus::port_lost;
     return r;
 }
 
@@ -63,60 +68,54 @@ StkResult UnlessLost(App& app, StkResult r) {
 // have sent): taking them for the next reply would count a page that was
 // never answered. 'where' names the point, "before PROG_PAGE". The first
 // bytes are kept for the message, all are dropped.
-StkResult NothingUnasked(App& app, const char* where) {
-    if (STK_PortLost(app)) return Result(StkStatus::port_lost, "");
-    const int waiting = BytesWaiting(app, app.s.open_port);
+StkResult NothingUnasked(StkLink& link, const char* where) {
+    if (STK_PortLost(link)) return Result(StkStatus::port_lost, "");
+    const int waiting = Waiting(link.port);
     if (waiting <= 0) return {};
     StkResult r = Result(StkStatus::unasked, "");
     r.where = where;
     r.count = waiting;
-    r.shown_count =
-        ReadSerial(app, app.s.open_port,
-                   std::span<uint8_t>(r.shown.data(), size_t(std::min(waiting, kShownUnasked))));
-    STK_FlushRX(app);
+    r.shown_count = Read(
+        link.port, std::span<uint8_t>(r.shown.data(), size_t(std::min(waiting, kShownUnasked))));
+    STK_FlushRX(link);
     return r;
 }
 
 // Sleeps the millisecond unless a byte is on its way: never spins on a closed
 // port, or on one that reports readable without a byte (hang-up).
-void AwaitInput(App& app, int64_t n) {
-    Clock* clock = app.p.clock;
-    const int64_t before = clock->now_ms();
-    const bool ready = IsSerialPortOpen(app, n) && app.p.port->wait_readable(1);
-    if (clock->now_ms() == before && !(ready && BytesWaiting(app, n) > 0)) clock->sleep_ms(1);
+void AwaitInput(StkLink& link) {
+    const int64_t before = link.clock.now_ms();
+    const bool ready = link.port.is_open() && link.port.wait_readable(1);
+    if (link.clock.now_ms() == before && !(ready && Waiting(link.port) > 0)) link.clock.sleep_ms(1);
 }
 
 // True once the device is gone, looked at on every pass of a wait: the
 // descriptor's hang-up each time (one poll), the device node (a path
 // lookup) every kNodeLookMs from 'next_look_ms' on.
-bool GoneWhileWaiting(App& app, int64_t& next_look_ms) {
-    const int64_t n = app.s.open_port;
-    if (IsSerialPortOpen(app, n) && app.p.port->hung_up()) return true;
-    const int64_t now = app.p.clock->now_ms();
+bool GoneWhileWaiting(StkLink& link, int64_t& next_look_ms) {
+    if (link.port.is_open() && link.port.hung_up()) return true;
+    const int64_t now = link.clock.now_ms();
     if (now < next_look_ms) return false;
     next_look_ms = now + kNodeLookMs;
-    return STK_PortLost(app);
+    return STK_PortLost(link);
 }
 
 // Fills 'into' from the port until it is full or timeout_ms have passed;
 // the count of bytes that came.
-size_t ReadBlock(App& app, std::span<uint8_t> into, int timeout_ms) {
-    Clock* clock = app.p.clock;
-    if (!clock) return 0;
-    const int64_t n = app.s.open_port;
-    const int64_t start = clock->now_ms();
+size_t ReadBlock(StkLink& link, std::span<uint8_t> into, int timeout_ms) {
+    const int64_t start = link.clock.now_ms();
     int64_t next_look = start;
     size_t got = 0;
     while (got < into.size()) {
-        if (BytesWaiting(app, n) > 0) {
-            const int r = ReadSerial(app, n, into.subspan(got));
+        if (Waiting(link.port) > 0) {
+            const int r = Read(link.port, into.subspan(got));
             if (r > 0) {
                 got += size_t(r);
                 continue;
             }
         }
-        if (clock->now_ms() - start >= timeout_ms || GoneWhileWaiting(app, next_look)) break;
-        AwaitInput(app, n);
+        if (link.clock.now_ms() - start >= timeout_ms || GoneWhileWaiting(link, next_look)) break;
+        AwaitInput(link);
     }
     return got;
 }
@@ -162,172 +161,168 @@ bool IsTpxSignature(const StkSignature& sig) {
     return sig.s1 == 'T' && sig.s2 == 'P' && sig.s3 == 'X';
 }
 
-void STK_FlushRX(App& app, SyncRecorder* heard) {
-    const int64_t n = app.s.open_port;
-    Clock* clock = app.p.clock;
-    const int64_t start = clock ? clock->now_ms() : 0;
+void STK_FlushRX(StkLink& link, SyncRecorder* heard) {
+    const int64_t start = link.clock.now_ms();
     int64_t dropped = 0;
     uint8_t chunk[4096];
     while (dropped < kFlushMaxBytes) {
-        if (clock && clock->now_ms() - start >= kFlushMaxMs) return;
-        const int waiting = BytesWaiting(app, n);
+        if (link.clock.now_ms() - start >= kFlushMaxMs) return;
+        const int waiting = Waiting(link.port);
         if (waiting <= 0) return;
         const int64_t want =
             std::min({int64_t(waiting), int64_t(sizeof chunk), kFlushMaxBytes - dropped});
-        const int got = ReadSerial(app, n, std::span<uint8_t>(chunk, size_t(want)));
+        const int got = Read(link.port, std::span<uint8_t>(chunk, size_t(want)));
         if (got <= 0) return;
         if (heard) heard->add(std::span<const uint8_t>(chunk, size_t(got)));
         dropped += got;
     }
 }
 
-int STK_ReadByte(App& app, int timeout_ms) {
-    Clock* clock = app.p.clock;
-    if (!clock) return -1;
-    const int64_t n = app.s.open_port;
-    if (app.while_waiting) std::exchange(app.while_waiting, nullptr)();
-    const int64_t start = clock->now_ms();
+int STK_ReadByte(StkLink& link, int timeout_ms) {
+    if (link.while_waiting) std::exchange(link.while_waiting, nullptr)();
+    const int64_t start = link.clock.now_ms();
     int64_t next_look = start;
     for (;;) {
-        if (clock->now_ms() - start >= timeout_ms) return -1;
-        if (BytesWaiting(app, n) > 0) {
+        if (link.clock.now_ms() - start >= timeout_ms) return -1;
+        if (Waiting(link.port) > 0) {
             uint8_t b = 0;
-            if (ReadSerial(app, n, std::span<uint8_t>(&b, 1)) == 1) return b;
+            if (Read(link.port, std::span<uint8_t>(&b, 1)) == 1) return b;
         }
-        if (GoneWhileWaiting(app, next_look)) return -1;
-        AwaitInput(app, n);
+        if (GoneWhileWaiting(link, next_look)) return -1;
+        AwaitInput(link);
     }
 }
 
-bool STK_PortLost(App& app) {
-    return app.s.open_port != 0 && SerialPortGone(app, app.s.open_port);
+bool STK_PortLost(StkLink& link) {
+    return link.port.is_open() && PortGone(link.port, link.node);
 }
 
-void STK_SendByte(App& app, uint8_t b) {
-    Send(app, std::span<const uint8_t>(&b, 1));
+void STK_SendByte(StkLink& link, uint8_t b) {
+    Send(link, std::span<const uint8_t>(&b, 1));
 }
 
-StkResult StkCheckReply(App& app, int timeout_ms, SyncRecorder* heard) {
-    const int first = STK_ReadByte(app, timeout_ms);
-    const int second = STK_ReadByte(app, timeout_ms);
+StkResult StkCheckReply(StkLink& link, int timeout_ms, SyncRecorder* heard) {
+    const int first = STK_ReadByte(link, timeout_ms);
+    const int second = STK_ReadByte(link, timeout_ms);
     if (heard) {
         for (const int b : {first, second}) {
             const uint8_t byte = uint8_t(b);
             if (b >= 0) heard->add(std::span<const uint8_t>(&byte, 1));
         }
     }
-    if (first == stk::kInSync && second == stk::kOk) return NothingUnasked(app, "after the reply");
+    if (first == stk::kInSync && second == stk::kOk) return NothingUnasked(link, "after the reply");
     StkResult r = Result(StkStatus::bad_reply, "");
     r.first = first;
     r.second = second;
-    return UnlessLost(app, r);
+    return UnlessLost(link, r);
 }
 
-StkResult StkSync(App& app, SyncRecorder* heard) {
-    STK_SendByte(app, stk::kGetSync);
-    STK_SendByte(app, stk::kCrcEop);
-    return StkCheckReply(app, kSyncReplyMs, heard);
+StkResult StkSync(StkLink& link, SyncRecorder* heard) {
+    STK_SendByte(link, stk::kGetSync);
+    STK_SendByte(link, stk::kCrcEop);
+    return StkCheckReply(link, link.options.sync_reply_ms, heard);
 }
 
-StkResult StkSetDevice(App& app) {
-    if (StkResult r = NothingUnasked(app, "before SET_DEVICE"); !r.ok()) return r;
+StkResult StkSetDevice(StkLink& link) {
+    if (StkResult r = NothingUnasked(link, "before SET_DEVICE"); !r.ok()) return r;
     uint8_t frame[22];
     frame[0] = stk::kSetDevice;
     std::copy(std::begin(stk::kDeviceParameters), std::end(stk::kDeviceParameters), frame + 1);
     frame[21] = stk::kCrcEop;
-    Send(app, frame);
-    return StkCheckReply(app, kReplyMs);
+    Send(link, frame);
+    return StkCheckReply(link, link.options.reply_ms);
 }
 
-StkResult StkEnterProgMode(App& app) {
-    if (StkResult r = NothingUnasked(app, "before ENTER_PROGMODE"); !r.ok()) return r;
-    STK_SendByte(app, stk::kEnterProgMode);
-    STK_SendByte(app, stk::kCrcEop);
-    return StkCheckReply(app, kReplyMs);
+StkResult StkEnterProgMode(StkLink& link) {
+    if (StkResult r = NothingUnasked(link, "before ENTER_PROGMODE"); !r.ok()) return r;
+    STK_SendByte(link, stk::kEnterProgMode);
+    STK_SendByte(link, stk::kCrcEop);
+    return StkCheckReply(link, link.options.reply_ms);
 }
 
-StkResult StkLeaveProgMode(App& app) {
-    STK_FlushRX(app);
-    STK_SendByte(app, stk::kLeaveProgMode);
-    STK_SendByte(app, stk::kCrcEop);
-    return StkCheckReply(app, kLeaveReplyMs);
+StkResult StkLeaveProgMode(StkLink& link) {
+    STK_FlushRX(link);
+    STK_SendByte(link, stk::kLeaveProgMode);
+    STK_SendByte(link, stk::kCrcEop);
+    return StkCheckReply(link, link.options.leave_reply_ms);
 }
 
-StkSignRead StkReadSign(App& app) {
+StkSignRead StkReadSign(StkLink& link) {
     StkSignRead read;
-    if (read.result = NothingUnasked(app, "before READ_SIGN"); !read.result.ok()) return read;
-    STK_SendByte(app, stk::kReadSign);
-    STK_SendByte(app, stk::kCrcEop);
-    const auto broken = [&app, &read](StkStatus status, int byte) {
+    if (read.result = NothingUnasked(link, "before READ_SIGN"); !read.result.ok()) return read;
+    STK_SendByte(link, stk::kReadSign);
+    STK_SendByte(link, stk::kCrcEop);
+    const auto broken = [&link, &read](StkStatus status, int byte) {
         StkResult r = Result(status, "STK_ReadSign");
         r.first = byte;
-        read.result = UnlessLost(app, r);
+        read.result = UnlessLost(link, r);
         read.broken = true;
         return read;
     };
-    const int b = STK_ReadByte(app, kReplyMs);
+    const int b = STK_ReadByte(link, link.options.reply_ms);
     if (b != stk::kInSync) return broken(StkStatus::no_insync, b);
     StkSignature sig;
-    sig.s1 = STK_ReadByte(app, kSignByteMs);
-    sig.s2 = STK_ReadByte(app, kSignByteMs);
-    sig.s3 = STK_ReadByte(app, kSignByteMs);
-    const int e = STK_ReadByte(app, kSignByteMs);
+    sig.s1 = STK_ReadByte(link, link.options.sign_byte_ms);
+    sig.s2 = STK_ReadByte(link, link.options.sign_byte_ms);
+    sig.s3 = STK_ReadByte(link, link.options.sign_byte_ms);
+    const int e = STK_ReadByte(link, link.options.sign_byte_ms);
     if (e != stk::kOk) return broken(StkStatus::no_ok, e);
-    if (read.result = NothingUnasked(app, "after the reply"); !read.result.ok()) return read;
+    if (read.result = NothingUnasked(link, "after the reply"); !read.result.ok()) return read;
     read.sig = sig;
+    read.extended = IsTpxSignature(sig);
     return read;
 }
 
-StkResult StkLoadAddress(App& app, int64_t word_address) {
-    if (StkResult r = NothingUnasked(app, "before LOAD_ADDRESS"); !r.ok()) return r;
+StkResult StkLoadAddress(StkLink& link, int64_t word_address) {
+    if (StkResult r = NothingUnasked(link, "before LOAD_ADDRESS"); !r.ok()) return r;
     const uint8_t frame[4] = {stk::kLoadAddress, uint8_t(word_address & 0xFF),
                               uint8_t((word_address >> 8) & 0xFF), stk::kCrcEop};
-    Send(app, frame);
-    return StkCheckReply(app, kReplyMs);
+    Send(link, frame);
+    return StkCheckReply(link, link.options.reply_ms);
 }
 
-StkResult StkProgPage(App& app, std::span<const uint8_t> data, int n) {
+StkResult StkProgPage(StkLink& link, std::span<const uint8_t> data, int n) {
     if (n < 1 || n > stk::kMaxPageBytes) return BadLength("PROG_PAGE", n);
-    if (StkResult r = NothingUnasked(app, "before PROG_PAGE"); !r.ok()) return r;
+    if (StkResult r = NothingUnasked(link, "before PROG_PAGE"); !r.ok()) return r;
     const uint8_t header[4] = {stk::kProgPage, uint8_t((n >> 8) & 0xFF), uint8_t(n & 0xFF),
                                stk::kMemoryFlash};
-    Send(app, header);
+    Send(link, header);
     std::vector<uint8_t> block(size_t(n), 0xFF);
     std::copy_n(data.begin(), std::min(data.size(), block.size()), block.begin());
-    Send(app, block);
-    STK_SendByte(app, stk::kCrcEop);
-    return StkCheckReply(app, kPageReplyMs);
+    Send(link, block);
+    STK_SendByte(link, stk::kCrcEop);
+    return StkCheckReply(link, link.options.page_reply_ms);
 }
 
-StkResult StkReadPage(App& app, std::span<uint8_t> out) {
+StkResult StkReadPage(StkLink& link, std::span<uint8_t> out) {
     const int n = int(out.size());
     if (n < 1 || n > stk::kMaxPageBytes) return BadLength("READ_PAGE", n);
-    if (StkResult r = NothingUnasked(app, "before READ_PAGE"); !r.ok()) return r;
+    if (StkResult r = NothingUnasked(link, "before READ_PAGE"); !r.ok()) return r;
     const uint8_t frame[5] = {stk::kReadPage, uint8_t((n >> 8) & 0xFF), uint8_t(n & 0xFF),
                               stk::kMemoryFlash, stk::kCrcEop};
-    Send(app, frame);
+    Send(link, frame);
     // The page follows INSYNC without a pause; the whole of it gets the time
     // a page write gets.
-    const int b = STK_ReadByte(app, kPageReplyMs);
+    const int b = STK_ReadByte(link, link.options.page_reply_ms);
     if (b != stk::kInSync) {
         StkResult r = Result(StkStatus::no_insync, "STK_ReadPage");
         r.first = b;
-        return UnlessLost(app, r);
+        return UnlessLost(link, r);
     }
-    const size_t got = ReadBlock(app, out, kPageReplyMs);
+    const size_t got = ReadBlock(link, out, link.options.page_reply_ms);
     if (got < out.size()) {
         StkResult r = Result(StkStatus::short_data, "STK_ReadPage");
         r.count = int(got);
         r.wanted = n;
-        return UnlessLost(app, r);
+        return UnlessLost(link, r);
     }
-    const int e = STK_ReadByte(app, kReplyMs);
+    const int e = STK_ReadByte(link, link.options.reply_ms);
     if (e != stk::kOk) {
         StkResult r = Result(StkStatus::no_ok, "STK_ReadPage");
         r.first = e;
-        return UnlessLost(app, r);
+        return UnlessLost(link, r);
     }
-    return NothingUnasked(app, "after the reply");
+    return NothingUnasked(link, "after the reply");
 }
 
 }  // namespace velko

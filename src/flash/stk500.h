@@ -5,18 +5,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
-#include "app/app.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
 
 namespace velko {
 
 class SyncRecorder;
 
-// The serial bootloader protocol (STK500 version 1) over the open port
-// app.s.open_port. Every exchange blocks until its reply or its time-out on
-// app.p.clock and says what happened; it writes no message. The upload's
-// steps (stk500_steps.h) report what went wrong.
+// The serial bootloader protocol (STK500 version 1) over an open port. Every
+// exchange blocks until its reply or its time-out on the link's clock and
+// says what happened; it writes no message. The upload's steps
+// (stk500_steps.h) report what went wrong.
 
 namespace stk {
 constexpr uint8_t kGetSync = 0x30;
@@ -38,6 +40,31 @@ constexpr uint8_t kDeviceParameters[20] = {0x86, 0x00, 0x00, 0x01, 0x01, 0x01, 0
                                            0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80,
                                            0x04, 0x00, 0x00, 0x00, 0x80, 0x00};
 }  // namespace stk
+
+// The rates and reply time-outs of the talk with a bootloader.
+struct StkOptions {
+    int64_t rate = 115200;      // the bootloader rate (blbaud)
+    int64_t fallback_rate = 0;  // a second rate a failed sync may try (blfallback); 0 = none
+    // How long a reply byte may take, in ms.
+    int sync_reply_ms = 400;
+    int reply_ms = 1000;
+    int leave_reply_ms = 500;
+    int sign_byte_ms = 500;
+    int page_reply_ms = 2000;  // a page write takes the bootloader a few ms per page
+};
+
+// The line to the bootloader: the port, the clock every wait runs on, the
+// options, and the port's device node, looked at for a device that vanished.
+struct StkLink {
+    SerialPort& port;
+    Clock& clock;
+    StkOptions options;
+    QString node;
+    // Work that may wait until the board is busy: the next read of a reply
+    // byte runs it once first (the upload paints the window there, behind a
+    // page write).
+    std::function<void()> while_waiting;
+};
 
 // How an exchange ended.
 enum class StkStatus {
@@ -73,46 +100,47 @@ QString StkResultText(const StkResult& r);
 struct StkSignature {
     int s1 = -1, s2 = -1, s3 = -1;
 };
-// READ_SIGN's result and, when it is framed, the bytes.
+// READ_SIGN's result and, when it is framed, the bytes and what they say.
 struct StkSignRead {
     StkResult result;
     StkSignature sig;
-    bool broken = false;  // the reply was not framed: the rest of it may still come
+    bool extended = false;  // the signature is the extended ("TPX") bootloader's
+    bool broken = false;    // the reply was not framed: the rest of it may still come
 };
 // True for the signature of the extended ("TPX") bootloader.
 bool IsTpxSignature(const StkSignature& sig);
 
 // Drops what waits in the receive queue; bounded, so a sketch that keeps
 // sending cannot hold the upload here. 'heard' (if given) keeps what was dropped.
-void STK_FlushRX(App& app, SyncRecorder* heard = nullptr);
+void STK_FlushRX(StkLink& link, SyncRecorder* heard = nullptr);
 // One received byte 0-255, or -1 once timeout_ms have passed.
-int STK_ReadByte(App& app, int timeout_ms);
-void STK_SendByte(App& app, uint8_t b);
-// True when the open port's device is gone (unplugged, its process ended).
+int STK_ReadByte(StkLink& link, int timeout_ms);
+void STK_SendByte(StkLink& link, uint8_t b);
+// True when the port's device is gone (unplugged, its process ended).
 // Every exchange then ends at once with port_lost, so the caller can report
 // the lost port once.
-bool STK_PortLost(App& app);
+bool STK_PortLost(StkLink& link);
 
 // Reads two bytes, each with the full time-out; ok for INSYNC then OK with
 // nothing behind them. 'heard' (if given) keeps the two bytes that came.
-StkResult StkCheckReply(App& app, int timeout_ms, SyncRecorder* heard = nullptr);
-// One GET_SYNC and its reply (400 ms a byte).
-StkResult StkSync(App& app, SyncRecorder* heard = nullptr);
+StkResult StkCheckReply(StkLink& link, int timeout_ms, SyncRecorder* heard = nullptr);
+// One GET_SYNC and its reply (sync_reply_ms a byte).
+StkResult StkSync(StkLink& link, SyncRecorder* heard = nullptr);
 // Every exchange below fails, without sending, when bytes wait that no
 // command asked for; they are dropped.
-StkResult StkSetDevice(App& app);
-StkResult StkEnterProgMode(App& app);
+StkResult StkSetDevice(StkLink& link);
+StkResult StkEnterProgMode(StkLink& link);
 // Drops what waits first: what a failed exchange left would only make this
 // reply look wrong too.
-StkResult StkLeaveProgMode(App& app);
+StkResult StkLeaveProgMode(StkLink& link);
 // A reply that is not framed leaves its rest waiting: the caller drops it
 // (STK_FlushRX) once it has said so, for the upload goes on.
-StkSignRead StkReadSign(App& app);
+StkSignRead StkReadSign(StkLink& link);
 // Only the low 16 bits of the word address are sent.
-StkResult StkLoadAddress(App& app, int64_t word_address);
+StkResult StkLoadAddress(StkLink& link, int64_t word_address);
 // Writes one page of n bytes (1 to 512); bytes past the end of data go out as 0xFF.
-StkResult StkProgPage(App& app, std::span<const uint8_t> data, int n);
+StkResult StkProgPage(StkLink& link, std::span<const uint8_t> data, int n);
 // Reads out.size() bytes (1 to 512) of flash from the loaded address into 'out'.
-StkResult StkReadPage(App& app, std::span<uint8_t> out);
+StkResult StkReadPage(StkLink& link, std::span<uint8_t> out);
 
 }  // namespace velko

@@ -16,27 +16,30 @@ constexpr int kButtonGapMs = 50;
 constexpr int kButtonBeepHz = 3456;
 constexpr int kButtonBeepMs = 22;
 
-void Wait(App& app, int ms) {
-    if (app.p.clock) app.p.clock->sleep_ms(ms);
-}
-
 bool PortOpen(App& app) {
     return app.s.open_port != 0 && IsSerialPortOpen(app, app.s.open_port);
 }
 
-// DTR on for 'on_ms', off for 'gap_ms', on for 'on_ms', then off. The rest of
-// a line still going out would reach the bootloader, which listens for a second
-// after a reset, not the sketch it was typed for: it is dropped first.
-void DoublePulse(App& app, int on_ms, int gap_ms) {
+// DTR on for 'on_ms', off for 'gap_ms', on for 'on_ms', then off.
+void DoublePulse(SerialPort& port, Clock* clock, int on_ms, int gap_ms) {
+    const auto wait = [clock](int ms) {
+        if (clock) clock->sleep_ms(ms);
+    };
+    port.set_dtr(true);
+    wait(on_ms);
+    port.set_dtr(false);
+    wait(gap_ms);
+    port.set_dtr(true);
+    wait(on_ms);
+    port.set_dtr(false);
+}
+
+// The rest of a line still going out would reach the bootloader, which
+// listens for a second after a reset, not the sketch it was typed for: it is
+// dropped first.
+void Pulse(App& app, int on_ms, int gap_ms) {
     DropQueuedSends(app, WriteAllStatus::board_reset);
-    const int64_t n = app.s.open_port;
-    SetDtr(app, n, true);
-    Wait(app, on_ms);
-    SetDtr(app, n, false);
-    Wait(app, gap_ms);
-    SetDtr(app, n, true);
-    Wait(app, on_ms);
-    SetDtr(app, n, false);
+    DoublePulse(*app.p.port, app.p.clock, on_ms, gap_ms);
 }
 
 }  // namespace
@@ -48,7 +51,7 @@ void ResetButtonPressed(App& app) {
     }
     SystemMessage(app, QStringLiteral("Reset Arduino "));
     app.window->reset_pulse(true);
-    DoublePulse(app, kButtonPulseMs, kButtonGapMs);
+    Pulse(app, kButtonPulseMs, kButtonGapMs);
     app.window->reset_pulse(false);
     Beep(app, kButtonBeepHz, kButtonBeepMs);
 }
@@ -57,7 +60,7 @@ void ResetBoard(App& app, int pulse_ms) {
     if (!PortOpen(app)) return;
     SystemMessage(app, QStringLiteral("Reset Arduino!"));
     app.window->reset_pulse(true);
-    DoublePulse(app, pulse_ms, pulse_ms / 2);
+    Pulse(app, pulse_ms, pulse_ms / 2);
     app.window->reset_pulse(false);
 }
 

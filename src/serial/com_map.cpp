@@ -29,9 +29,10 @@ int64_t ComForDevice(const QString& device) {
     for (const Range& r : kRanges) {
         const QString prefix = QString::fromLatin1(r.name);
         if (!base.startsWith(prefix)) continue;
+        const QStringView digits = QStringView(base).mid(prefix.size());
         bool ok = false;
-        const int idx = base.mid(prefix.size()).toInt(&ok);
-        if (ok && idx >= 0 && idx < kPerRange && base.mid(prefix.size()) == QString::number(idx))
+        const int idx = digits.toInt(&ok);
+        if (ok && idx >= 0 && idx < kPerRange && digits == QString::number(idx))
             return r.first_com + idx;
     }
     return 0;

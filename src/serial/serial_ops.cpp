@@ -79,16 +79,6 @@ int BytesWaiting(App& app, int64_t n) {
 }
 
 int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf) {
-    if (!Holds(app, n)) return 0;
-    const int got = app.p.port->read(buf);
-    if (got < 0) {
-        app.serial_errno = app.p.port->last_error();
-        return 0;
-    }
-    return got;
-}
-
-int ReadSerialChecked(App& app, int64_t n, std::span<uint8_t> buf) {
     if (!Holds(app, n)) return -1;
     const int got = app.p.port->read(buf);
     if (got < 0) app.serial_errno = app.p.port->last_error();
@@ -96,22 +86,15 @@ int ReadSerialChecked(App& app, int64_t n, std::span<uint8_t> buf) {
 }
 
 bool SerialPortGone(App& app, int64_t n) {
-    if (!Holds(app, n)) return false;
-    if (app.p.port->hung_up()) return true;
-    // What came before the device went is read out first (the port's own
-    // hang-up waits for that too); its node vanishes with it at once.
-    if (app.p.port->bytes_waiting() > 0) return false;
-    return !DeviceIsCharDevice(DevicePathForCom(n, app.s.port_paths));
+    return Holds(app, n) && PortGone(*app.p.port, DevicePathForCom(n, app.s.port_paths));
 }
 
-int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes) {
-    if (!Holds(app, n)) return 0;
-    const int put = app.p.port->write(bytes);
-    if (put < 0) {
-        app.serial_errno = app.p.port->last_error();
-        return 0;
-    }
-    return put;
+bool PortGone(SerialPort& port, const QString& node) {
+    if (port.hung_up()) return true;
+    // What came before the device went is read out first (the port's own
+    // hang-up waits for that too); its node vanishes with it at once.
+    if (port.bytes_waiting() > 0) return false;
+    return !DeviceIsCharDevice(node);
 }
 
 QByteArray AnsiBytes(const QString& text) {
@@ -126,11 +109,6 @@ QByteArray AnsiBytes(const QString& text) {
 
 int LastSerialError(const App& app) {
     return app.serial_errno;
-}
-
-bool SetDtr(App& app, int64_t n, bool on) {
-    if (!Holds(app, n)) return false;
-    return app.p.port->set_dtr(on);
 }
 
 }  // namespace velko

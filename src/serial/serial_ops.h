@@ -21,18 +21,16 @@ void CloseSerialPort(App& app, int64_t n);
 bool IsSerialPortOpen(App& app, int64_t n);
 // Bytes waiting at COM n; 0 when it is not open or the query fails.
 int BytesWaiting(App& app, int64_t n);
-// Reads what waits, at most buf.size(); 0 on failure or when not open.
+// Reads what waits, at most buf.size(); 0 when nothing waits, -1 when the
+// read failed or COM n is not open, so a caller can tell a dead port from silence.
 int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf);
-// As ReadSerial, but -1 when the read failed, so a caller can tell a dead port from silence.
-int ReadSerialChecked(App& app, int64_t n, std::span<uint8_t> buf);
 // True when the open port's device reported hang-up or the node is gone.
 bool SerialPortGone(App& app, int64_t n);
-// Writes without waiting; returns what the driver took, 0 on failure.
-int WriteSerial(App& app, int64_t n, std::span<const uint8_t> bytes);
+// The same for the open 'port' whose device node is 'node'.
+bool PortGone(SerialPort& port, const QString& node);
 // Windows-1252 bytes of 'text' ("?" for what it lacks), cut at the first NUL.
 QByteArray AnsiBytes(const QString& text);
 // errno of the last failed port operation.
 int LastSerialError(const App& app);
-bool SetDtr(App& app, int64_t n, bool on);
 
 }  // namespace velko

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <climits>
 
-#include "serial/serial_ops.h"
-
 namespace velko {
 
 namespace {
@@ -27,32 +25,35 @@ int64_t WireTimeoutMs(int64_t bytes, int64_t baud) {
     return 2 * wire_ms + kSlackMs;
 }
 
-WriteStep WriteOnce(App& app, int64_t n, std::span<const uint8_t> bytes) {
+WriteStep WriteOnce(SerialPort& port, std::span<const uint8_t> bytes) {
     WriteStep step;
-    app.serial_errno = 0;
-    step.put = WriteSerial(app, n, bytes);
-    if (step.put > 0) return step;
-    if (!IsSerialPortOpen(app, n)) {
+    const int put = port.is_open() ? port.write(bytes) : 0;
+    if (put > 0) {
+        step.put = put;
+        return step;
+    }
+    const int error = put < 0 ? port.last_error() : 0;
+    if (!port.is_open()) {
         step.status = WriteAllStatus::not_open;
-    } else if (!IsTransient(app.serial_errno)) {
+    } else if (!IsTransient(error)) {
         step.status = WriteAllStatus::failed;
-        step.error = app.serial_errno;
+        step.error = error;
     }
     return step;
 }
 
-WriteAllResult WriteAll(App& app, int64_t n, std::span<const uint8_t> bytes, int64_t timeout_ms) {
+WriteAllResult WriteAll(SerialPort& port, Clock& clock, std::span<const uint8_t> bytes,
+                        int64_t timeout_ms) {
     WriteAllResult r;
     if (bytes.empty()) return r;
-    if (!IsSerialPortOpen(app, n)) {
+    if (!port.is_open()) {
         r.status = WriteAllStatus::not_open;
         return r;
     }
-    Clock* clock = app.p.clock;
-    const int64_t deadline = clock ? clock->now_ms() + timeout_ms : 0;
+    const int64_t deadline = clock.now_ms() + timeout_ms;
     bool stalled_after_wait = false;
     while (r.written < int64_t(bytes.size())) {
-        const WriteStep step = WriteOnce(app, n, bytes.subspan(size_t(r.written)));
+        const WriteStep step = WriteOnce(port, bytes.subspan(size_t(r.written)));
         if (step.put > 0) {
             r.written += step.put;
             stalled_after_wait = false;
@@ -63,14 +64,14 @@ WriteAllResult WriteAll(App& app, int64_t n, std::span<const uint8_t> bytes, int
             r.error = step.error;
             return r;
         }
-        const int64_t left = clock ? deadline - clock->now_ms() : 0;
+        const int64_t left = deadline - clock.now_ms();
         if (left <= 0) {
             r.status = WriteAllStatus::timed_out;
             return r;
         }
         // A driver that says "writable" yet takes nothing must not make us spin.
-        if (stalled_after_wait) clock->sleep_ms(1);
-        stalled_after_wait = app.p.port->wait_writable(int(std::min<int64_t>(left, INT_MAX)));
+        if (stalled_after_wait) clock.sleep_ms(1);
+        stalled_after_wait = port.wait_writable(int(std::min<int64_t>(left, INT_MAX)));
     }
     return r;
 }

@@ -9,15 +9,15 @@
 
 namespace velko {
 
-WriteQueue::WriteQueue(App& app) : app_(app) {}
+WriteQueue::WriteQueue(SerialPort& port, Clock& clock) : port_(port), clock_(clock) {}
 
 WriteQueue::~WriteQueue() = default;
 
 int64_t WriteQueue::Now() const {
-    return app_.p.clock ? app_.p.clock->now_ms() : 0;
+    return clock_.now_ms();
 }
 
-bool WriteQueue::Push(int64_t n, QByteArray bytes, int64_t timeout_ms) {
+bool WriteQueue::Push(QByteArray bytes, int64_t timeout_ms) {
     if (!lines_.empty()) {
         int64_t waiting = 0;
         for (size_t i = 1; i < lines_.size(); ++i) waiting += lines_[i].bytes.size();
@@ -25,7 +25,6 @@ bool WriteQueue::Push(int64_t n, QByteArray bytes, int64_t timeout_ms) {
             waiting + bytes.size() > kMaxWaitingBytes)
             return false;
     }
-    n_ = n;
     lines_.push_back({std::move(bytes), 0, timeout_ms, 0});
     if (lines_.size() == 1) Start(lines_.front());
     return true;
@@ -45,7 +44,7 @@ void WriteQueue::Run(bool notified) {
         const auto rest = std::span(reinterpret_cast<const uint8_t*>(head.bytes.constData()),
                                     size_t(head.bytes.size()))
                               .subspan(size_t(head.written));
-        const WriteStep step = WriteOnce(app_, n_, rest);
+        const WriteStep step = WriteOnce(port_, rest);
         if (step.status != WriteAllStatus::ok) return End(step.status, step.error);
         head.written += step.put;
         if (step.put > 0 && on_taken) on_taken(step.put);
@@ -78,7 +77,7 @@ void WriteQueue::End(WriteAllStatus why, int error) {
 }
 
 void WriteQueue::Watch(bool on) {
-    const int fd = on && app_.p.port ? app_.p.port->descriptor() : -1;
+    const int fd = on ? port_.descriptor() : -1;
     if (fd < 0 || !QCoreApplication::instance()) {
         if (notifier_) notifier_->setEnabled(false);
         return;
@@ -87,7 +86,8 @@ void WriteQueue::Watch(bool on) {
         // The old one may be the sender of the signal being handled.
         if (notifier_) notifier_.release()->deleteLater();
         notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Run(true); });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                         [this] { Run(true); });
     }
     notifier_->setEnabled(true);
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/app.h"
+#include "platform/clock.h"
+#include "platform/serial_port.h"
 #include "serial/write_all.h"
 
 class QSocketNotifier;
@@ -34,14 +36,15 @@ public:
         int64_t bytes_dropped = 0;
     };
 
-    explicit WriteQueue(App& app);
+    WriteQueue(SerialPort& port, Clock& clock);
     ~WriteQueue();
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
 
-    // Takes a line for COM n; false, taking nothing, when the queue is full.
-    // Nothing is written before the next Service.
-    [[nodiscard]] bool Push(int64_t n, QByteArray bytes, int64_t timeout_ms);
+    // Takes a line for the open port; false, taking nothing, when the queue is
+    // full. Nothing is written before the next Service. Whoever closes the
+    // port, moves its rate or resets the board drops the queue first.
+    [[nodiscard]] bool Push(QByteArray bytes, int64_t timeout_ms);
     // Writes what the driver takes now; ends the head line once its time is up.
     void Service();
     // Ends every queued line with 'why', before the port goes away or the board restarts.
@@ -67,8 +70,8 @@ private:
     void Watch(bool on);
     int64_t Now() const;
 
-    App& app_;
-    int64_t n_ = 0;
+    SerialPort& port_;
+    Clock& clock_;
     std::deque<Line> lines_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

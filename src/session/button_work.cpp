@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "app/title.h"
 #include "log/log_file.h"
-#include "terminal/live_baud.h"
+#include "terminal/receive.h"
 
 namespace velko {
 

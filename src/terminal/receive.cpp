@@ -6,6 +6,7 @@
 #include "app/capped_text.h"
 #include "app/terminal_text.h"
 #include "log/log_file.h"
+#include "serial/baud_switch.h"
 #include "serial/serial_ops.h"
 #include "terminal/buffer_file.h"
 #include "terminal/display_form.h"
@@ -46,8 +47,7 @@ void PollReceive(App& app) {
         const int waiting = BytesWaiting(app, app.s.open_port);
         if (waiting <= 0) break;
         const int want = waiting < kReadChunk ? waiting : kReadChunk;
-        const int got =
-            ReadSerialChecked(app, app.s.open_port, std::span(buf.data(), size_t(want)));
+        const int got = ReadSerial(app, app.s.open_port, std::span(buf.data(), size_t(want)));
         if (got < 0) {
             // A port that reports data but cannot deliver it is gone; the next tick checks it.
             app.s.device_removed = true;
@@ -82,6 +82,13 @@ void PollReceive(App& app) {
         AppendTerminal(app, text);
     }
     AppendTraffic(app, QString::fromLatin1(raw));
+}
+
+int SwitchBaud(App& app, int64_t rate) {
+    // What came at the old rate is shown before the switch message, and a
+    // reopen would discard the driver's input queue.
+    if (app.s.open_port != 0) PollReceive(app);
+    return MovePortToBaud(app, rate);
 }
 
 }  // namespace velko

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include "app/app.h"
 
 namespace velko {
@@ -14,5 +16,10 @@ constexpr int kMaxChunksPerTick = 32;
 
 // Timer::poll's work: take everything that waits at the open port and hand it on.
 void PollReceive(App& app);
+
+// The live baud switch: bytes that arrived at the old rate are taken in
+// first, then the open port moves to 'rate' (MovePortToBaud). 1 on success,
+// 0 on failure or when no port is open.
+int SwitchBaud(App& app, int64_t rate);
 
 }  // namespace velko

@@ -55,7 +55,7 @@ void ReportShortfall(App& app, const WriteQueue::Shortfall& s) {
 
 WriteQueue& SendQueue(App& app) {
     if (!app.tx_queue) {
-        app.tx_queue = std::make_shared<WriteQueue>(app);
+        app.tx_queue = std::make_shared<WriteQueue>(*app.p.port, *app.p.clock);
         app.tx_queue->on_taken = [&app](int64_t taken) { app.s.tx_count += taken; };
         app.tx_queue->on_shortfall = [&app](const WriteQueue::Shortfall& s) {
             ReportShortfall(app, s);
@@ -75,8 +75,7 @@ void SendLine(App& app, const QString& text) {
     const QString out = text + app.s.newline_tx;
     const QByteArray bytes = AnsiBytes(out);
     WriteQueue& queue = SendQueue(app);
-    if (!bytes.isEmpty() &&
-        !queue.Push(app.s.open_port, bytes, WireTimeoutMs(bytes.size(), app.s.termbaud))) {
+    if (!bytes.isEmpty() && !queue.Push(bytes, WireTimeoutMs(bytes.size(), app.s.termbaud))) {
         SystemMessage(app, "ERROR: Send queue full: line not sent (" + N(queue.bytes_left()) +
                                " bytes still to go out)");
         ErrorBeep(app);

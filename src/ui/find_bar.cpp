@@ -24,7 +24,7 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     caption = new QLabel("Find:", this);
     // On the window's black, in the status line's colour.
     QPalette pal = caption->palette();
-    pal.setColor(QPalette::WindowText, QColor("#FFCC88"));
+    pal.setColor(QPalette::WindowText, QColor(0xFF, 0xCC, 0x88));
     caption->setPalette(pal);
     edit = new QLineEdit(this);
     edit->setPlaceholderText("Find");

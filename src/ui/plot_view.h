@@ -38,6 +38,8 @@ public:
     CursorReading cursorReading() const;
     // The plot as shown, without the cursor line and the scroll bar.
     QImage picture() const;
+    // "Save picture...": a PNG, written whole or not at all.
+    FileResult savePicture(const QString& path) const;
 
 public slots:
     void togglePause();
@@ -47,8 +49,6 @@ public slots:
     void page(int pages);
     void setFixedRange(double a, double b);
     void clearFixedRange();
-    // "Save picture...": a PNG, written whole or not at all.
-    FileResult savePicture(const QString& path) const;
     // "Copy picture".
     void copyPicture() const;
 

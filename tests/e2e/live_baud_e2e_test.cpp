@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board_rig.h"
-#include "terminal/live_baud.h"
+#include "terminal/receive.h"
 
 namespace velko::e2e {
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -10,40 +11,46 @@
 #include <set>
 #include <vector>
 
-#include "app/app.h"
+#include "flash/flash_pieces.h"
+#include "flash/stk500.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
-#include "support/test_app.h"
 
 namespace velko {
 
 using Bytes = std::vector<uint8_t>;
 
-// An App on fakes with COM 7 open, as the flash procedure finds it. The tone
+// Where the steps' lines and beeps go in a test: kept in order. The tone
 // keeps no time, so the waits a test measures are the client's own.
-struct FlashTestApp {
+struct RecordedOutput : FlashOutput {
+    QStringList lines;
+    FakeTone tone;
+    void message(const QString& text) override { lines << text; }
+    void beep(int hz, int ms) override { tone.play(hz, ms); }
+    // The lines written so far, one per message.
+    QStringList Messages() const { return lines; }
+    int ErrorBeeps() const { return tone.count(100); }
+};
+
+// A node that is a character device, so a port on it counts as present.
+inline const QString kPresentNode = QStringLiteral("/dev/null");
+
+// 'port' open at the bootloader rate as the flash procedure finds it, and
+// the link to it on 'clock'.
+inline StkLink OpenLink(SerialPort& port, Clock& clock) {
+    StkLink link{port, clock, {}, kPresentNode, nullptr};
+    static_cast<void>(port.open(kPresentNode.toStdString(), link.options.rate));
+    return link;
+}
+
+// The STK500 client on fakes: the port, the link to it, and what the steps
+// wrote and beeped.
+struct StkLine : RecordedOutput {
     FakeClock clock;
     FakeSerialPort port{clock};
-    FakeTone tone;
-    App app;
-    RecordingView view{app};
-
-    FlashTestApp() {
-        app.p.port = &port;
-        app.p.clock = &clock;
-        app.p.tone = &tone;
-        app.show_with(view, view);
-    }
-    void OpenPort(int64_t n = 7) { OpenFakePort(app, n, app.s.blbaud); }
-    // The system messages written so far, one per line, without "[SYS] ".
-    QStringList Messages() const {
-        QStringList out;
-        for (const QString& line : app.s.TerminalText.split('\n', Qt::SkipEmptyParts))
-            out << (line.startsWith("[SYS] ") ? line.mid(6) : "?" + line);
-        return out;
-    }
-    int ErrorBeeps() const { return tone.count(100); }
+    StkLink link{port, clock, {}, kPresentNode, nullptr};
+    void OpenPort() { static_cast<void>(port.open(kPresentNode.toStdString(), link.options.rate)); }
 };
 
 // The other end of the line: an STK500v1 bootloader that cuts what it

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "flash/flash_procedure.h"
+#include "flash/flash_read.h"
 #include "flash_rig.h"
 
 namespace velko {
@@ -179,6 +180,45 @@ TEST(FlashRefusals, AFailedSignatureReadWarnsAndTheUploadGoesOn) {
     EXPECT_EQ(r.OkResult(), "=== Flash: ALL 10 PAGES OK ===");
     EXPECT_EQ(r.ErrorBeeps(), 1);  // the client's
     EXPECT_EQ(r.board.pages.size(), 10u);
+}
+
+struct KindStep {
+    const char* name;
+    bool read;  // a flash read, else an upload
+    Bytes signature;
+    bool signature_lost;
+    QString page_message;  // an upload's
+    bool extended;
+};
+
+// A signature read that fails tells nothing about the bootloader: the upload's
+// page-size line keeps to what the last read found, in an earlier upload or
+// flash read as well.
+TEST(FlashRefusals, AFailedSignatureReadKeepsWhatTheLastReadFoundOfTheBootloader) {
+    const QString extended = "Flash: Seitengroesse aus Einstellung: 128 Bytes";
+    const QString standard = "Flash: Standard Bootloader, Seitengroesse: 128 Bytes";
+    const Bytes mega328p{0x1E, 0x95, 0x0F};
+    const KindStep steps[] = {
+        {"a read finds the extended one", true, kTpx, false, "", true},
+        {"an upload whose signature is lost", false, kTpx, true, extended, true},
+        {"an upload to a standard one", false, mega328p, false, standard, false},
+        {"an upload whose signature is lost again", false, kTpx, true, standard, false},
+    };
+    FlashRig r;  // one program, one board after another
+    r.UseImage(Noise(256));
+    for (const KindStep& s : steps) {
+        SCOPED_TRACE(s.name);
+        r.app.s.TerminalText.clear();
+        r.board.signature = s.signature;
+        if (s.signature_lost) r.board.scripted[stk::kReadSign] = {{0x15}};
+        if (s.read) {
+            EXPECT_EQ(RunReadProcedure(r.app, r.dir.filePath("backup.hex")).exit, ReadExit::all_ok);
+        } else {
+            EXPECT_EQ(RunFlashProcedure(r.app).exit, FlashExit::all_ok);
+            EXPECT_TRUE(r.Messages().contains(s.page_message));
+        }
+        EXPECT_EQ(r.app.s.extended_mode, s.extended);
+    }
 }
 
 TEST(FlashPageFailure, ASilentBoardEndsTheLoopAtThatPage) {

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <string>
 
+#include "app/messages.h"
 #include "fake_bootloader.h"
+#include "flash/flash_host.h"
 #include "flash/hex_file.h"
 #include "flash/hex_image.h"
 #include "hex_text.h"
+#include "support/test_app.h"
 
 namespace velko {
 namespace {
@@ -26,8 +29,15 @@ Bytes ReadAll(const QString& path) {
     return Bytes(b.begin(), b.end());
 }
 
+// The upload's load of a file, reported as the upload reports it.
+FlashImage Load(RecordedOutput& out, const QString& path, int64_t pagesize = 128) {
+    const HexImageLoad load = LoadHexImageFile(path, pagesize);
+    ReportHexLoad(out, load);
+    return load.image;
+}
+
 struct LoadTest : ::testing::Test {
-    FlashTestApp t;
+    RecordedOutput t;
     QTemporaryDir dir;
 
     QString Write(const char* name, const std::string& content) {
@@ -57,7 +67,7 @@ TEST_F(LoadTest, RealBuildsAndBootloadersLoadByteForByte) {
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.hex);
         const Bytes bin = ReadAll(Fixture(c.bin));
-        const FlashImage image = LoadHexImage(t.app, Fixture(c.hex));
+        const FlashImage image = Load(t, Fixture(c.hex));
         ASSERT_EQ(int64_t(image.size()), c.size);
         EXPECT_EQ(Bytes(image.begin(), image.begin() + c.base), Bytes(size_t(c.base), 0xFF));
         EXPECT_EQ(Bytes(image.begin() + c.base, image.begin() + c.base + int64_t(bin.size())), bin);
@@ -69,7 +79,7 @@ TEST_F(LoadTest, RealBuildsAndBootloadersLoadByteForByte) {
 
 TEST_F(LoadTest, WritesItsProgressInOrder) {
     const QString path = Fixture("blink_328p.hex");
-    EXPECT_EQ(LoadHexImage(t.app, path).size(), 256u);
+    EXPECT_EQ(Load(t, path).size(), 256u);
     EXPECT_EQ(t.Messages(),
               (QStringList{"HEX: Init flash buffer...", "HEX: Opening: " + path, "HEX: Parsing...",
                            "HEX: Parse OK, maxAddr=219", "HEX: 256 bytes, 2 pages"}));
@@ -77,7 +87,7 @@ TEST_F(LoadTest, WritesItsProgressInOrder) {
 
 TEST_F(LoadTest, ABuildThatReachesPast128KiBIsRefusedAfterParsing) {
     const QString path = Fixture("blink_above_128k.hex");
-    EXPECT_TRUE(LoadHexImage(t.app, path).empty());
+    EXPECT_TRUE(Load(t, path).empty());
     EXPECT_EQ(t.Messages().mid(3),
               (QStringList{"HEX: Parse OK, maxAddr=131167",
                            "ERROR: Image of 131200 bytes too large (max 131072)!"}));
@@ -107,9 +117,9 @@ TEST_F(LoadTest, ADamagedFileFailsWithOneMessageAndTheErrorBeep) {
     };
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FlashTestApp fresh;
+        RecordedOutput fresh;
         const QString path = Write("bad.hex", c.content);
-        EXPECT_TRUE(LoadHexImage(fresh.app, path).empty());
+        EXPECT_TRUE(Load(fresh, path).empty());
         EXPECT_EQ(fresh.Messages(),
                   (QStringList{"HEX: Init flash buffer...", "HEX: Opening: " + path,
                                "HEX: Parsing...", c.error}));
@@ -135,8 +145,8 @@ TEST_F(LoadTest, OnlyARegularFileOfAtMost16MiBIsRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        FlashTestApp fresh;
-        EXPECT_TRUE(LoadHexImage(fresh.app, c.path).empty());
+        RecordedOutput fresh;
+        EXPECT_TRUE(Load(fresh, c.path).empty());
         EXPECT_EQ(fresh.Messages().size(), 3);
         EXPECT_EQ(fresh.Messages().value(2), c.error);
         EXPECT_EQ(fresh.ErrorBeeps(), 1);
@@ -146,14 +156,13 @@ TEST_F(LoadTest, OnlyARegularFileOfAtMost16MiBIsRead) {
 TEST_F(LoadTest, AFileOfExactly16MiBIsStillRead) {
     std::string content = Data(0, {0x42}) + "\n" + kEnd + "\n";
     content.resize(size_t(kMaxHexFileBytes), 'x');  // ignored: after the end record
-    const FlashImage image = LoadHexImage(t.app, Write("full.hex", content));
+    const FlashImage image = Load(t, Write("full.hex", content));
     ASSERT_EQ(image.size(), 128u);
     EXPECT_EQ(image[0], 0x42);
 }
 
 TEST_F(LoadTest, ABadPageSizeIsRefusedBeforeTheFileIsOpened) {
-    t.app.s.pagesize = 100;
-    EXPECT_TRUE(LoadHexImage(t.app, Fixture("blink_328p.hex")).empty());
+    EXPECT_TRUE(Load(t, Fixture("blink_328p.hex"), 100).empty());
     EXPECT_EQ(t.Messages(),
               (QStringList{"HEX: Init flash buffer...",
                            "ERROR: PageSize=100 refused: must be 64, 128, 256 or 512!"}));
@@ -161,16 +170,17 @@ TEST_F(LoadTest, ABadPageSizeIsRefusedBeforeTheFileIsOpened) {
 }
 
 TEST_F(LoadTest, PagesFollowThePageSizeSetting) {
-    t.app.s.pagesize = 512;
-    EXPECT_EQ(LoadHexImage(t.app, Fixture("blink_328p.hex")).size(), 512u);
+    EXPECT_EQ(Load(t, Fixture("blink_328p.hex"), 512).size(), 512u);
     EXPECT_EQ(t.Messages().last(), "HEX: 512 bytes, 1 pages");
 }
 
 TEST_F(LoadTest, WithSystemMessagesOffAFailureOnlyBeeps) {
-    t.app.s.sysmsg = false;
-    EXPECT_TRUE(LoadHexImage(t.app, dir.filePath("missing.hex")).empty());
-    EXPECT_TRUE(t.app.s.TerminalText.isEmpty());
-    EXPECT_EQ(t.ErrorBeeps(), 1);
+    TestApp program;  // the load's lines go where the program's system messages go
+    program.app.s.sysmsg = false;
+    AppFlashHost host(program.app);
+    EXPECT_FALSE(ReportHexLoad(host, LoadHexImageFile(dir.filePath("missing.hex"), 128)));
+    EXPECT_TRUE(program.app.s.TerminalText.isEmpty());
+    EXPECT_EQ(program.tone.count(kErrorBeepHz), 1);
 }
 
 TEST(HexProblemText, NamesTheLineAndTheFault) {

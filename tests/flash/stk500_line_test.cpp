@@ -19,7 +19,7 @@ const QString kNothing = QStringLiteral("FFFFFFFFFFFFFFFF");
 
 struct UnaskedCase {
     const char* name;
-    std::function<bool(App&)> run;
+    std::function<bool(StkLine&)> run;
     uint8_t cmd;            // the command 'run' sends
     Bytes waiting;          // already in the queue before the command
     Bytes reply;            // the board's answer instead of its own; empty: its own
@@ -29,9 +29,9 @@ struct UnaskedCase {
 };
 
 TEST(StkUnasked, BytesWhereNoReplyIsDueFailTheExchangeAndAreDropped) {
-    const auto load = [](App& a) { return STK_LoadAddress(a, 64); };
-    const auto page = [](App& a) { return STK_ProgPage(a, Bytes(128, 0x5A), 128); };
-    const auto sign = [](App& a) { return STK_ReadSign(a); };
+    const auto load = [](StkLine& a) { return STK_LoadAddress(a.link, a, 64); };
+    const auto page = [](StkLine& a) { return STK_ProgPage(a.link, a, Bytes(128, 0x5A), 128); };
+    const auto sign = [](StkLine& a) { return STK_ReadSign(a.link, a).has_value(); };
     const uint8_t L = stk::kLoadAddress, P = stk::kProgPage, S = stk::kReadSign;
     const UnaskedCase cases[] = {
         {"a good reply", load, L, {}, {}, 0, true, ""},
@@ -95,13 +95,13 @@ TEST(StkUnasked, BytesWhereNoReplyIsDueFailTheExchangeAndAreDropped) {
     };
     for (const UnaskedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FlashTestApp t;
+        StkLine t;
         t.OpenPort();
         FakeBootloader board(t.port);
         t.port.feed(c.waiting);
         if (!c.reply.empty()) board.scripted[c.cmd] = {c.reply};
         if (c.reply_late_ms > 0) board.delays[c.cmd] = {c.reply_late_ms};
-        EXPECT_EQ(c.run(t.app), c.message.isEmpty());
+        EXPECT_EQ(c.run(t), c.message.isEmpty());
         EXPECT_EQ(!board.commands.empty(), c.sent);
         const QStringList m = t.Messages().filter(QRegularExpression("^STK (sync )?error"));
         EXPECT_EQ(m, c.message.isEmpty() ? QStringList() : QStringList{c.message});
@@ -115,33 +115,33 @@ TEST(StkUnasked, BytesWhereNoReplyIsDueFailTheExchangeAndAreDropped) {
 // The late answer that made three pages look written: a reply that arrives
 // after its time-out must not be read as the answer to the next command.
 TEST(StkUnasked, AReplyThatComesAfterItsTimeOutFailsTheNextCommand) {
-    FlashTestApp t;
+    StkLine t;
     t.OpenPort();
     FakeBootloader board(t.port);
     board.delays[stk::kLoadAddress] = {2500};
-    EXPECT_FALSE(STK_LoadAddress(t.app, 0));  // gave up after 2 x 1000 ms
-    t.clock.advance(600);                     // the answer is in by now
-    EXPECT_FALSE(STK_ProgPage(t.app, Bytes(128, 1), 128));
+    EXPECT_FALSE(STK_LoadAddress(t.link, t, 0));  // gave up after 2 x 1000 ms
+    t.clock.advance(600);                         // the answer is in by now
+    EXPECT_FALSE(STK_ProgPage(t.link, t, Bytes(128, 1), 128));
     EXPECT_TRUE(board.pages.empty()) << "the page was never sent";
     EXPECT_TRUE(t.Messages().contains("STK error: 2 unasked bytes before PROG_PAGE: $14 $10"));
-    EXPECT_TRUE(STK_LoadAddress(t.app, 0)) << "the line is clean again";
+    EXPECT_TRUE(STK_LoadAddress(t.link, t, 0)) << "the line is clean again";
 }
 
 TEST(StkUnasked, GetSyncStillFlushesWhatTheSketchLeftBehind) {
-    FlashTestApp t;
+    StkLine t;
     t.OpenPort();
     FakeBootloader board(t.port);
     t.port.feed(std::string("count 12\r\n"));
-    EXPECT_EQ(STK_GetSyncAttempt(t.app), 1);
+    EXPECT_EQ(STK_GetSyncAttempt(t.link, t), 1);
     EXPECT_EQ(t.ErrorBeeps(), 0);
 }
 
 TEST(StkUnasked, LeavingProgrammingModeDropsWhatAFailureLeftBehind) {
-    FlashTestApp t;
+    StkLine t;
     t.OpenPort();
     FakeBootloader board(t.port);
     t.port.feed(Bytes{0x14, 0x10, 0x99});
-    STK_LeaveProgMode(t.app);
+    STK_LeaveProgMode(t.link, t);
     EXPECT_EQ(board.commands, std::vector<Bytes>{Bytes({stk::kLeaveProgMode, stk::kCrcEop})});
     EXPECT_EQ(t.ErrorBeeps(), 0);
     EXPECT_EQ(t.port.pending(), 0u);
@@ -149,7 +149,7 @@ TEST(StkUnasked, LeavingProgrammingModeDropsWhatAFailureLeftBehind) {
 
 struct LostCase {
     const char* name;
-    std::function<bool(App&)> run;
+    std::function<bool(StkLine&)> run;
     bool sends = true;
 };
 
@@ -157,24 +157,24 @@ struct LostCase {
 // itself (the caller reports the lost port once) and sends nothing more.
 TEST(StkLostPort, EveryExchangeEndsAtOnceAndQuietlyWhenThePortHangsUp) {
     const LostCase cases[] = {
-        {"sync", [](App& a) { return STK_GetSyncAttempt(a) > 0; }},
-        {"set device", STK_SetDevice},
-        {"enter", STK_EnterProgMode},
-        {"signature", [](App& a) { return STK_ReadSign(a); }},
-        {"load address", [](App& a) { return STK_LoadAddress(a, 0); }},
-        {"page", [](App& a) { return STK_ProgPage(a, Bytes(128, 0), 128); }},
+        {"sync", [](StkLine& a) { return STK_GetSyncAttempt(a.link, a) > 0; }},
+        {"set device", [](StkLine& a) { return STK_SetDevice(a.link, a); }},
+        {"enter", [](StkLine& a) { return STK_EnterProgMode(a.link, a); }},
+        {"signature", [](StkLine& a) { return STK_ReadSign(a.link, a).has_value(); }},
+        {"load address", [](StkLine& a) { return STK_LoadAddress(a.link, a, 0); }},
+        {"page", [](StkLine& a) { return STK_ProgPage(a.link, a, Bytes(128, 0), 128); }},
         {"read page",
-         [](App& a) {
+         [](StkLine& a) {
              Bytes back(128);
-             return STK_ReadPage(a, back);
+             return STK_ReadPage(a.link, a, back);
          }},
-        {"reply check", [](App& a) { return STK_CheckReply(a, 2000); }, false},
+        {"reply check", [](StkLine& a) { return STK_CheckReply(a.link, a, 2000); }, false},
     };
     for (const LostCase& c : cases) {
         for (const bool before : {true, false}) {
             if (!before && !c.sends) continue;
             SCOPED_TRACE(std::string(c.name) + (before ? ", gone before" : ", gone after sending"));
-            FlashTestApp t;
+            StkLine t;
             t.OpenPort();
             FakeBootloader board(t.port);
             board.silent = true;
@@ -185,8 +185,8 @@ TEST(StkLostPort, EveryExchangeEndsAtOnceAndQuietlyWhenThePortHangsUp) {
                 p.hang_up();
             };
             const int64_t t0 = t.clock.now_ms();
-            EXPECT_FALSE(c.run(t.app));
-            EXPECT_TRUE(STK_PortLost(t.app));
+            EXPECT_FALSE(c.run(t));
+            EXPECT_TRUE(STK_PortLost(t.link));
             EXPECT_EQ(t.clock.now_ms(), t0) << "waited on a port that is gone";
             EXPECT_TRUE(t.Messages().filter("error").isEmpty())
                 << t.Messages().join('\n').toStdString();
@@ -198,14 +198,14 @@ TEST(StkLostPort, EveryExchangeEndsAtOnceAndQuietlyWhenThePortHangsUp) {
 }
 
 TEST(StkLostPort, AVanishedDeviceNodeCountsAsGoneAndASilentBoardDoesNot) {
-    FlashTestApp t;
+    StkLine t;
     t.OpenPort();
-    EXPECT_FALSE(STK_PortLost(t.app));
-    t.app.s.port_paths[7] = "/no/such/device";
-    EXPECT_TRUE(STK_PortLost(t.app));
-    EXPECT_EQ(STK_ReadByte(t.app, 1000), -1);
-    t.app.s.open_port = 0;  // no port at all is not a lost one: replies just time out
-    EXPECT_FALSE(STK_PortLost(t.app));
+    EXPECT_FALSE(STK_PortLost(t.link));
+    t.link.node = "/no/such/device";
+    EXPECT_TRUE(STK_PortLost(t.link));
+    EXPECT_EQ(STK_ReadByte(t.link, 1000), -1);
+    t.port.close();  // no port at all is not a lost one: replies just time out
+    EXPECT_FALSE(STK_PortLost(t.link));
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ Bytes Counting(size_t n, uint8_t from = 0) {
 }
 
 TEST(StkReadPage, SendsOneFrameAndTakesThePageTheBoardHolds) {
-    FlashTestApp t;
+    StkLine t;
     t.OpenPort();
     FakeBootloader board(t.port);
     const Bytes page = Counting(256, 3);
     board.pages[0x1234] = page;
-    ASSERT_TRUE(STK_LoadAddress(t.app, 0x1234));
+    ASSERT_TRUE(STK_LoadAddress(t.link, t, 0x1234));
     Bytes back(256, 0);
-    EXPECT_TRUE(STK_ReadPage(t.app, back));
+    EXPECT_TRUE(STK_ReadPage(t.link, t, back));
     EXPECT_EQ(back, page);
     ASSERT_EQ(board.writes.size(), 2u);
     // Length big-endian like PROG_PAGE, memory type "F", then CRC_EOP.
@@ -62,10 +62,9 @@ private:
 };
 
 TEST(StkReadPage, APageThatArrivesInPartsIsStillWhole) {
-    FlashTestApp t;
+    StkLine t;
     DribblingPort port(t.clock);
-    t.app.p.port = &port;
-    OpenFakePort(t.app, 7, 115200);
+    StkLink link = OpenLink(port, t.clock);
     const Bytes page = Counting(128, 9);
     port.on_write = [&](FakeSerialPort& p, std::span<const uint8_t>) {
         p.feed(Bytes{0x14});
@@ -77,7 +76,7 @@ TEST(StkReadPage, APageThatArrivesInPartsIsStillWhole) {
     };
     Bytes back(128, 0);
     const int64_t t0 = t.clock.now_ms();
-    EXPECT_TRUE(STK_ReadPage(t.app, back));
+    EXPECT_TRUE(STK_ReadPage(link, t, back));
     EXPECT_EQ(back, page);
     EXPECT_EQ(t.clock.now_ms() - t0, 15);
     EXPECT_EQ(t.ErrorBeeps(), 0);
@@ -106,13 +105,13 @@ TEST(StkReadPage, BrokenRepliesAreReportedWithTheBeepAfterTheirTimeOut) {
     };
     for (const BrokenReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FlashTestApp t;
+        StkLine t;
         t.OpenPort();
         FakeBootloader board(t.port);
         board.scripted[stk::kReadPage] = {c.reply};
         Bytes back(128, 0);
         const int64_t t0 = t.clock.now_ms();
-        EXPECT_FALSE(STK_ReadPage(t.app, back));
+        EXPECT_FALSE(STK_ReadPage(t.link, t, back));
         EXPECT_EQ(t.clock.now_ms() - t0, c.waited_ms);
         EXPECT_EQ(t.Messages(), QStringList{c.message});
         EXPECT_EQ(t.ErrorBeeps(), 1);
@@ -122,11 +121,11 @@ TEST(StkReadPage, BrokenRepliesAreReportedWithTheBeepAfterTheirTimeOut) {
 TEST(StkReadPage, RefusesALengthTheFrameCannotCarry) {
     for (size_t n : {size_t(0), size_t(513)}) {
         SCOPED_TRACE(n);
-        FlashTestApp t;
+        StkLine t;
         t.OpenPort();
         FakeBootloader board(t.port);
         Bytes back(n, 0);
-        EXPECT_FALSE(STK_ReadPage(t.app, back));
+        EXPECT_FALSE(STK_ReadPage(t.link, t, back));
         EXPECT_TRUE(board.writes.empty());
         EXPECT_EQ(t.ErrorBeeps(), 1);
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The live switch as the terminal uses it: serial/baud_switch moves the open
 // port to the new rate, or reopens it when the driver refuses.
-#include "terminal/live_baud.h"
 
 // Kernel termios2 only: <termios.h> clashes with it.
 #include <asm/termbits.h>

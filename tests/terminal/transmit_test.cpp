@@ -18,7 +18,7 @@
 #include "session/timer_work.h"
 #include "support/recording_view.h"
 #include "support/test_app.h"
-#include "terminal/live_baud.h"
+#include "terminal/receive.h"
 #include "terminal/transmit.h"
 
 namespace velko {
@@ -322,11 +322,8 @@ TEST(WireTimeout, TwiceTheWireTimeRoundedUpPlusOneSecond) {
 TEST(WriteAllOps, ClosedPortIsNotOpen) {
     FakeClock clock;
     FakeSerialPort port{clock};
-    RecordedApp app;
-    app.p.port = &port;
-    app.p.clock = &clock;
     const uint8_t bytes[] = {1, 2};
-    const WriteAllResult r = WriteAll(app, 5, bytes, 1000);
+    const WriteAllResult r = WriteAll(port, clock, bytes, 1000);
     EXPECT_EQ(r.status, WriteAllStatus::not_open);
     EXPECT_EQ(r.written, 0);
 }
