@@ -52,7 +52,7 @@ std::pair<double, double> Measure(int view, qsizetype n) {
             ShowHexSurface(t.app);
             break;
     }
-    GotoActiveLine(t.app, -1);
+    HexPageKey(t.app, HexKey::end);
     HexCanvas* canvas = t.window.canvas;
     PaintCount count;
     canvas->installEventFilter(&count);
@@ -64,7 +64,7 @@ std::pair<double, double> Measure(int view, qsizetype n) {
     const double paint_us = double(timer.nsecsElapsed()) / 1e3 / kPaints;
     timer.restart();
     for (int i = 0; i < kPaints; ++i) {
-        ScrollActiveView(t.app, i % 2 ? 3 : -3);
+        CanvasWheel(t.app, i % 2 ? -1 : 1);  // three lines down, then up
         canvas->repaint();
     }
     const double scroll_us = double(timer.nsecsElapsed()) / 1e3 / kPaints;

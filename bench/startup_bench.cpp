@@ -71,7 +71,7 @@ void BM_StartUpWithBufferFile(benchmark::State& state) {
         timer.start();
         MainWindow& shown = w.emplace(t.app);
         t.app.show_with(shown, shown);
-        StartUp(t.app, *w);
+        StartUp(*w);
         WaitForPaint(w->terminal->viewport());
         start_ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(start_ms / 1e3);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     velko::RecordedApp app;
     app.s.CommandHistory = entries;
-    velko::AddToHistory(app, QStringLiteral("ATI"));
+    velko::AddToHistory(app.s.CommandHistory, app.s.history_index, QStringLiteral("ATI"));
     Require(app.s.CommandHistory.size() <= velko::kHistoryMax);
     Require(app.s.CommandHistory.front() == u"ATI");
     return 0;

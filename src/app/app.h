@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "app/app_state.h"
@@ -14,6 +13,7 @@
 #include "app/received_since_open.h"
 #include "app/text_runs.h"
 #include "app/timers.h"
+#include "app/unread_files.h"
 #include "app/view.h"
 #include "platform/platform.h"
 
@@ -85,9 +85,8 @@ struct App {
         int64_t rows = 0;
         int64_t top = 0;
     } hex_scroll;
-    // Own files that were there at start-up but could not be read, with why:
-    // saving over one would put defaults in place of what the user has.
-    std::map<QString, QString> unread_files;
+    // Own files that were there at start-up but could not be read.
+    UnreadFiles unread_files;
     // Told once at start: the working folder's lock could not be taken, so a
     // second Velko could share its files (see FolderUnguardedMessage).
     QString folder_warning;

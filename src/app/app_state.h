@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +26,6 @@ struct ButtonLayoutTable {
 
 // Which directions the log writes; the number is what the mode dialog shows and takes.
 enum class LogMode : int64_t { all = 0, rx_only = 1, tx_only = 2 };
-
-// Which of its two texts the help window shows.
-enum class HelpLanguage { english, german };
 
 // The one program-wide state. Field names follow the settings keys.
 struct AppState {
@@ -103,9 +99,6 @@ struct AppState {
     // A desktop Velko's folder when it is not the first (velko-2, ...): the title ends with it.
     QString desktop_folder;
     bool restart_requested = false;
-    bool dialog_result = false;  // the dialog last run ended with a confirmed choice
-    HelpLanguage help_language = HelpLanguage::english;
-    QFont button_font, terminal_font, hex_font;
 };
 
 }  // namespace velko

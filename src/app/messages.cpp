@@ -21,6 +21,10 @@ void SystemMessage(App& app, const QString& text) {
         TextKind::system);
 }
 
+void ToggleSystemMessages(AppState& s) {
+    s.sysmsg = !s.sysmsg;
+}
+
 void Beep(App& app, int hz, int ms) {
     if (app.p.tone) app.p.tone->play(hz, ms);
 }
@@ -29,8 +33,8 @@ void ErrorBeep(App& app) {
     Beep(app, kErrorBeepHz, kErrorBeepMs);
 }
 
-void BuildStamp(App& app) {
-    SystemMessage(app, QStringLiteral("Velko build: ") + QStringLiteral(VELKO_BUILD_TIME));
+QString BuildStampText() {
+    return QStringLiteral("Velko build: ") + QStringLiteral(VELKO_BUILD_TIME);
 }
 
 }  // namespace velko

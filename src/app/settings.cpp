@@ -206,6 +206,18 @@ QString StripComment(QStringView line) {
     return TrimSpaces(semi < 0 ? line : line.first(semi)).toString();
 }
 
+int64_t TypedRate(QStringView text) {
+    const int64_t rate = ParseNumber(text);
+    return rate >= kMinBaud && rate <= kMaxBaud ? rate : 0;
+}
+
+void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t height) {
+    s.win_x = x;
+    s.win_y = y;
+    s.win_w = width;
+    s.win_h = height;
+}
+
 void SetDefaultButtonLayout(AppState& s) {
     constexpr int64_t kWidth = 80, kHeight = 18;
     constexpr int64_t kLeft = 4, kStep = 83;  // width plus a 3-pixel gap
@@ -298,7 +310,7 @@ void LoadSettings(App& app) {
 
 FileResult SaveSettings(App& app) {
     const QString name = QString::fromLatin1(kSettingsFile);
-    if (!MaySave(app, name)) return LeftAlone(app, name);
+    if (!app.unread_files.may_save(name)) return app.unread_files.left_alone(name);
     return WriteFileAtomically(name, SettingsFileText(app.s));
 }
 

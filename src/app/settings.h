@@ -22,6 +22,9 @@ namespace velko {
 constexpr int64_t kMinBaud = 300;
 constexpr int64_t kMaxBaud = 4'000'000;
 
+// A rate field's text as a rate: ParseNumber, and 0 outside kMinBaud..kMaxBaud.
+int64_t TypedRate(QStringView text);
+
 // A settings file is a few hundred bytes; anything past this is not ours.
 constexpr int64_t kSettingsReadLimit = int64_t{16} << 20;
 
@@ -120,6 +123,9 @@ QString SettingValueText(const AppState& s, const SettingKey& key);
 
 // 'line' without what follows its first ";", trimmed of blanks (not tabs).
 QString StripComment(QStringView line);
+
+// The window's place and size as it closes, for the settings file.
+void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t height);
 
 // Buttons 10 to 22 in two rows of six; the Donate slot stays 0,0,0,0.
 void SetDefaultButtonLayout(AppState& s);

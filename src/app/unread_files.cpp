@@ -3,37 +3,34 @@
 
 #include <cstdio>
 
+#include "app/app.h"
 #include "app/messages.h"
 
 namespace velko {
 
 void NoteFileRead(App& app, const QString& name, const FileRead& found) {
     if (found.status != ReadStatus::unreadable) return;
-    if (!app.unread_files.emplace(name, found.error).second) return;
+    if (!app.unread_files.note(name, found.error)) return;
     SystemMessage(app, "ERROR: Could not read " + name + ": " + found.error +
                            " - left as it is, not saved at exit");
     ErrorBeep(app);
 }
 
-bool MaySave(const App& app, const QString& name) {
-    return !app.unread_files.contains(name);
-}
-
-FileResult LeftAlone(const App& app, const QString& name) {
-    const auto it = app.unread_files.find(name);
-    const QString why = it == app.unread_files.end() ? QString() : it->second;
+FileResult UnreadFiles::left_alone(const QString& name) const {
+    const auto it = why_.find(name);
+    const QString why = it == why_.end() ? QString() : it->second;
     return {false, "left alone: it could not be read at start-up (" + why + ")"};
 }
 
-void NoteUnsavedFiles(const App& app) {
-    for (const auto& [name, why] : app.unread_files) {
+void UnreadFiles::tell_unsaved() const {
+    for (const auto& [name, why] : why_) {
         std::fprintf(stderr, "velko: %s not saved: it could not be read at start-up (%s)\n",
                      qPrintable(name), qPrintable(why));
     }
 }
 
-void NoteFailedSave(const App& app, const QString& name, const FileResult& saved) {
-    if (saved.ok || !MaySave(app, name)) return;
+void UnreadFiles::tell_failed_save(const QString& name, const FileResult& saved) const {
+    if (saved.ok || !may_save(name)) return;
     std::fprintf(stderr, "velko: %s not saved: %s\n", qPrintable(name), qPrintable(saved.error));
 }
 

@@ -9,7 +9,8 @@ namespace velko {
 
 // What the core tells whoever shows a run: the main window, a command-line run
 // that prints lines, a test that records. Each call says what changed; the one
-// shown reads App to show it. The core never asks anything back.
+// shown reads App to show it. The core never asks a view anything back: what
+// it needs to know from the user it asks through Asker (app.p.ask).
 class View {
 public:
     virtual ~View() = default;

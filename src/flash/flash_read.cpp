@@ -161,15 +161,15 @@ ReadReport RunReadProcedure(App& app, const QString& path, RateSetting rate_sett
 }
 
 void ReadFlashToFile(App& app) {
-    if (!app.p.files || !app.p.clock) return;
+    if (!app.p.ask || !app.p.clock) return;
     // Nothing to read from: said before the user picks a file for nothing.
     if (app.s.open_port == 0) {
         RunReadProcedure(app, {});
         return;
     }
-    const QString path = app.p.files->save_file(QStringLiteral("Save flash as"),
-                                                DefaultFlashFileName(app.p.clock->local_now()),
-                                                QStringLiteral("Intel HEX|*.hex|All|*.*"));
+    const QString path = app.p.ask->save_file(QStringLiteral("Save flash as"),
+                                              DefaultFlashFileName(app.p.clock->local_now()),
+                                              QStringLiteral("Intel HEX|*.hex|All|*.*"));
     if (path.isEmpty()) return;
     RunReadProcedure(app, path);
 }

@@ -101,9 +101,9 @@ void ShowHexButton(App& app) {
 }
 
 void ChooseHexFile(App& app) {
-    if (!app.p.files) return;
-    const QString path = app.p.files->open_file(QStringLiteral("Select HEX file"), app.s.hexfile,
-                                                QStringLiteral("Intel HEX (*.hex)|*.hex|All|*.*"));
+    if (!app.p.ask) return;
+    const QString path = app.p.ask->open_file(QStringLiteral("Select HEX file"), app.s.hexfile,
+                                              QStringLiteral("Intel HEX (*.hex)|*.hex|All|*.*"));
     if (!path.isEmpty()) {
         app.s.hexfile = QFileInfo(path).absoluteFilePath();
         SystemMessage(app, "HEX: " + app.s.hexfile);

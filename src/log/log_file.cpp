@@ -133,21 +133,20 @@ void FlushLogIfDue(App& app) {
     if (!w->flush_if_due(NowMs(app))) ReportWriteError(app, *w);
 }
 
-void StartLog(App& app, const LogModeAsk& ask_mode) {
-    if (!ask_mode) return;
-    const QString answer =
-        ask_mode(QStringLiteral("Log Mode"), QStringLiteral("0 = All   1 = RX only   2 = TX only"),
-                 QString::number(int64_t(app.s.log_mode)));
-    if (answer.isEmpty()) return;
-    const int64_t n = ParseNumber(answer);
+void StartLog(App& app) {
+    if (!app.p.ask) return;
+    const std::optional<QString> answer = app.p.ask->line(
+        QStringLiteral("Log Mode"), QStringLiteral("0 = All   1 = RX only   2 = TX only"),
+        QString::number(int64_t(app.s.log_mode)));
+    if (!answer || answer->isEmpty()) return;
+    const int64_t n = ParseNumber(*answer);
     const LogMode mode = n >= 0 && n <= int64_t(LogMode::tx_only) ? LogMode(n) : LogMode::all;
     app.s.log_mode = mode;
 
-    if (!app.p.files) return;
     const LocalTime now = app.p.clock ? app.p.clock->local_now() : LocalTime{};
     const QString path =
-        app.p.files->save_file(QStringLiteral("Select log file"), DefaultLogFileName(now),
-                               QStringLiteral("Log (*.tpx)|*.tpx|Text (*.txt)|*.txt|All|*.*"));
+        app.p.ask->save_file(QStringLiteral("Select log file"), DefaultLogFileName(now),
+                             QStringLiteral("Log (*.tpx)|*.tpx|Text (*.txt)|*.txt|All|*.*"));
     if (path.isEmpty()) return;
     if (!OpenChecked(app, path, QStringLiteral("ERROR: Log not started: "))) return;
     app.s.log_active = true;

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <functional>
-
 #include "app/app.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -14,15 +12,10 @@ namespace velko {
 // Which way the text handed to WriteLog went.
 enum class LogDirection { sent = 0, received = 1 };
 
-// The one-line mode dialog: (title, prompt, default text) -> the entered text,
-// empty when cancelled.
-using LogModeAsk =
-    std::function<QString(const QString& title, const QString& prompt, const QString& text)>;
-
 // Log button while logging is off: asks the mode, then the file, opens it for
 // appending and stores it in the settings file. A file that cannot be opened
 // is reported and logging stays off.
-void StartLog(App& app, const LogModeAsk& ask_mode);
+void StartLog(App& app);
 // Log button while logging is on.
 void StopLog(App& app);
 // Start-up: reopens the log named by logfile, as the last run left it.

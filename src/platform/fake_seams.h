@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "platform/asker.h"
 #include "platform/browser.h"
 #include "platform/clock.h"
-#include "platform/requester.h"
 #include "platform/restarter.h"
 #include "platform/tone.h"
 
@@ -39,22 +41,44 @@ private:
     Clock* clock_;
 };
 
-// Answers with the next scripted path (empty = cancelled) and records the asks.
-class FakeFileRequester : public FileRequester {
+// Answers each kind of question with the next answer scripted for it and
+// records every question. A file question takes the next file name (empty, or
+// none left: cancelled), a line the next text (a null QString, or none left:
+// cancelled; "" is an empty line entered), a rate the next rate (0 or none
+// left: cancelled).
+class ScriptedAsker : public Asker {
 public:
     QString open_file(const QString& title, const QString& def, const QString& pat) override {
-        return answer("open", title, def, pat);
+        return file("open", title, def, pat);
     }
     QString save_file(const QString& title, const QString& def, const QString& pat) override {
-        return answer("save", title, def, pat);
+        return file("save", title, def, pat);
     }
-    QStringList answers;
-    QStringList asked;  // "open|title|default|patterns"
+    std::optional<QString> line(const QString& title, const QString& prompt,
+                                const QString& text) override {
+        asked_lines << title + "|" + prompt + "|" + text;
+        const QString answer = line_answers.isEmpty() ? QString() : line_answers.takeFirst();
+        if (answer.isNull()) return std::nullopt;
+        return answer;
+    }
+    int64_t rate(const QString& title, int64_t rate) override {
+        asked_rates << title + "|" + QString::number(rate);
+        if (rate_answers.empty()) return 0;
+        const int64_t answer = rate_answers.front();
+        rate_answers.erase(rate_answers.begin());
+        return answer;
+    }
+    QStringList file_answers;
+    QStringList line_answers;
+    std::vector<int64_t> rate_answers;
+    QStringList asked_files;  // "open|title|default|patterns"
+    QStringList asked_lines;  // "title|prompt|text"
+    QStringList asked_rates;  // "title|rate"
 
 private:
-    QString answer(const QString& kind, const QString& t, const QString& d, const QString& p) {
-        asked << kind + "|" + t + "|" + d + "|" + p;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
+    QString file(const QString& kind, const QString& t, const QString& d, const QString& p) {
+        asked_files << kind + "|" + t + "|" + d + "|" + p;
+        return file_answers.isEmpty() ? QString() : file_answers.takeFirst();
     }
 };
 

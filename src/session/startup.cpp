@@ -27,10 +27,10 @@ void StartUpCore(App& app) {
         // written just before stays, after the buffer, instead of being lost.
         PutInFrontOfTerminal(app, app.s.RxText);
         app.s.TrafficText = DecodeHexEscapes(app.s.RxText);
-        BuildStamp(app);
+        SystemMessage(app, BuildStampText());
         SystemMessage(app, "Buffer loaded: " + QString::number(app.s.RxText.size()) + " bytes");
     } else {
-        BuildStamp(app);
+        SystemMessage(app, BuildStampText());
         SystemMessage(app, "Velko ready. Press COM button to connect.");
     }
     if (!app.folder_warning.isEmpty()) SystemMessage(app, "WARNING: " + app.folder_warning);
@@ -38,13 +38,18 @@ void StartUpCore(App& app) {
 
 void ShutDownCore(App& app) {
     // The window is closing: a failed save is told where the files left alone are.
-    NoteFailedSave(app, QString::fromLatin1(kSettingsFile), SaveSettings(app));
-    NoteFailedSave(app, kBufferFileName, SaveBufferFile(app));
+    app.unread_files.tell_failed_save(QString::fromLatin1(kSettingsFile), SaveSettings(app));
+    app.unread_files.tell_failed_save(kBufferFileName,
+                                      SaveBufferFile(app.s.RxText, app.unread_files));
     SaveCommandHistory(app);
-    NoteUnsavedFiles(app);
+    app.unread_files.tell_unsaved();
     CloseLogFile(app);
     DisconnectPort(app);
     if (app.s.restart_requested && app.p.restarter) app.p.restarter->restart();
+}
+
+void RequestRestart(AppState& s) {
+    s.restart_requested = true;
 }
 
 }  // namespace velko

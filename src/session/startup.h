@@ -15,5 +15,7 @@ void StartUpCore(App& app);
 // file left alone at start-up, gets a line on stderr: whoever showed the
 // messages is about to go), log and port closed, the restart when asked.
 void ShutDownCore(App& app);
+// Alt+R: the end of this run starts the program again.
+void RequestRestart(AppState& s);
 
 }  // namespace velko

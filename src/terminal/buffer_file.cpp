@@ -146,19 +146,11 @@ void LoadBufferFile(App& app) {
     NoteFileRead(app, kBufferFileName, found);
 }
 
-FileResult AppendBufferFile(App& app, const QString& text) {
-    if (!MaySave(app, kBufferFileName)) return LeftAlone(app, kBufferFileName);
+FileResult AppendToBufferFile(const QString& text) {
     if (text.isEmpty()) return {true, {}};
     const QByteArray bytes = text.toUtf8();
     const QByteArray name = QFile::encodeName(kBufferFileName);
-    auto fail = [&](const QString& error) {
-        // Once while it keeps failing: the next try is only two seconds away.
-        if (!std::exchange(app.buffer_append_failing, true)) {
-            SystemMessage(app, "ERROR: Could not append to " + kBufferFileName + ": " + error);
-            ErrorBeep(app);
-        }
-        return FileResult{false, error};
-    };
+    auto fail = [](const QString& error) { return FileResult{false, error}; };
     // Asked before the open: opening a serial device in the file's place would
     // pulse its DTR line.
     struct stat st {};
@@ -181,22 +173,32 @@ FileResult AppendBufferFile(App& app, const QString& text) {
         return fail(ErrnoText(err));
     }
     if (::close(fd) != 0) return fail(ErrnoText(errno));
-    app.buffer_append_failing = false;
     return {true, {}};
 }
 
 void FlushRxBacklog(App& app) {
     AppState& s = app.s;
     if (s.rx_backlog_bytes < kBacklogFlushBytes) return;
-    AppendBufferFile(app, s.RxBacklog);
+    // A file left alone at start-up takes no appends either.
+    if (app.unread_files.may_save(kBufferFileName)) {
+        const FileResult appended = AppendToBufferFile(s.RxBacklog);
+        if (appended.ok) {
+            app.buffer_append_failing = false;
+        } else if (!std::exchange(app.buffer_append_failing, true)) {
+            // Once while it keeps failing: the next try is only two seconds away.
+            SystemMessage(app,
+                          "ERROR: Could not append to " + kBufferFileName + ": " + appended.error);
+            ErrorBeep(app);
+        }
+    }
     // Dropped even when the append failed: the shutdown rewrite holds all of RxText.
     s.RxBacklog.clear();
     s.rx_backlog_bytes = 0;
 }
 
-FileResult SaveBufferFile(App& app) {
-    if (!MaySave(app, kBufferFileName)) return LeftAlone(app, kBufferFileName);
-    return WriteFileAtomically(kBufferFileName, app.s.RxText.toUtf8());
+FileResult SaveBufferFile(const QString& rx_text, const UnreadFiles& unread) {
+    if (!unread.may_save(kBufferFileName)) return unread.left_alone(kBufferFileName);
+    return WriteFileAtomically(kBufferFileName, rx_text.toUtf8());
 }
 
 }  // namespace velko

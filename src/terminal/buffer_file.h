@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/own_files.h"
+#include "app/unread_files.h"
 #include "platform/atomic_file.h"
 
 namespace velko {
@@ -49,13 +50,14 @@ void LoadBufferFile(App& app);
 // The same for any file: the loaded text, empty unless *found says it was read.
 QString ReadBufferText(const QString& path, FileRead* found);
 // Appends 'text' (UTF-8) to the buffer file without ever truncating it; a failed
-// append takes back what it wrote in part and is reported, once until an
-// append works again.
-FileResult AppendBufferFile(App& app, const QString& text);
-// Timer::buffer: appends the backlog once at least kBacklogFlushBytes received bytes wait.
+// append takes back what it wrote in part.
+[[nodiscard]] FileResult AppendToBufferFile(const QString& text);
+// Timer::buffer: appends the backlog once at least kBacklogFlushBytes received
+// bytes wait. A failed append is reported, once until an append works again.
 void FlushRxBacklog(App& app);
-// Shutdown: replaces the buffer file with RxText; the old file stays whole
-// until the new one is complete.
-[[nodiscard]] FileResult SaveBufferFile(App& app);
+// Shutdown: replaces the buffer file with 'rx_text' (RxText), unless it is
+// one of the files left alone; the old file stays whole until the new one is
+// complete.
+[[nodiscard]] FileResult SaveBufferFile(const QString& rx_text, const UnreadFiles& unread);
 
 }  // namespace velko

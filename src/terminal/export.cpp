@@ -14,8 +14,8 @@ QString Failed(const QString& path) {
 
 QString AskExportPath(App& app, const QString& title, const QString& default_name,
                       const QString& patterns) {
-    if (!app.p.files) return {};
-    QString path = app.p.files->save_file(title, default_name, patterns);
+    if (!app.p.ask) return {};
+    QString path = app.p.ask->save_file(title, default_name, patterns);
     if (path.isEmpty()) return {};
     const QString problem = LogPathProblem(path);
     if (!problem.isEmpty()) {
@@ -36,13 +36,15 @@ void ReportExport(App& app, const QString& path, const FileResult& written,
     SystemMessage(app, saved_text + path);
 }
 
-void ExportTerminalText(App& app, const std::function<QString()>& shown_text) {
-    const QString path =
-        AskExportPath(app, QStringLiteral("Save log display"), QStringLiteral("velko_export.txt"),
-                      QStringLiteral("Text (*.txt)|*.txt|All|*.*"));
-    if (path.isEmpty()) return;
+QString AskTerminalExportPath(App& app) {
+    return AskExportPath(app, QStringLiteral("Save log display"),
+                         QStringLiteral("velko_export.txt"),
+                         QStringLiteral("Text (*.txt)|*.txt|All|*.*"));
+}
+
+void SaveTerminalExport(App& app, const QString& path, const QString& shown) {
     // Written whole or not at all: a full disk leaves an earlier export as it was.
-    ReportExport(app, path, WriteFileAtomically(path, shown_text().toUtf8()),
+    ReportExport(app, path, WriteFileAtomically(path, shown.toUtf8()),
                  QStringLiteral("Log saved: "));
 }
 

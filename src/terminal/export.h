@@ -4,18 +4,20 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 #include "app/app.h"
 #include "platform/atomic_file.h"
 
 namespace velko {
 
-// Ctrl+S: writes what the terminal view shows to a file the user picks; the
-// text is taken once the name is chosen (reception goes on while the requester
-// is open). A refused name, a failed or short write is reported with the error
-// beep, never as saved.
-void ExportTerminalText(App& app, const std::function<QString()>& shown_text);
+// Ctrl+S saves what the terminal view shows to a file the user picks, in two
+// steps: the window asks for the name here, then takes the view's text and
+// hands it to SaveTerminalExport. The text is taken once the name is chosen,
+// since reception goes on while the requester is open. Empty when the user
+// cancelled or the name was refused (reported).
+QString AskTerminalExportPath(App& app);
+// Writes 'shown' to 'path', whole or not at all; a failed or short write is
+// reported with the error beep, never as saved.
+void SaveTerminalExport(App& app, const QString& path, const QString& shown);
 
 // What every export does before it writes: the save requester, then the name
 // checked. Empty when the user cancelled or the name was refused (reported).

@@ -2,7 +2,9 @@
 #include "terminal/hex_views.h"
 
 #include <algorithm>
+#include <type_traits>
 
+#include "app/capped_text.h"
 #include "app/messages.h"
 #include "app/terminal_text.h"
 #include "app/title.h"
@@ -13,18 +15,26 @@ namespace velko {
 
 namespace {
 
-// One view's data and the state fields that belong to it.
-struct ViewRef {
+constexpr qsizetype kTrafficCap = 200000;
+constexpr qsizetype kTrafficKeep = 150000;
+
+// One view's data and the state fields that belong to it, of a state that
+// may change ('State' is AppState) or is only looked at (const AppState).
+template <class State>
+struct ViewRefOf {
+    using Field = std::conditional_t<std::is_const_v<State>, const int64_t&, int64_t&>;
     const QString& data;
     int64_t base;
     int dim;
     bool line_numbers;
     const char* empty_text;
-    int64_t& top;
-    int64_t& lines;
+    Field top;
+    Field lines;
 };
+using ViewRef = ViewRefOf<AppState>;
 
-ViewRef ViewOf(AppState& s, HexViewKind kind) {
+template <class State>
+ViewRefOf<State> ViewOf(State& s, HexViewKind kind) {
     switch (kind) {
         case HexViewKind::received:
             return {s.RxText, 0, 0x00, true, "", s.hexview_top, s.hexview_lines};
@@ -44,6 +54,12 @@ ViewRef ViewOf(AppState& s, HexViewKind kind) {
 
 void NoSelection(AppState& s) {
     s.sel_start = s.sel_end = -1;
+}
+
+// Whole rows of the canvas, at least one.
+int64_t CanvasRows(const App& app) {
+    // A canvas lower than one row still shows (part of) one line.
+    return std::max<int64_t>(1, app.hex_rows);
 }
 
 void ShowScroll(App& app, int64_t lines, int64_t rows, int64_t top) {
@@ -79,6 +95,27 @@ int64_t LineAt(App& app, int64_t row) {
     return std::max<int64_t>(0, line);
 }
 
+void RedrawActiveView(App& app) {
+    DrawView(app, ActiveHexView(app.s));
+}
+
+void ScrollActiveView(App& app, int64_t delta) {
+    const HexViewKind kind = ActiveHexView(app.s);
+    if (kind == HexViewKind::none) return;
+    ViewRef v = ViewOf(app.s, kind);
+    v.top = std::clamp<int64_t>(v.top + delta, 0, std::max<int64_t>(0, v.lines - CanvasRows(app)));
+    DrawView(app, kind);
+}
+
+// line >= 0 puts it at the top; a negative line shows the last page.
+void GotoActiveLine(App& app, int64_t line) {
+    const HexViewKind kind = ActiveHexView(app.s);
+    if (kind == HexViewKind::none) return;
+    ViewRef v = ViewOf(app.s, kind);
+    v.top = line >= 0 ? line : std::max<int64_t>(0, v.lines - CanvasRows(app));
+    DrawView(app, kind);
+}
+
 }  // namespace
 
 HexViewKind ActiveHexView(const AppState& s) {
@@ -92,49 +129,21 @@ bool HexModeActive(const AppState& s) {
     return ActiveHexView(s) != HexViewKind::none;
 }
 
-int64_t CanvasRows(const App& app) {
-    // A canvas lower than one row still shows (part of) one line.
-    return std::max<int64_t>(1, app.hex_rows);
-}
-
 void HexCanvasResized(App& app, int64_t rows) {
     app.hex_rows = rows;
     if (HexModeActive(app.s)) RedrawActiveView(app);
 }
 
-void DrawTrafficView(App& app) {
-    DrawView(app, HexViewKind::traffic);
-}
-void DrawReceivedView(App& app) {
-    DrawView(app, HexViewKind::received);
-}
 void DrawFlashView(App& app) {
     DrawView(app, HexViewKind::flash);
-}
-void RedrawActiveView(App& app) {
-    DrawView(app, ActiveHexView(app.s));
-}
-void FollowTrafficEnd(App& app) {
-    FollowEnd(app, HexViewKind::traffic);
 }
 void FollowReceivedEnd(App& app) {
     FollowEnd(app, HexViewKind::received);
 }
 
-void ScrollActiveView(App& app, int64_t delta) {
-    const HexViewKind kind = ActiveHexView(app.s);
-    if (kind == HexViewKind::none) return;
-    ViewRef v = ViewOf(app.s, kind);
-    v.top = std::clamp<int64_t>(v.top + delta, 0, std::max<int64_t>(0, v.lines - CanvasRows(app)));
-    DrawView(app, kind);
-}
-
-void GotoActiveLine(App& app, int64_t line) {
-    const HexViewKind kind = ActiveHexView(app.s);
-    if (kind == HexViewKind::none) return;
-    ViewRef v = ViewOf(app.s, kind);
-    v.top = line >= 0 ? line : std::max<int64_t>(0, v.lines - CanvasRows(app));
-    DrawView(app, kind);
+void AppendTraffic(App& app, const QString& raw) {
+    AppendCapped(app.s.TrafficText, raw, kTrafficCap, kTrafficKeep);
+    if (ActiveHexView(app.s) == HexViewKind::traffic) FollowEnd(app, HexViewKind::traffic);
 }
 
 void ShowHexSurface(App& app) {
@@ -163,7 +172,7 @@ void ToggleHexAscii(App& app) {
     s.hexascii_mode = !s.hexascii_mode;
     NoSelection(s);
     ShowHexSurface(app);
-    if (s.hexascii_mode) FollowTrafficEnd(app);
+    if (s.hexascii_mode) FollowEnd(app, HexViewKind::traffic);
     UpdateTitle(app);
     app.window->focus_input();
 }
@@ -202,7 +211,7 @@ void ClearBuffers(App& app) {
     ClearPlot(app);
     NoSelection(s);
     LeaveHexModes(app);
-    if (s.hexascii_mode) DrawTrafficView(app);
+    if (s.hexascii_mode) DrawView(app, HexViewKind::traffic);
 }
 
 void SelectAllLines(App& app) {
@@ -237,8 +246,8 @@ void CanvasMouseMoved(App& app, int64_t row) {
     RedrawActiveView(app);
 }
 
-void CanvasLeftUp(App& app) {
-    app.s.sel_dragging = false;
+void CanvasLeftUp(AppState& s) {
+    s.sel_dragging = false;
 }
 
 void CanvasWheel(App& app, int notches) {
@@ -270,10 +279,10 @@ void HexPageKey(App& app, HexKey key) {
     }
 }
 
-HexViewLook ActiveViewLook(App& app) {
-    const HexViewKind kind = ActiveHexView(app.s);
+HexViewLook ActiveViewLook(const AppState& s) {
+    const HexViewKind kind = ActiveHexView(s);
     if (kind == HexViewKind::none) return {};
-    const ViewRef v = ViewOf(app.s, kind);
+    const ViewRefOf<const AppState> v = ViewOf(s, kind);
     return {&v.data, v.base, v.dim, v.line_numbers, QString::fromUtf8(v.empty_text), v.top};
 }
 

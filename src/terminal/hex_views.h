@@ -15,23 +15,18 @@ enum class HexViewKind { none, traffic, received, flash };
 // HEX View mode first, then Show-HEX, then HEX/ASCII.
 HexViewKind ActiveHexView(const AppState& s);
 bool HexModeActive(const AppState& s);
-// Whole rows of the canvas, at least one.
-int64_t CanvasRows(const App& app);
 // The window laid the canvas out anew: 'rows' whole rows fit. The shown view
 // is drawn again for them.
 void HexCanvasResized(App& app, int64_t rows);
 
-// Clamp the view's top line to its data, set the scroll position and have
-// the view drawn. Only the rows in sight are ever read.
-void DrawTrafficView(App& app);
-void DrawReceivedView(App& app);
+// Show-HEX has new data: its top line clamped to them, the scroll position
+// set and the view drawn. Only the rows in sight are ever read.
 void DrawFlashView(App& app);
-void RedrawActiveView(App& app);
-void ScrollActiveView(App& app, int64_t delta);
-// line >= 0 puts it at the top; a negative line shows the last page.
-void GotoActiveLine(App& app, int64_t line);
-void FollowTrafficEnd(App& app);
+// The receive path: HEX View shows the end of the received text.
 void FollowReceivedEnd(App& app);
+// Raw characters of received bytes and echoed lines, for the HEX/ASCII view,
+// which follows them to the end while it shows.
+void AppendTraffic(App& app, const QString& raw);
 
 // Has the canvas shown while a hex mode is on, TerminalView otherwise.
 void ShowHexSurface(App& app);
@@ -48,13 +43,13 @@ QString HexAsciiButtonCaption(const AppState& s);
 // it is negative).
 void CanvasLeftDown(App& app, int64_t row, bool shift);
 void CanvasMouseMoved(App& app, int64_t row);
-void CanvasLeftUp(App& app);
+void CanvasLeftUp(AppState& s);
 void CanvasWheel(App& app, int notches);
 void HexScrollBarMoved(App& app, int64_t top);
 // Page Up/Down, Home, End while a hex mode is on.
 enum class HexKey { page_up, page_down, home, end };
 void HexPageKey(App& app, HexKey key);
 
-HexViewLook ActiveViewLook(App& app);
+HexViewLook ActiveViewLook(const AppState& s);
 
 }  // namespace velko

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "terminal/history.h"
 
-#include "app/messages.h"
-
 namespace velko {
 
 namespace {
@@ -15,42 +13,44 @@ bool IsBlank(const QString& text) {
         if (c != u' ') return false;
     return true;
 }
+
+void Beep(Tone* tone, int hz) {
+    if (tone) tone->play(hz, kHistoryBeepMs);
+}
+
 }  // namespace
 
-void AddToHistory(App& app, const QString& text) {
-    QStringList& h = app.s.CommandHistory;
+void AddToHistory(QStringList& history, int64_t& browsing, const QString& text) {
     if (IsBlank(text)) return;
-    if (!h.isEmpty() && h.front() == text) return;
-    h.prepend(text);
-    while (h.size() > kHistoryMax) h.removeLast();
-    app.s.history_index = -1;
+    if (!history.isEmpty() && history.front() == text) return;
+    history.prepend(text);
+    while (history.size() > kHistoryMax) history.removeLast();
+    browsing = -1;
 }
 
-std::optional<QString> HistoryOlder(App& app) {
-    const QStringList& h = app.s.CommandHistory;
-    if (h.isEmpty()) return std::nullopt;
-    int64_t& i = app.s.history_index;
+std::optional<QString> HistoryOlder(const QStringList& history, int64_t& browsing, Tone* tone) {
+    if (history.isEmpty()) return std::nullopt;
+    int64_t& i = browsing;
     if (i < -1) i = -1;  // anything below -1 counts as not browsing
     ++i;
-    if (i >= h.size()) {
-        Beep(app, kOldestBeepHz, kHistoryBeepMs);
-        i = h.size() - 1;
+    if (i >= history.size()) {
+        Beep(tone, kOldestBeepHz);
+        i = history.size() - 1;
     }
-    return h[i];
+    return history[i];
 }
 
-std::optional<QString> HistoryNewer(App& app) {
-    const QStringList& h = app.s.CommandHistory;
-    if (h.isEmpty()) return std::nullopt;
-    int64_t& i = app.s.history_index;
+std::optional<QString> HistoryNewer(const QStringList& history, int64_t& browsing, Tone* tone) {
+    if (history.isEmpty()) return std::nullopt;
+    int64_t& i = browsing;
     if (i <= 0) {
         i = -1;
-        Beep(app, kNewestBeepHz, kHistoryBeepMs);
+        Beep(tone, kNewestBeepHz);
         return QString();
     }
     --i;
-    if (i >= h.size()) i = h.size() - 1;
-    return h[i];
+    if (i >= history.size()) i = history.size() - 1;
+    return history[i];
 }
 
 }  // namespace velko

@@ -45,12 +45,10 @@ QByteArray HistoryFileText(const QStringList& entries) {
     return out;
 }
 
-bool LoadCommandHistoryFrom(App& app, const QString& path) {
-    app.s.CommandHistory.clear();
-    const FileRead found = ReadFileChecked(path, kMaxHistoryFileBytes);
-    NoteFileRead(app, path, found);
-    if (found.status != ReadStatus::read) return false;
-    const QByteArray& bytes = found.bytes;
+QStringList ReadCommandHistory(const QString& path, FileRead* found) {
+    *found = ReadFileChecked(path, kMaxHistoryFileBytes);
+    if (found->status != ReadStatus::read) return {};
+    const QByteArray& bytes = found->bytes;
     QByteArrayView text(bytes);
     if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);  // left by some editors
     if (bytes.size() == kMaxHistoryFileBytes) {
@@ -58,22 +56,23 @@ bool LoadCommandHistoryFrom(App& app, const QString& path) {
         const qsizetype last_end = std::max(text.lastIndexOf('\n'), text.lastIndexOf('\r'));
         text = text.first(std::max<qsizetype>(last_end, 0));
     }
-    app.s.CommandHistory = ParseHistoryText(text);
-    return true;
+    return ParseHistoryText(text);
 }
 
-FileResult SaveCommandHistoryTo(const App& app, const QString& path) {
-    if (!MaySave(app, path)) return LeftAlone(app, path);
-    return WriteFileAtomically(path, HistoryFileText(app.s.CommandHistory));
+FileResult WriteCommandHistory(const QString& path, const QStringList& entries) {
+    return WriteFileAtomically(path, HistoryFileText(entries));
 }
 
 void LoadCommandHistory(App& app) {
-    LoadCommandHistoryFrom(app, kHistoryFileName);
+    FileRead found;
+    app.s.CommandHistory = ReadCommandHistory(kHistoryFileName, &found);
+    NoteFileRead(app, kHistoryFileName, found);
 }
 
 void SaveCommandHistory(App& app) {
-    // A failed save goes untold; the old file stays intact.
-    static_cast<void>(SaveCommandHistoryTo(app, kHistoryFileName));
+    // A failed save goes untold; the old file stays intact, and so does one left alone.
+    if (!app.unread_files.may_save(kHistoryFileName)) return;
+    static_cast<void>(WriteCommandHistory(kHistoryFileName, app.s.CommandHistory));
 }
 
 }  // namespace velko

@@ -16,9 +16,10 @@ void LoadCommandHistory(App& app);
 // CommandHistory into the history file, replaced as a whole or not at all.
 void SaveCommandHistory(App& app);
 
-// The same for any path, for callers that need to know what happened.
-bool LoadCommandHistoryFrom(App& app, const QString& path);
-[[nodiscard]] FileResult SaveCommandHistoryTo(const App& app, const QString& path);
+// The history file at 'path': its entries, none unless *found says it was read.
+QStringList ReadCommandHistory(const QString& path, FileRead* found);
+// 'entries' into the file at 'path', replaced as a whole or not at all.
+[[nodiscard]] FileResult WriteCommandHistory(const QString& path, const QStringList& entries);
 
 // File text <-> entries: one entry per line, newest first, lines end CR LF;
 // reading accepts CR, LF or CR LF and skips lines that hold no text.

@@ -14,15 +14,13 @@
 #include "plot/plot_csv.h"
 #include "plot/plot_model.h"
 #include "plot/plot_number.h"
+#include "plot/plot_painter.h"
 #include "terminal/export.h"
 
 namespace velko {
 
-namespace {
-
-// Parses 'bytes' into the open plot; the 17th series is reported here, once
-// for each opening of the plot.
-void Feed(App& app, QByteArrayView bytes) {
+void FeedPlot(App& app, QByteArrayView bytes) {
+    if (!app.plot) return;
     PlotModel& plot = *app.plot;
     const int64_t before = plot.store().end();
     const int64_t overlong = plot.overlong_lines();
@@ -31,8 +29,6 @@ void Feed(App& app, QByteArrayView bytes) {
     if (plot.store().end() != before || plot.overlong_lines() != overlong)
         app.window->plot_changed();
 }
-
-}  // namespace
 
 void TogglePlot(App& app) {
     if (app.plot) {
@@ -43,7 +39,7 @@ void TogglePlot(App& app) {
     app.s.plot_mode = true;
     app.window->plot_changed();
     UpdateTitle(app);
-    Feed(app, app.rx_since_open.WholeLines());
+    FeedPlot(app, app.rx_since_open.WholeLines());
     app.window->focus_input();
 }
 
@@ -53,10 +49,6 @@ void ClosePlot(App& app) {
     app.window->plot_changed();
     app.plot.reset();
     UpdateTitle(app);
-}
-
-void FeedPlot(App& app, QByteArrayView bytes) {
-    if (app.plot) Feed(app, bytes);
 }
 
 void ClearPlot(App& app) {
@@ -88,6 +80,18 @@ bool SetPlotRange(App& app, QStringView text) {
     app.s.plot_min = std::min(numbers[0], numbers[1]);
     app.s.plot_max = std::max(numbers[0], numbers[1]);
     return true;
+}
+
+bool AskPlotRange(App& app, double lo, double hi) {
+    if (!app.p.ask) return false;
+    const std::optional<QString> text =
+        app.p.ask->line(QStringLiteral("Plot range"), QStringLiteral("Lowest and highest value:"),
+                        PlotValueText(lo) + u' ' + PlotValueText(hi));
+    return text && SetPlotRange(app, *text);
+}
+
+void SetAutomaticPlotRange(AppState& s) {
+    s.plot_min = s.plot_max = 0;
 }
 
 void ExportPlotData(App& app) {

@@ -15,7 +15,9 @@ void TogglePlot(App& app);
 // Escape, and a hex view or the find bar wanting the place: the plot closes and
 // what it held is dropped; TerminalView shows as if it had never been away.
 void ClosePlot(App& app);
-// The receive path: a chunk's bytes as received, only while the plot is open.
+// The receive path: a chunk's bytes as received, parsed into the plot while it
+// is open (nothing otherwise); the 17th series is reported here, once for each
+// opening of the plot.
 void FeedPlot(App& app, QByteArrayView bytes);
 // Clear and the popup's "Clear plot": the plot starts empty, its samples
 // numbered from 0 again, and so does its next opening.
@@ -24,6 +26,12 @@ void ClearPlot(App& app);
 // between), in either order; "0 0" is automatic again, as in the settings.
 // False, reported with the error beep, when it is not two numbers.
 bool SetPlotRange(App& app, QStringView text);
+// The popup's "Fixed range...": asks for the range, offering 'lo' and 'hi' (what
+// the plot shows), and sets it as SetPlotRange does. False when the user
+// cancelled or the answer was refused.
+bool AskPlotRange(App& app, double lo, double hi);
+// The popup's "Automatic range": no fixed range, as the settings keep it (both 0).
+void SetAutomaticPlotRange(AppState& s);
 
 // Ctrl+E: the plotted data as CSV to a file the user picks; taken once the
 // name is chosen, so what arrived meanwhile is in it.

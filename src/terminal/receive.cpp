@@ -13,7 +13,6 @@
 #include "terminal/hex_views.h"
 #include "terminal/plot_feed.h"
 #include "terminal/timestamps.h"
-#include "terminal/traffic.h"
 
 namespace velko {
 
@@ -22,19 +21,19 @@ namespace {
 // file's appends; beyond this many characters the backlog goes out at once.
 constexpr qsizetype kBacklogWriteOut = 4194304;
 
-// The chunk as TerminalText shows it with arrival stamps. Text that entered
-// TerminalText since the last chunk sits between the halves of a received
-// line, so the rest of that line starts afresh with its own stamp.
-QString Stamped(App& app, const QString& text) {
-    LineStamps& st = app.rx_stamps;
-    if (st.appended_mark != app.terminal_appended || st.size_mark != app.s.TerminalText.size())
-        st.line_open = false;
-    return StampLines(text, st, app.p.clock->local_now());
+// The chunk as TerminalText shows it with arrival stamps; 'appended' and
+// 'size' say where TerminalText stands. Text that entered it since the last
+// chunk sits between the halves of a received line, so the rest of that line
+// starts afresh with its own stamp.
+QString Stamped(LineStamps& st, int64_t appended, qsizetype size, const QString& text,
+                const LocalTime& now) {
+    if (st.appended_mark != appended || st.size_mark != size) st.line_open = false;
+    return StampLines(text, st, now);
 }
 
-void MarkStamped(App& app) {
-    app.rx_stamps.appended_mark = app.terminal_appended;
-    app.rx_stamps.size_mark = app.s.TerminalText.size();
+void MarkStamped(LineStamps& st, int64_t appended, qsizetype size) {
+    st.appended_mark = appended;
+    st.size_mark = size;
 }
 }  // namespace
 
@@ -76,8 +75,9 @@ void PollReceive(App& app) {
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
     if (app.s.hexview_mode) FollowReceivedEnd(app);
     if (app.s.timestamps) {
-        AppendTerminal(app, Stamped(app, text));
-        MarkStamped(app);
+        AppendTerminal(app, Stamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size(),
+                                    text, app.p.clock->local_now()));
+        MarkStamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size());
     } else {
         AppendTerminal(app, text);
     }

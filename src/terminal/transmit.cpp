@@ -4,12 +4,14 @@
 #include "app/messages.h"
 #include "app/number_text.h"
 #include "app/terminal_text.h"
+#include "app/title.h"
 #include "log/log_file.h"
 #include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
-#include "terminal/traffic.h"
+#include "terminal/hex_views.h"
+#include "terminal/history.h"
 
 namespace velko {
 
@@ -88,6 +90,18 @@ void SendLine(App& app, const QString& text) {
     }
     WriteLog(app, text + QChar(10), LogDirection::sent);
     queue.Service();
+}
+
+void SendTypedLine(App& app, const QString& text) {
+    SendLine(app, text);
+    AddToHistory(app.s.CommandHistory, app.s.history_index, text);
+    app.s.history_index = -1;  // also after a repeat, which the history does not take
+}
+
+void ToggleEcho(App& app) {
+    app.s.echo = !app.s.echo;
+    UpdateTitle(app);  // the Echo button's caption
+    SystemMessage(app, app.s.echo ? QStringLiteral("Echo: 1") : QStringLiteral("Echo: 0"));
 }
 
 QString EchoButtonCaption(const AppState& s) {

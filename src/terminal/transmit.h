@@ -13,6 +13,11 @@ namespace velko {
 // A line that does not go out completely is reported when it ends; a line the
 // full queue cannot take is reported and neither echoed nor logged.
 void SendLine(App& app, const QString& text);
+// Return in the input line and the Send button: the line goes out (SendLine),
+// enters the history and ends its browsing.
+void SendTypedLine(App& app, const QString& text);
+// The Echo button: echo off or on again, told as "Echo: 0" or "Echo: 1".
+void ToggleEcho(App& app);
 // Caption of the Echo button for the current echo setting.
 QString EchoButtonCaption(const AppState& s);
 

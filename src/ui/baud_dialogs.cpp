@@ -2,10 +2,8 @@
 #include "ui/baud_dialogs.h"
 
 #include "app/messages.h"
-#include "app/parse_number.h"
 #include "app/settings.h"
-#include "app/title.h"
-#include "terminal/receive.h"
+#include "session/button_work.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -65,20 +63,6 @@ void FocusField(QLineEdit* f) {
 
 }  // namespace
 
-int64_t TypedRate(const QString& text) {
-    const int64_t rate = ParseNumber(text);
-    return rate >= kMinBaud && rate <= kMaxBaud ? rate : 0;
-}
-
-void ApplyTerminalBaud(App& app, int64_t rate) {
-    if (rate < kMinBaud || rate > kMaxBaud) return;
-    app.s.termbaud = rate;
-    // termbaud keeps the new rate even when the switch fails: the next open uses it.
-    if (app.s.open_port != 0) SwitchBaud(app, rate);
-    SystemMessage(app, "Term baud (live): " + QString::number(app.s.termbaud));
-    UpdateTitle(app);
-}
-
 QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, int h, int64_t rate) {
     QPushButton* b = AddButton(parent, control, QString::number(rate), QRect(x, y, w, h));
     SetWidgetColours(b, "#44FF00", kButtonBack);
@@ -114,7 +98,7 @@ TerminalBaudWindow::TerminalBaudWindow(MainWindow& main, int64_t rate)
     connect(ok, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(sys, &QPushButton::clicked, this, [this] {
-        app_.s.sysmsg = !app_.s.sysmsg;
+        ToggleSystemMessages(app_.s);
         ShowSysState();
     });
     FocusField(field);
@@ -131,18 +115,12 @@ void TerminalBaudWindow::ShowSysState() {
 }
 
 void TerminalBaudDialog(MainWindow& main, int64_t rate) {
-    App& app = main.app();
-    app.s.dialog_result = false;
+    main.dialog_result = false;
     {
         TerminalBaudWindow window(main, rate);
-        app.s.dialog_result = window.Run() == QDialog::Accepted;
+        main.dialog_result = window.Run() == QDialog::Accepted;
     }
-    if (!app.s.dialog_result) return;
-    app.s.termbaud_default = app.s.termbaud;
-    SystemMessage(
-        app, "Term baud: " + QString::number(app.s.termbaud) + " als neuer Standard gespeichert");
-    // "Saved" means on disk: the default must not wait for a clean exit.
-    ReportSettingsSave(app, SaveSettings(app));
+    if (main.dialog_result) SaveTerminalBaudAsDefault(main.app());
 }
 
 BootloaderBaudWindow::BootloaderBaudWindow(MainWindow& main, const QString& title, int64_t rate)
@@ -168,11 +146,10 @@ void BootloaderBaudWindow::Choose(int64_t rate) {
 }
 
 int64_t BootloaderBaudDialog(MainWindow& main, const QString& title, int64_t rate) {
-    App& app = main.app();
-    app.s.dialog_result = false;
+    main.dialog_result = false;
     BootloaderBaudWindow window(main, title, rate);
-    app.s.dialog_result = window.Run() == QDialog::Accepted;
-    if (!app.s.dialog_result) return 0;
+    main.dialog_result = window.Run() == QDialog::Accepted;
+    if (!main.dialog_result) return 0;
     return window.chosen >= kMinBaud && window.chosen <= kMaxBaud ? window.chosen : 0;
 }
 

@@ -19,20 +19,14 @@ namespace velko {
 constexpr std::array<int64_t, 8> kStandardRates = {9600,   19200,  38400,  57600,
                                                    115200, 230400, 460800, 921600};
 
-// A rate field's text as a rate: ParseNumber, and 0 outside kMinBaud..kMaxBaud.
-int64_t TypedRate(const QString& text);
-
-// Puts a terminal rate into force: termbaud, a live switch of an open port,
-// "Term baud (live): " and the title. A rate out of range changes nothing.
-void ApplyTerminalBaud(App& app, int64_t rate);
-
 // A push button captioned with 'rate' in decimal.
 QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, int h, int64_t rate);
 
-// The T-Baud dialog: every pick acts live; Save makes the rate in force the
-// default the settings file stores.
+// The T-Baud dialog: every pick acts live (ApplyTerminalBaud); Save makes the
+// rate in force the default the settings file stores. Sets dialog_result.
 void TerminalBaudDialog(MainWindow& main, int64_t rate);
 // The BL-Baud dialog: the chosen rate, or 0 when cancelled or out of range.
+// Sets dialog_result; the core asks it through WindowAsker::rate.
 int64_t BootloaderBaudDialog(MainWindow& main, const QString& title, int64_t rate);
 
 // The windows behind the two dialogs; the functions above build and run them.

@@ -5,13 +5,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "app/messages.h"
 #include "app/title.h"
 #include "flash/flash_procedure.h"
 #include "flash/flash_read.h"
 #include "flash/show_hex.h"
 #include "serial/board_reset.h"
 #include "serial/connection.h"
+#include "session/button_work.h"
+#include "session/startup.h"
 #include "terminal/export.h"
 #include "terminal/hex_dump.h"
 #include "terminal/hex_views.h"
@@ -22,7 +23,6 @@
 #include "ui/donation.h"
 #include "ui/find_bar.h"
 #include "ui/help_window.h"
-#include "ui/input_dialog.h"
 #include "ui/main_window.h"
 #include "ui/plot_window.h"
 
@@ -42,11 +42,7 @@ void ShowInInput(MainWindow& w, const QString& text) {
 
 // Return in InputLine and the Send button.
 void SendInput(MainWindow& w) {
-    App& app = w.app();
-    const QString text = w.input->text();
-    SendLine(app, text);
-    AddToHistory(app, text);
-    app.s.history_index = -1;
+    SendTypedLine(w.app(), w.input->text());
     w.input->clear();
 }
 
@@ -102,20 +98,24 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             break;
         case kUpKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryOlder(app)) ShowInInput(w, *text);
+                if (auto text = HistoryOlder(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                    ShowInInput(w, *text);
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Up);
             }
             break;
         case kDownKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryNewer(app)) ShowInInput(w, *text);
+                if (auto text = HistoryNewer(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                    ShowInInput(w, *text);
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Down);
             }
             break;
         case kExport:
-            ExportTerminalText(app, [&w] { return w.terminal->toPlainText(); });
+            // The view's text is taken once the name is chosen: reception went on meanwhile.
+            if (const QString path = AskTerminalExportPath(app); !path.isEmpty())
+                SaveTerminalExport(app, path, w.terminal->toPlainText());
             break;
         case kEscapeKey:
             LeaveHexModes(app);
@@ -136,7 +136,7 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             EndLoop(w);
             break;
         case kRestart:
-            app.s.restart_requested = true;
+            RequestRestart(app.s);
             EndLoop(w);
             break;
         case kCopy:
@@ -204,12 +204,7 @@ void DispatchControlEvent(MainWindow& w, int control) {
             w.focus_input();
             break;
         case kBlBaudButton:
-            if (const int64_t rate = BootloaderBaudDialog(w, "Bootloader Baud Rate", app.s.blbaud);
-                rate > 0) {
-                app.s.blbaud = rate;
-                SystemMessage(app, "BL baud: " + QString::number(rate));
-                UpdateTitle(app);
-            }
+            ChooseBootloaderBaud(app);
             w.focus_input();
             break;
         case kTBaudButton:
@@ -221,16 +216,15 @@ void DispatchControlEvent(MainWindow& w, int control) {
             w.focus_input();
             break;
         case kLogButton:
-            LogButtonPressed(w);
+            LogButtonPressed(app);
+            w.focus_input();
             break;
         case kDonateButton:
             ShowDonationWindow(w);
             w.focus_input();
             break;
         case kEchoButton:
-            app.s.echo = !app.s.echo;
-            UpdateTitle(app);  // the Echo button's caption
-            SystemMessage(app, app.s.echo ? QStringLiteral("Echo: 1") : QStringLiteral("Echo: 0"));
+            ToggleEcho(app);
             w.focus_input();
             break;
         default:

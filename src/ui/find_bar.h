@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
-#include <QStringView>
 #include <QToolButton>
 #include <QWidget>
 
@@ -15,12 +14,6 @@ class MainWindow;
 // Ctrl+F: numbered after the window's own shortcut events.
 constexpr int kFindKey = 119;
 constexpr int kFindBarHeight = 24;  // one line edit's height plus a small gap
-
-// Where the next match of 'needle' starts in 'text', case-insensitively:
-// forward from just after 'from', backward from just before it, wrapping
-// round the end; -1 when there is none. 'from' -1 searches from the start
-// (forward) or the end (backward).
-qsizetype FindMatch(QStringView text, QStringView needle, qsizetype from, bool backward);
 
 // The find bar under TerminalView: a caption, a line edit, previous and next
 // buttons, a status label and a close button. Its keys do what the buttons do:

@@ -3,11 +3,12 @@
 
 #include <QString>
 
-#include "app/app_state.h"
-
 namespace velko {
 
-// The help window's text in 'language' (help_language).
+// Which of its two texts the help window shows.
+enum class HelpLanguage { english, german };
+
+// The help window's text in 'language'.
 QString HelpText(HelpLanguage language);
 
 }  // namespace velko

@@ -5,6 +5,7 @@
 
 #include "ui/controls.h"
 #include "ui/help_texts.h"
+#include "ui/main_window.h"
 
 namespace velko {
 
@@ -52,9 +53,8 @@ HelpWindow::HelpWindow(MainWindow& main)
         SetWidgetColours(b, "#FFEE00", "#000000");
     }
     connect(language, &QPushButton::clicked, this, [this] {
-        app_.s.help_language = app_.s.help_language == HelpLanguage::english
-                                   ? HelpLanguage::german
-                                   : HelpLanguage::english;
+        main_.help_language = main_.help_language == HelpLanguage::english ? HelpLanguage::german
+                                                                           : HelpLanguage::english;
         ShowLanguage();
     });
     connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
@@ -62,9 +62,9 @@ HelpWindow::HelpWindow(MainWindow& main)
 }
 
 void HelpWindow::ShowLanguage() {
-    text->setPlainText(HelpText(app_.s.help_language));
+    text->setPlainText(HelpText(main_.help_language));
     // The button names the language it switches to.
-    language->setText(app_.s.help_language == HelpLanguage::english ? "Deutsch" : "English");
+    language->setText(main_.help_language == HelpLanguage::english ? "Deutsch" : "English");
 }
 
 void HelpWindow::ShowPopup() {

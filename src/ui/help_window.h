@@ -10,7 +10,7 @@
 
 namespace velko {
 
-// F1: the help text in the language of help_language until the window is
+// F1: the help text in the main window's help_language until the window is
 // closed (Escape, close box or Close). The language stays for the next opening.
 void ShowHelpWindow(MainWindow& main);
 

@@ -19,14 +19,15 @@ int64_t RowAt(QPoint pos) {
     return pos.y() / kHexRowHeight;
 }
 
-void PaintActiveView(App& app, QPainter& painter, QSize size) {
-    const HexViewLook look = ActiveViewLook(app);
+void PaintActiveView(const MainWindow& w, QPainter& painter, QSize size) {
+    const AppState& s = w.app().s;
+    const HexViewLook look = ActiveViewLook(s);
     if (!look.data) return;
     HexPaintJob job;
     static_cast<HexViewLook&>(job) = look;
-    job.sel_start = app.s.sel_start;
-    job.sel_end = app.s.sel_end;
-    job.font = app.s.hex_font;
+    job.sel_start = s.sel_start;
+    job.sel_end = s.sel_end;
+    job.font = w.hex_font;
     PaintHexView(painter, size, job);
 }
 
@@ -36,12 +37,12 @@ void ConnectHexCanvas(MainWindow& w) {
     App* a = &w.app();
     HexCanvas* c = w.canvas;
     QObject::connect(c, &HexCanvas::painting, &w,
-                     [a, c](QPainter& p) { PaintActiveView(*a, p, c->size()); });
+                     [&w, c](QPainter& p) { PaintActiveView(w, p, c->size()); });
     QObject::connect(c, &HexCanvas::leftDown, &w,
                      [a](QPoint pos, bool shift) { CanvasLeftDown(*a, RowAt(pos), shift); });
     QObject::connect(c, &HexCanvas::mouseMoved, &w,
                      [a](QPoint pos) { CanvasMouseMoved(*a, RowAt(pos)); });
-    QObject::connect(c, &HexCanvas::leftUp, &w, [a](QPoint) { CanvasLeftUp(*a); });
+    QObject::connect(c, &HexCanvas::leftUp, &w, [a](QPoint) { CanvasLeftUp(a->s); });
     QObject::connect(c, &HexCanvas::wheelNotches, &w, [a](int n) { CanvasWheel(*a, n); });
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/input_dialog.h"
 
-#include "app/title.h"
-#include "log/log_file.h"
 #include "ui/main_window.h"
 
 namespace velko {
@@ -35,24 +33,10 @@ InputWindow::InputWindow(MainWindow& main, const QString& title, const QString& 
 
 QString InputDialog(MainWindow& main, const QString& title, const QString& prompt,
                     const QString& text) {
-    App& app = main.app();
-    app.s.dialog_result = false;
+    main.dialog_result = false;
     InputWindow window(main, title, prompt, text);
-    app.s.dialog_result = window.Run() == QDialog::Accepted;
-    return app.s.dialog_result ? window.field->text() : QString();
-}
-
-void LogButtonPressed(MainWindow& main) {
-    App& app = main.app();
-    if (app.s.log_active) {
-        StopLog(app);
-    } else {
-        StartLog(app, [&main](const QString& title, const QString& prompt, const QString& text) {
-            return InputDialog(main, title, prompt, text);
-        });
-    }
-    UpdateTitle(app);  // the Log button's caption and the title
-    main.focus_input();
+    main.dialog_result = window.Run() == QDialog::Accepted;
+    return main.dialog_result ? window.field->text() : QString();
 }
 
 }  // namespace velko

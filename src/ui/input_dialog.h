@@ -12,7 +12,8 @@
 namespace velko {
 
 // A modal one-line question: the entered text after OK or Return, an empty
-// text after Cancel or the close box. Sets dialog_result to 1 or 0.
+// text after Cancel or the close box. Sets the main window's dialog_result to
+// true or false; the core asks it through WindowAsker::line.
 QString InputDialog(MainWindow& main, const QString& title, const QString& prompt,
                     const QString& text);
 
@@ -26,9 +27,5 @@ public:
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
 };
-
-// The Log button: stops an active log, or starts one asking the mode with
-// InputDialog; then its caption, the title and the focus on InputLine.
-void LogButtonPressed(MainWindow& main);
 
 }  // namespace velko

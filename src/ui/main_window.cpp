@@ -122,18 +122,17 @@ QPoint OnScreenPosition(QPoint saved, QSize size) {
 }
 
 MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
-    AppState& s = app.s;
     setWindowTitle("Velko - Arduino Nano Terminal");
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
 
-    s.button_font = QFont("Verdana", 8, QFont::Bold);
-    s.button_font.setStyleStrategy(QFont::PreferQuality);
+    button_font = QFont("Verdana", 8, QFont::Bold);
+    button_font.setStyleStrategy(QFont::PreferQuality);
 
     port_list = new QComboBox(this);
     port_list->setEditable(false);
-    port_list->setFont(s.button_font);
+    port_list->setFont(button_font);
     connect(port_list, &QComboBox::activated, this,
             [this] { DispatchControlEvent(*this, kPortList); });
 
@@ -151,10 +150,10 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     for (const auto& [control, caption] : pushes) MakeButton(control, caption);
 
     terminal = new TerminalView(this);
-    s.hex_font = QFont("Courier New", 8, QFont::Bold);
-    s.hex_font.setStyleStrategy(QFont::PreferQuality);
-    s.terminal_font = QFont("Courier New", 9);
-    terminal->setFont(s.terminal_font);
+    hex_font = QFont("Courier New", 8, QFont::Bold);
+    hex_font.setStyleStrategy(QFont::PreferQuality);
+    terminal_font = QFont("Courier New", 9);
+    terminal->setFont(terminal_font);
     SetColours(terminal, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
     terminal->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(terminal, &QWidget::customContextMenuRequested, this, [this] {
@@ -191,7 +190,7 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     FrameInputLine(input);  // green on black shows nothing to type into without a frame
     HandTypingOver(terminal, input);
     send = new QPushButton("Send", this);
-    send->setFont(s.button_font);
+    send->setFont(button_font);
     send->setFocusPolicy(Qt::StrongFocus);
     connect(send, &QPushButton::clicked, this,
             [this] { DispatchControlEvent(*this, kSendButton); });
@@ -245,7 +244,7 @@ MainWindow::~MainWindow() {
 
 QPushButton* MainWindow::MakeButton(int control, const QString& caption) {
     auto* b = new FittingButton(caption, this);
-    b->setFont(app_.s.button_font);
+    b->setFont(button_font);
     b->setFocusPolicy(Qt::StrongFocus);
     buttons_[control] = b;
     connect(b, &QPushButton::clicked, this,
@@ -312,7 +311,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
-    if (event == 0 || !PlotTakesKey(app_, event)) return false;
+    if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;

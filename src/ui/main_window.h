@@ -15,6 +15,7 @@
 #include "app/view.h"
 #include "ui/controls.h"
 #include "ui/find_bar.h"
+#include "ui/help_texts.h"
 #include "ui/hex_canvas.h"
 #include "ui/progress_strip.h"
 #include "ui/terminal_view.h"
@@ -70,6 +71,11 @@ public:
 
     // True when the loop was asked to end (close box, Alt+X, Alt+R).
     bool quit_requested = false;
+    // The dialog last run ended with a confirmed choice.
+    bool dialog_result = false;
+    // The help window's language; it stays for the next opening.
+    HelpLanguage help_language = HelpLanguage::english;
+    QFont button_font, terminal_font, hex_font;
 
     void ShowPopup(Popup menu);
     // Delivers a key press to a control, bypassing the window's shortcuts.

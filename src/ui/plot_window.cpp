@@ -11,7 +11,6 @@
 #include "ui/dispatch.h"
 #include "ui/find_bar.h"
 #include "ui/hex_surface.h"
-#include "ui/input_dialog.h"
 #include "ui/main_window.h"
 #include "ui/plot_view.h"
 
@@ -28,13 +27,9 @@ void ApplyRange(const AppState& s, PlotView& plot) {
 }
 
 void AskFixedRange(MainWindow& w) {
-    App& app = w.app();
     const YRange shown = w.plot->layout().y;
-    const QString now = PlotValueText(shown.lo) + u' ' + PlotValueText(shown.hi);
-    const QString text = InputDialog(w, QStringLiteral("Plot range"),
-                                     QStringLiteral("Lowest and highest value:"), now);
     // The plot may have closed meanwhile: the range is kept for its next opening.
-    if (app.s.dialog_result && SetPlotRange(app, text) && w.plot) ApplyRange(app.s, *w.plot);
+    if (AskPlotRange(w.app(), shown.lo, shown.hi) && w.plot) ApplyRange(w.app().s, *w.plot);
 }
 
 void SavePicture(MainWindow& w) {
@@ -68,11 +63,11 @@ QMenu* PlotMenu(MainWindow& w) {
 
 }  // namespace
 
-bool PlotTakesKey(const App& app, int event) {
+bool PlotTakesKey(bool plot_open, int event) {
     switch (event) {
         case kPlotPauseKey:
         case kPlotExportKey:
-            return app.plot != nullptr;
+            return plot_open;
         default:
             return true;
     }
@@ -96,7 +91,7 @@ bool DispatchPlotEvent(MainWindow& w, int event) {
             AskFixedRange(w);
             return true;
         case kPlotAutoRange:
-            app.s.plot_min = app.s.plot_max = 0;
+            SetAutomaticPlotRange(app.s);
             ApplyRange(app.s, *w.plot);
             return true;
         case kPlotSavePicture:

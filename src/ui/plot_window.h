@@ -21,7 +21,7 @@ constexpr int kPlotClear = 214;
 // Whether the window takes a shortcut's key now: Ctrl+P always, the plot's
 // other keys only while it is open, so with it closed they reach the focused
 // control as they always did.
-bool PlotTakesKey(const App& app, int event);
+bool PlotTakesKey(bool plot_open, int event);
 
 // The plot's share of the window's events: its keys and popup items, and while
 // it is open Escape, Home, End, Page Up and Page Down. True when the event was

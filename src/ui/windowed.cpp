@@ -7,13 +7,14 @@
 #include <cstdio>
 
 #include "app/desktop_window.h"
+#include "app/settings.h"
 #include "app/title.h"
 #include "platform/fonts.h"
 #include "platform/posix_serial_port.h"
 #include "serial/connection.h"
 #include "session/startup.h"
-#include "ui/file_requester.h"
 #include "ui/main_window.h"
+#include "ui/window_asker.h"
 
 namespace velko {
 
@@ -43,7 +44,8 @@ private:
 
 }  // namespace
 
-void StartUp(App& app, MainWindow& w) {
+void StartUp(MainWindow& w) {
+    App& app = w.app();
     StartUpCore(app);
     w.Place();
     RefreshPortList(app);
@@ -63,12 +65,10 @@ void RunEventLoop(MainWindow& w) {
     QApplication::exec();
 }
 
-void ShutDown(App& app, MainWindow& w) {
+void ShutDown(MainWindow& w) {
+    App& app = w.app();
     app.timers.stop();
-    app.s.win_x = w.x();
-    app.s.win_y = w.y();
-    app.s.win_w = w.width();
-    app.s.win_h = w.height();
+    KeepWindowPlace(app.s, w.x(), w.y(), w.width(), w.height());
     ShutDownCore(app);
 }
 
@@ -87,14 +87,14 @@ int RunVelko(int argc, char** argv, FolderLock& folder, int desktop_folder,
     TakeDesktopFolder(app.s, desktop_folder);
     MainWindow window(app);
     app.show_with(window, window);
-    QtFileRequester files([&window]() -> QWidget* { return &window; });
+    WindowAsker ask(window);
     DesktopBrowser browser;
     FolderFreeingRestarter restarter(folder);
-    app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    app.p = Platform{&port, &clock, &tone, &ask, &browser, &restarter};
     app.folder_warning = folder_warning;
-    StartUp(app, window);
+    StartUp(window);
     RunEventLoop(window);
-    ShutDown(app, window);
+    ShutDown(window);
     return 0;
 }
 

@@ -8,15 +8,16 @@ namespace velko {
 
 class MainWindow;
 
-// The windowed run. 'w' is the view of 'app'; it is built before the files
-// are read and placed by the settings once they are. StartUp reads the files,
-// places and shows the window, writes the first messages and starts the timers.
-void StartUp(App& app, MainWindow& w);
+// The windowed run of w.app(), whose view 'w' is; it is built before the
+// files are read and placed by the settings once they are. StartUp reads the
+// files, places and shows the window, writes the first messages and starts
+// the timers.
+void StartUp(MainWindow& w);
 // Runs the toolkit's loop until the window is closed, Alt+X or Alt+R.
 void RunEventLoop(MainWindow& w);
 // The window's geometry into the state, then what must survive is saved, log
 // and port closed, and the program restarted when asked.
-void ShutDown(App& app, MainWindow& w);
+void ShutDown(MainWindow& w);
 
 // Creates the toolkit, the real platform and the window, then StartUp, the
 // loop, ShutDown. 'folder' is the lock on the working folder, released before

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/parse_number.h"
+#include "app/settings.h"
 
 namespace velko {
 namespace {
@@ -80,6 +81,25 @@ TEST(ParseNumber, StopsAtTheEndOfAView) {
     const QString text = QStringLiteral("12345");
     EXPECT_EQ(ParseNumber(QStringView(text).first(3)), 123);
     EXPECT_EQ(ParseNumber(QStringView(text).sliced(3)), 45);
+}
+
+TEST(TypedRate, ParsedAndKeptInRange) {
+    const std::pair<const char*, int64_t> cases[] = {
+        {"115200", 115200},
+        {"250000", 250000},
+        {"$1C200", 115200},
+        {"  57600 baud", 57600},
+        {"300", 300},
+        {"299", 0},
+        {"4000000", 4000000},
+        {"4000001", 0},
+        {"", 0},
+        {"abc", 0},
+        {"-9600", 0},
+        {"99999999999999999999", 0},
+    };
+    for (const auto& [text, rate] : cases)
+        EXPECT_EQ(TypedRate(QString::fromLatin1(text)), rate) << text;
 }
 
 }  // namespace

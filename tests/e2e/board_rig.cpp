@@ -32,7 +32,7 @@ bool CableLoaded() {
 }  // namespace
 
 VelkoOnBoard::VelkoOnBoard() : old_cwd_(QDir::currentPath()) {
-    app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+    app.p = Platform{&port, &clock, &tone, &ask, &browser, &restarter};
     app.show_with(window, window);
     QDir::setCurrent(dir_.path());
     app.device_root = dir_.path();  // only the board in the port list
@@ -58,7 +58,7 @@ bool VelkoOnBoard::Start(const std::vector<std::string>& extra, std::string& err
                                   "--dump",        dump_,   "--report-resets"};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!board_.start(args, error)) return false;
-    StartUp(app, window);
+    StartUp(window);
     app.s.port_paths[kBoardCom] = QString::fromStdString(board_.pty());
     app.s.com = kBoardCom;
     if (ConnectPort(app, kBoardCom, app.s.termbaud) != 1) {

@@ -54,7 +54,7 @@ public:
     SystemClock clock;
     PosixSerialPort port;
     FakeTone tone;
-    FakeFileRequester files;
+    ScriptedAsker ask;
     FakeBrowser browser;
     FakeRestarter restarter;
     App app;

@@ -21,7 +21,7 @@
 #include "support/said_in_order.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
-#include "ui/file_requester.h"
+#include "ui/window_asker.h"
 #include "velko_board_paths.h"
 
 namespace velko::e2e {
@@ -32,9 +32,8 @@ constexpr int kAnswerMs = 5000;
 const QString kDemoGreeting = QStringLiteral("Velko demo board ready");
 
 struct WindowOnBoard : VelkoOnBoard {
-    QtFileRequester real{[this]() -> QWidget* { return &window; },
-                         QFileDialog::DontUseNativeDialog};
-    WindowOnBoard() { app.p.files = &real; }
+    WindowAsker real{window, QFileDialog::DontUseNativeDialog};
+    WindowOnBoard() { app.p.ask = &real; }
 };
 
 std::vector<uint8_t> Loaded(const QString& path) {
@@ -142,7 +141,7 @@ TEST(ReadFlashWindow, ANanoWithTheOlderBootloaderKeepsItsTwoKiBOutOfTheBackup) {
     ASSERT_TRUE(v.WaitForReceived(kDemoGreeting, kGreetingMs));
     v.app.s.blbaud = 57600;
     const QString path = QDir::current().filePath("backup.hex");
-    v.files.answers << path;
+    v.ask.file_answers << path;
 
     const qsizetype before = v.app.s.RxText.size();
     ReadFlashToFile(v.app);

@@ -311,24 +311,24 @@ TEST(FlashRead, ABootloaderRateOtherThanTheTerminalsIsUsedAndLeft) {
 
 TEST(FlashRead, TheMenuItemAsksWhereToSaveOnlyWithAPortOpen) {
     ReadRig r;
-    r.files.answers << r.Path();
+    r.ask.file_answers << r.Path();
     ReadFlashToFile(r.app);
-    EXPECT_EQ(r.files.asked.size(), 1);
-    EXPECT_TRUE(r.files.asked.value(0).startsWith("save|Save flash as|"))
-        << r.files.asked.value(0).toStdString();
-    EXPECT_TRUE(r.files.asked.value(0).endsWith("_flash.hex|Intel HEX|*.hex|All|*.*"));
+    EXPECT_EQ(r.ask.asked_files.size(), 1);
+    EXPECT_TRUE(r.ask.asked_files.value(0).startsWith("save|Save flash as|"))
+        << r.ask.asked_files.value(0).toStdString();
+    EXPECT_TRUE(r.ask.asked_files.value(0).endsWith("_flash.hex|Intel HEX|*.hex|All|*.*"));
     EXPECT_EQ(r.Messages().last(), "Flash: read 1280 bytes into " + r.Path());
 
-    r.files.answers << QString();  // cancelled: nothing happens
+    r.ask.file_answers << QString();  // cancelled: nothing happens
     const QString before = r.app.s.TerminalText;
     ReadFlashToFile(r.app);
     EXPECT_EQ(r.app.s.TerminalText, before);
 
     r.port.close();
     r.app.serial_n = r.app.s.open_port = 0;
-    r.files.asked.clear();
+    r.ask.asked_files.clear();
     ReadFlashToFile(r.app);
-    EXPECT_TRUE(r.files.asked.isEmpty());
+    EXPECT_TRUE(r.ask.asked_files.isEmpty());
     EXPECT_EQ(r.Messages().last(), "ERROR: Port not open!");
 }
 

@@ -169,9 +169,10 @@ TEST(ShowHex, ButtonTogglesAndClosesHexView) {
 
 TEST(ShowHex, ChoosingAFileReloadsOnlyAnOpenView) {
     Started t;
-    t.files.answers << t.Fixture("boot_328p.hex") << t.Fixture("boot_1280.hex") << "";
+    t.ask.file_answers << t.Fixture("boot_328p.hex") << t.Fixture("boot_1280.hex") << "";
     ChooseHexFile(t.app);
-    EXPECT_EQ(t.files.asked, QStringList{"open|Select HEX file||Intel HEX (*.hex)|*.hex|All|*.*"});
+    EXPECT_EQ(t.ask.asked_files,
+              QStringList{"open|Select HEX file||Intel HEX (*.hex)|*.hex|All|*.*"});
     EXPECT_EQ(t.app.s.hexfile, t.Fixture("boot_328p.hex"));
     EXPECT_EQ(t.app.s.TerminalText, "[SYS] HEX: " + t.Fixture("boot_328p.hex") + "\n");
     EXPECT_FALSE(t.app.s.showhex_mode);

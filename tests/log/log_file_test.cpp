@@ -25,16 +25,11 @@ namespace {
 
 class LogFileTest : public LogFolderTest {
 protected:
-    // The mode dialog answers 'answer' and remembers the default it offered.
-    LogModeAsk Answer(const QString& answer) {
-        return [this, answer](const QString& title, const QString& prompt, const QString& text) {
-            asked.push_back(title + "|" + prompt + "|" + text);
-            return answer;
-        };
-    }
+    // The mode dialog answers 'mode', the file requester 'path'.
     void Start(const QString& mode, const QString& path) {
-        files.answers = {path};
-        StartLog(app, Answer(mode));
+        ask.line_answers = {mode};
+        ask.file_answers = {path};
+        StartLog(app);
     }
     void OpenPort() {
         app.s.port_paths[2] = "/dev/fake";
@@ -45,7 +40,6 @@ protected:
         const auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         WriteLog(app, ReceiveText(span), LogDirection::received);
     }
-    std::vector<QString> asked;
 };
 
 struct Event {
@@ -112,17 +106,18 @@ TEST_F(LogFileTest, ModeAnswersAndTheDialogItself) {
         EXPECT_EQ(app.s.log_mode, c.mode) << c.answer.toStdString();
         EXPECT_FALSE(app.s.log_active);
     }
-    EXPECT_EQ(asked.front(), "Log Mode|0 = All   1 = RX only   2 = TX only|1");
-    EXPECT_EQ(files.asked.front(),
+    EXPECT_EQ(ask.asked_lines.front(), "Log Mode|0 = All   1 = RX only   2 = TX only|1");
+    EXPECT_EQ(ask.asked_files.front(),
               "save|Select log file|20261222140307_log.tpx|"
               "Log (*.tpx)|*.tpx|Text (*.txt)|*.txt|All|*.*");
 }
 
 TEST_F(LogFileTest, CancelledDialogChangesNothingAndAsksNoFile) {
     app.s.log_mode = LogMode::tx_only;
-    StartLog(app, Answer(""));
+    ask.line_answers = {""};
+    StartLog(app);
     EXPECT_EQ(app.s.log_mode, LogMode::tx_only);
-    EXPECT_TRUE(files.asked.isEmpty());
+    EXPECT_TRUE(ask.asked_files.isEmpty());
     EXPECT_TRUE(app.s.TerminalText.isEmpty());
 }
 
@@ -132,7 +127,7 @@ TEST_F(LogFileTest, CancelledRequesterKeepsTheModeForTheNextDialog) {
     EXPECT_FALSE(app.s.log_handle);
     EXPECT_FALSE(QFile::exists(Path("velko.tpx")));
     Start("0", QString());
-    EXPECT_TRUE(asked.back().endsWith("|2"));
+    EXPECT_TRUE(ask.asked_lines.back().endsWith("|2"));
 }
 
 TEST_F(LogFileTest, StartAndStopReportAndStoreTheLogInTheSettings) {

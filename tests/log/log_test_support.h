@@ -46,7 +46,7 @@ protected:
         app.p.port = &port;
         app.p.clock = &clock;
         app.p.tone = &tone;
-        app.p.files = &files;
+        app.p.ask = &ask;
     }
     void TearDown() override {
         CloseLogFile(app);
@@ -59,7 +59,7 @@ protected:
     FakeClock clock;
     FakeSerialPort port{clock};
     FakeTone tone{&clock};
-    FakeFileRequester files;
+    ScriptedAsker ask;
     RecordedApp app;
 };
 

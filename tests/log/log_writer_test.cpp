@@ -78,8 +78,9 @@ private:
 
 TEST_F(LogWriterTest, WriteErrorIsReportedOnceAndNothingIsLostOnceItClears) {
     const QString path = Path("full.tpx");
-    files.answers = {path};
-    StartLog(app, [](const QString&, const QString&, const QString&) { return QString("0"); });
+    ask.line_answers = {"0"};
+    ask.file_answers = {path};
+    StartLog(app);
     ASSERT_TRUE(app.s.log_active);
     app.s.TerminalText.clear();
 

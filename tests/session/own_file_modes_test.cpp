@@ -57,10 +57,10 @@ std::vector<Writer> Writers() {
         {"buffer, rewritten whole", kBufferFileName,
          [](TestApp& t) {
              t.app.s.RxText = kTyped;
-             ASSERT_TRUE(SaveBufferFile(t.app).ok);
+             ASSERT_TRUE(SaveBufferFile(t.app.s.RxText, t.app.unread_files).ok);
          }},
         {"buffer, appended to", kBufferFileName,
-         [](TestApp& t) { ASSERT_TRUE(AppendBufferFile(t.app, kTyped).ok); }},
+         [](TestApp&) { ASSERT_TRUE(AppendToBufferFile(kTyped).ok); }},
         {"history", kHistoryFileName,
          [](TestApp& t) {
              t.app.s.CommandHistory = {kTyped};
@@ -68,18 +68,17 @@ std::vector<Writer> Writers() {
          }},
         {"log", QStringLiteral("typed_log.tpx"),
          [](TestApp& t) {
-             t.files.answers = {t.dir.filePath("typed_log.tpx")};
-             StartLog(t.app, [](const QString&, const QString&, const QString&) {
-                 return QStringLiteral("0");
-             });
+             t.ask.line_answers = {"0"};
+             t.ask.file_answers = {t.dir.filePath("typed_log.tpx")};
+             StartLog(t.app);
              ASSERT_TRUE(t.app.s.log_active);
              WriteLog(t.app, kTyped, LogDirection::sent);
              CloseLogFile(t.app);
          }},
         {"terminal export", QStringLiteral("velko_export.txt"),
          [](TestApp& t) {
-             t.files.answers = {t.dir.filePath("velko_export.txt")};
-             ExportTerminalText(t.app, [] { return kTyped; });
+             t.ask.file_answers = {t.dir.filePath("velko_export.txt")};
+             SaveTerminalExport(t.app, AskTerminalExportPath(t.app), kTyped);
          }},
         {"plot data", QStringLiteral("velko_plot.csv"),
          [](TestApp& t) {
@@ -87,7 +86,7 @@ std::vector<Writer> Writers() {
              TogglePlot(t.app);
              t.port.feed("t:21.5\n");
              PollReceive(t.app);
-             t.files.answers = {t.dir.filePath("velko_plot.csv")};
+             t.ask.file_answers = {t.dir.filePath("velko_plot.csv")};
              ExportPlotData(t.app);
          }},
     };

@@ -16,7 +16,7 @@ struct PtyApp : PtyPortApp {
     PtyApp() {
         app.p.clock = &real_clock;
         app.show_with(window, window);
-        StartUp(app, window);
+        StartUp(window);
     }
     ~PtyApp() override {
         app.timers.stop();

@@ -28,7 +28,7 @@ struct TestApp {
     FakeClock clock;
     FakeSerialPort port{clock};
     FakeTone tone{&clock};
-    FakeFileRequester files;
+    ScriptedAsker ask;
     FakeBrowser browser;
     FakeRestarter restarter;
     App app;
@@ -37,7 +37,7 @@ struct TestApp {
     QString old_cwd = QDir::currentPath();
 
     TestApp() {
-        app.p = Platform{&port, &clock, &tone, &files, &browser, &restarter};
+        app.p = Platform{&port, &clock, &tone, &ask, &browser, &restarter};
         app.show_with(view, view);
         QDir::setCurrent(dir.path());
         app.device_root = dir.path();  // no real serial devices in the port list

@@ -185,10 +185,10 @@ TEST(AppendBufferFile, AFailedAppendIsReportedAndTakenBack) {
     EXPECT_EQ(t.tone.count(100), 1);
     EXPECT_EQ(t.app.s.rx_backlog_bytes, 0);  // dropped: the shutdown rewrite has it all
 
-    EXPECT_TRUE(AppendBufferFile(t.app, "more").ok);
+    EXPECT_TRUE(AppendToBufferFile("more").ok);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), QByteArray(100, 'o') + "more");
     QFile::remove("velkobuff.tpx");
-    EXPECT_TRUE(AppendBufferFile(t.app, QString::fromUtf8("€")).ok);  // created when missing
+    EXPECT_TRUE(AppendToBufferFile(QString::fromUtf8("€")).ok);  // created when missing
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "\xE2\x82\xAC");
 }
 
@@ -253,12 +253,12 @@ TEST(SaveBufferFile, AFullDiskKeepsTheOldBuffer) {
     FileResult saved;
     {
         FileSizeLimit full(1000);
-        saved = SaveBufferFile(t.app);
+        saved = SaveBufferFile(t.app.s.RxText, t.app.unread_files);
     }
     EXPECT_FALSE(saved.ok);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), "old buffer\n");
     EXPECT_EQ(FilesHere(), QStringList{"velkobuff.tpx"});  // no temporary left behind
-    EXPECT_TRUE(SaveBufferFile(t.app).ok);
+    EXPECT_TRUE(SaveBufferFile(t.app.s.RxText, t.app.unread_files).ok);
     EXPECT_EQ(ReadAll("velkobuff.tpx"), QByteArray(4096, 'x'));
 }
 
@@ -273,7 +273,7 @@ TEST(SaveBufferFile, ACrashWhileSavingKeepsTheOldBuffer) {
         rlimit lim{50000, 50000};
         setrlimit(RLIMIT_FSIZE, &lim);
         signal(SIGXFSZ, SIG_DFL);
-        static_cast<void>(SaveBufferFile(t.app));
+        static_cast<void>(SaveBufferFile(t.app.s.RxText, t.app.unread_files));
         _exit(0);
     }
     int status = 0;

@@ -24,6 +24,17 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// Loads the history file at 'path' into a's history; true when it was read.
+bool LoadCommandHistoryFrom(App& a, const QString& path) {
+    FileRead found;
+    a.s.CommandHistory = ReadCommandHistory(path, &found);
+    return found.status == ReadStatus::read;
+}
+
+FileResult SaveCommandHistoryTo(const App& a, const QString& path) {
+    return WriteCommandHistory(path, a.s.CommandHistory);
+}
+
 class HistoryFileTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -33,8 +44,8 @@ protected:
 };
 
 TEST_F(HistoryFileTest, SavedFileIsNewestFirstWithCrLfAndLoadsBack) {
-    AddToHistory(app, "AT");
-    AddToHistory(app, "ATI");
+    AddToHistory(app.s.CommandHistory, app.s.history_index, "AT");
+    AddToHistory(app.s.CommandHistory, app.s.history_index, "ATI");
     const QString path = Path("h.tpx");
     ASSERT_TRUE(SaveCommandHistoryTo(app, path).ok);
     EXPECT_EQ(ReadAll(path), "ATI\r\nAT\r\n");
@@ -119,7 +130,7 @@ TEST_F(HistoryFileTest, LongFileLoadsWholeAndIsCutByTheNextLine) {
     WriteBytes(path, bytes);
     ASSERT_TRUE(LoadCommandHistoryFrom(app, path));
     ASSERT_EQ(app.s.CommandHistory.size(), 150);
-    AddToHistory(app, "new");
+    AddToHistory(app.s.CommandHistory, app.s.history_index, "new");
     ASSERT_EQ(app.s.CommandHistory.size(), 100);
     EXPECT_EQ(app.s.CommandHistory[1], "L150");
     EXPECT_EQ(app.s.CommandHistory.back(), "L52");
@@ -149,8 +160,8 @@ TEST_F(HistoryFileTest, GarbageFileLoadsWhatItCanAndSavesBackTheSame) {
 TEST_F(HistoryFileTest, StartAndShutdownUseTheFileInTheWorkingFolder) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    AddToHistory(app, "AT");
-    AddToHistory(app, "ATI");
+    AddToHistory(app.s.CommandHistory, app.s.history_index, "AT");
+    AddToHistory(app.s.CommandHistory, app.s.history_index, "ATI");
     SaveCommandHistory(app);
     const QByteArray saved = ReadAll(Path("velko_fifo.tpx"));
     RecordedApp next;

@@ -18,6 +18,13 @@ protected:
         app.p.clock = &clock;
         app.p.tone = &tone;
     }
+    void Add(const QString& line) { AddToHistory(app.s.CommandHistory, app.s.history_index, line); }
+    std::optional<QString> Older() {
+        return HistoryOlder(app.s.CommandHistory, app.s.history_index, &tone);
+    }
+    std::optional<QString> Newer() {
+        return HistoryNewer(app.s.CommandHistory, app.s.history_index, &tone);
+    }
     FakeClock clock;
     FakeTone tone{&clock};
     RecordedApp app;
@@ -69,8 +76,7 @@ TEST_F(HistoryTest, UpAndDownSequences) {
             const Step& st = c.steps[i];
             SCOPED_TRACE(testing::Message() << "step " << i << " " << st.key);
             tone.calls.clear();
-            const std::optional<QString> shown =
-                st.key == 'U' ? HistoryOlder(app) : HistoryNewer(app);
+            const std::optional<QString> shown = st.key == 'U' ? Older() : Newer();
             if (st.shown == nullptr) {
                 EXPECT_FALSE(shown.has_value());
             } else {
@@ -90,12 +96,12 @@ TEST_F(HistoryTest, UpAndDownSequences) {
 
 TEST_F(HistoryTest, FullHistoryBrowsesToTheHundredthEntry) {
     app.s.CommandHistory = Numbered(100);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(HistoryOlder(app), QString("L%1").arg(100 - i));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(Older(), QString("L%1").arg(100 - i));
     EXPECT_TRUE(tone.calls.empty());
-    EXPECT_EQ(HistoryOlder(app), "L1");
+    EXPECT_EQ(Older(), "L1");
     EXPECT_EQ(tone.count(2234), 1);
     EXPECT_EQ(app.s.history_index, 99);
-    EXPECT_EQ(HistoryNewer(app), "L2");
+    EXPECT_EQ(Newer(), "L2");
 }
 
 struct AddCase {
@@ -116,13 +122,13 @@ TEST_F(HistoryTest, AddToHistoryKeepsNewestFirstWithoutRepeatsOrBlanks) {
     for (const AddCase& c : cases) {
         SCOPED_TRACE(c.name);
         app.s.CommandHistory.clear();
-        for (const QString& line : c.sent) AddToHistory(app, line);
+        for (const QString& line : c.sent) Add(line);
         EXPECT_EQ(app.s.CommandHistory, c.history);
     }
 }
 
 TEST_F(HistoryTest, HundredAndFirstLineDropsTheOldest) {
-    for (int i = 1; i <= 101; ++i) AddToHistory(app, QString("L%1").arg(i));
+    for (int i = 1; i <= 101; ++i) Add(QString("L%1").arg(i));
     ASSERT_EQ(app.s.CommandHistory.size(), 100);
     EXPECT_EQ(app.s.CommandHistory.front(), "L101");
     EXPECT_EQ(app.s.CommandHistory.back(), "L2");
@@ -130,7 +136,7 @@ TEST_F(HistoryTest, HundredAndFirstLineDropsTheOldest) {
 
 TEST_F(HistoryTest, OverlongLoadedHistoryIsCutByTheNextAddition) {
     app.s.CommandHistory = Numbered(150);
-    AddToHistory(app, "new");
+    Add("new");
     ASSERT_EQ(app.s.CommandHistory.size(), 100);
     EXPECT_EQ(app.s.CommandHistory.front(), "new");
     EXPECT_EQ(app.s.CommandHistory[1], "L150");
@@ -139,12 +145,12 @@ TEST_F(HistoryTest, OverlongLoadedHistoryIsCutByTheNextAddition) {
 
 TEST_F(HistoryTest, AddingEndsBrowsing) {
     app.s.CommandHistory = {"B", "A"};
-    HistoryOlder(app);
-    HistoryOlder(app);
+    Older();
+    Older();
     ASSERT_EQ(app.s.history_index, 1);
-    AddToHistory(app, "C");
+    Add("C");
     EXPECT_EQ(app.s.history_index, -1);
-    EXPECT_EQ(HistoryOlder(app), "C");
+    EXPECT_EQ(Older(), "C");
 }
 
 }  // namespace

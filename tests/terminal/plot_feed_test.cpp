@@ -51,7 +51,7 @@ TEST(PlotFeed, ReceivingFeedsThePlotOnlyWhileItIsOpen) {
     EXPECT_FALSE(t.view.plot_shown);
     EXPECT_FALSE(t.view.title.contains("[PLOT]"));
     ExportPlotData(t.app);  // closed: nothing to ask for
-    EXPECT_TRUE(t.files.asked.isEmpty());
+    EXPECT_TRUE(t.ask.asked_files.isEmpty());
 }
 
 TEST(PlotFeed, ALongRunCutAtItsFrontOpensWithoutItsBrokenFirstLine) {
@@ -106,6 +106,41 @@ TEST(PlotFeed, FixedRangeTexts) {
         EXPECT_EQ(t.tone.count(100), set ? 0 : 1) << c.text;
         EXPECT_EQ(t.app.s.TerminalText.contains("[SYS] Plot range not changed"), !set) << c.text;
     }
+}
+
+TEST(PlotFeed, FixedRangeIsAskedOfferingTheShownOneAndSetOnlyWhenAnswered) {
+    struct Case {
+        const char* name;
+        QString answer;  // null: cancelled
+        double lo, hi;   // the range afterwards
+    };
+    const Case kCases[] = {
+        {"answered in either order", "50 -2.5", -2.5, 50},
+        {"cancelled", QString(), 7, 8},
+        {"not two numbers", "", 7, 8},
+    };
+    for (const Case& c : kCases) {
+        TestApp t;
+        t.app.s.plot_min = 7;
+        t.app.s.plot_max = 8;
+        t.ask.line_answers = {c.answer};
+        const bool set = AskPlotRange(t.app, -1.5, 1023);
+        EXPECT_EQ(t.ask.asked_lines, QStringList{"Plot range|Lowest and highest value:|-1.5 1023"})
+            << c.name;
+        EXPECT_EQ(set, c.lo != 7) << c.name;
+        EXPECT_EQ(t.app.s.plot_min, c.lo) << c.name;
+        EXPECT_EQ(t.app.s.plot_max, c.hi) << c.name;
+        // A cancel says nothing; an answer that is no range is reported.
+        EXPECT_EQ(t.app.s.TerminalText.contains("Plot range not changed"),
+                  !c.answer.isNull() && !set)
+            << c.name;
+    }
+    TestApp t;
+    t.app.s.plot_min = -1;
+    t.app.s.plot_max = 1;
+    SetAutomaticPlotRange(t.app.s);
+    EXPECT_EQ(t.app.s.plot_min, 0);
+    EXPECT_EQ(t.app.s.plot_max, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "serial/write_queue.h"
 #include "session/timer_work.h"
 #include "support/recording_view.h"
+#include "support/test_app.h"
 #include "terminal/receive.h"
 #include "terminal/transmit.h"
 
@@ -335,6 +336,30 @@ TEST(EchoButton, CaptionFollowsEchoValue) {
     }
     s.echo = false;
     EXPECT_EQ(EchoButtonCaption(s), "ECHO OFF");
+}
+
+TEST(EchoButton, EachPressTurnsEchoOverAndSaysSo) {
+    TestApp t;
+    ToggleEcho(t.app);
+    EXPECT_FALSE(t.app.s.echo);
+    EXPECT_EQ(t.app.s.TerminalText, "[SYS] Echo: 0\n");
+    ToggleEcho(t.app);
+    EXPECT_TRUE(t.app.s.echo);
+    EXPECT_TRUE(t.app.s.TerminalText.endsWith("[SYS] Echo: 1\n"));
+    EXPECT_EQ(t.view.count("state"), 2);  // the caption each time
+}
+
+TEST(SendTypedLine, GoesOutEntersTheHistoryAndEndsBrowsingEvenWhenNotAdded) {
+    TestApp t;
+    t.OpenPort();
+    t.app.s.CommandHistory = {"AT"};
+    t.app.s.history_index = 0;   // browsing the history
+    SendTypedLine(t.app, "AT");  // a repeat: the history keeps one entry
+    EXPECT_EQ(t.app.s.CommandHistory, QStringList{"AT"});
+    EXPECT_EQ(t.app.s.history_index, -1);
+    SendTypedLine(t.app, "ATI");
+    EXPECT_EQ(t.app.s.CommandHistory, (QStringList{"ATI", "AT"}));
+    EXPECT_EQ(std::string(t.port.written.begin(), t.port.written.end()), "AT\rATI\r");
 }
 
 }  // namespace

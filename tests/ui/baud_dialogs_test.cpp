@@ -27,24 +27,6 @@ void TypeAndEnter(QLineEdit* field, const QString& text) {
     QTest::keyClick(field, Qt::Key_Return);
 }
 
-TEST(TypedRate, ParsedAndKeptInRange) {
-    const std::pair<const char*, int64_t> cases[] = {
-        {"115200", 115200},
-        {"250000", 250000},
-        {"$1C200", 115200},
-        {"  57600 baud", 57600},
-        {"300", 300},
-        {"299", 0},
-        {"4000000", 4000000},
-        {"4000001", 0},
-        {"", 0},
-        {"abc", 0},
-        {"-9600", 0},
-        {"99999999999999999999", 0},
-    };
-    for (const auto& [text, rate] : cases) EXPECT_EQ(TypedRate(text), rate) << text;
-}
-
 TEST(TerminalBaudDialog, WindowAndControls) {
     WindowApp t;
     t.window.move(100, 100);
@@ -93,7 +75,7 @@ TEST(TerminalBaudDialog, RateButtonSwitchesLiveAndOkKeepsTheDefault) {
     DispatchControlEvent(t.window, kTBaudButton);
     EXPECT_EQ(t.app.s.termbaud, 9600);
     EXPECT_EQ(t.app.s.termbaud_default, 115200);
-    EXPECT_FALSE(t.app.s.dialog_result);
+    EXPECT_FALSE(t.window.dialog_result);
     EXPECT_TRUE(t.window.windowTitle().contains("9600"));
     ASSERT_TRUE(SaveSettings(t.app).ok);
     EXPECT_TRUE(SettingsOnDisk().contains("termbaud = 115200"));
@@ -108,7 +90,7 @@ TEST(TerminalBaudDialog, SaveStoresTheRateInForce) {
         w->save->click();
     });
     TerminalBaudDialog(t.window, t.app.s.termbaud);
-    EXPECT_TRUE(t.app.s.dialog_result);
+    EXPECT_TRUE(t.window.dialog_result);
     EXPECT_EQ(t.app.s.termbaud, 57600);
     EXPECT_EQ(t.app.s.termbaud_default, 57600);
     EXPECT_TRUE(
@@ -172,7 +154,7 @@ TEST(TerminalBaudDialog, EscapeAndCloseBoxEndWithoutSaving) {
             end(w);
         });
         TerminalBaudDialog(t.window, t.app.s.termbaud);
-        EXPECT_FALSE(t.app.s.dialog_result) << name;
+        EXPECT_FALSE(t.window.dialog_result) << name;
         EXPECT_EQ(t.app.s.termbaud, 921600) << name;
         EXPECT_EQ(t.app.s.termbaud_default, 115200) << name;
         EXPECT_FALSE(t.app.s.TerminalText.contains("Standard gespeichert")) << name;

@@ -39,9 +39,9 @@ TEST(ExportTerminalText, WritesTheViewTextAndReplacesAnOldFile) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(10000, '#'));
     }
-    t.files.answers << t.dir.filePath("out.txt");
+    t.ask.file_answers << t.dir.filePath("out.txt");
     DispatchMenuEvent(t.window, kExport);
-    EXPECT_EQ(t.files.asked,
+    EXPECT_EQ(t.ask.asked_files,
               QStringList{"save|Save log display|velko_export.txt|Text (*.txt)|*.txt|All|*.*"});
     EXPECT_EQ(ReadAll("out.txt"), "line one\nzwei \xE2\x82\xAC [1B]\n");
     EXPECT_TRUE(t.Messages().endsWith("[SYS] Log saved: " + t.dir.filePath("out.txt") + "\n"));
@@ -57,7 +57,7 @@ TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
                              "trail.txt ", "velko.tpx", "velkobuff.tpx", "velko_fifo.tpx"};
     for (const char* name : refused) {
         Started t;
-        t.files.answers << QString::fromUtf8(name);
+        t.ask.file_answers << QString::fromUtf8(name);
         DispatchMenuEvent(t.window, kExport);
         EXPECT_TRUE(
             t.Messages().contains("[SYS] ERROR: Could not write " + QString::fromUtf8(name)))
@@ -68,7 +68,7 @@ TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
     }
 
     Started t;
-    t.files.answers << t.dir.filePath("no/such/folder/out.txt");
+    t.ask.file_answers << t.dir.filePath("no/such/folder/out.txt");
     DispatchMenuEvent(t.window, kExport);
     EXPECT_TRUE(t.Messages().contains("[SYS] ERROR: Could not write " +
                                       t.dir.filePath("no/such/folder/out.txt")));
@@ -88,7 +88,7 @@ TEST(ExportTerminalText, RefusedOrFailedWritesAreReportedNeverSaved) {
     rlimit full = old;
     full.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &full);
-    t.files.answers << "big.txt";
+    t.ask.file_answers << "big.txt";
     DispatchMenuEvent(t.window, kExport);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/file_requester.h"
+#include "ui/window_asker.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,11 @@
 namespace velko {
 namespace {
 
-// The program's own requester; the toolkit's dialog rather than a desktop one,
-// so it can be driven offscreen.
+// The program's own answers, requesters and dialogs; the toolkit's file
+// dialog rather than a desktop one, so it can be driven offscreen.
 struct RequesterApp : WindowApp {
-    QtFileRequester real{[this]() -> QWidget* { return &window; },
-                         QFileDialog::DontUseNativeDialog};
-    RequesterApp() { app.p.files = &real; }
+    WindowAsker real{window, QFileDialog::DontUseNativeDialog};
+    RequesterApp() { app.p.ask = &real; }
 };
 
 QByteArray FileText(const QString& path) {

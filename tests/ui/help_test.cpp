@@ -94,7 +94,7 @@ TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
     WindowApp t;
     const auto first = WhenOpen<HelpWindow>([&](HelpWindow* w) {
         w->language->click();
-        EXPECT_EQ(t.app.s.help_language, HelpLanguage::german);
+        EXPECT_EQ(t.window.help_language, HelpLanguage::german);
         EXPECT_EQ(w->text->toPlainText(), HelpText(HelpLanguage::german));
         EXPECT_EQ(w->language->text(), "English");
         w->language->click();
@@ -110,7 +110,7 @@ TEST(HelpWindow, LanguageSwitchLastsToTheNextOpening) {
         w->close();
     });
     ShowHelpWindow(t.window);
-    EXPECT_EQ(t.app.s.help_language, HelpLanguage::german);
+    EXPECT_EQ(t.window.help_language, HelpLanguage::german);
 }
 
 TEST(HelpWindow, EscapeCloseBoxAndCloseButtonGiveTheMainWindowBack) {

@@ -10,7 +10,6 @@
 #include "support/started_window.h"
 #include "terminal/hex_dump.h"
 #include "terminal/hex_views.h"
-#include "terminal/traffic.h"
 #include "ui/controls.h"
 #include "ui/dispatch.h"
 #include "ui/main_window.h"

@@ -90,16 +90,16 @@ TEST(InputDialog, AnswerOnlyWhenConfirmed) {
     };
     for (const Case& c : cases) {
         WindowApp t;
-        t.app.s.dialog_result = !c.result;
+        t.window.dialog_result = !c.result;
         const auto played = WhenOpen<InputWindow>(c.act);
         EXPECT_EQ(InputDialog(t.window, "Log Mode", kPrompt, "0"), c.answer) << c.name;
-        EXPECT_EQ(t.app.s.dialog_result, c.result) << c.name;
+        EXPECT_EQ(t.window.dialog_result, c.result) << c.name;
     }
 }
 
 TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
     WindowApp t;
-    t.files.answers << t.dir.filePath("rx.tpx");
+    t.ask.file_answers << t.dir.filePath("rx.tpx");
     const auto played = WhenOpen<InputWindow>([](InputWindow* w) {
         EXPECT_EQ(w->field->text(), "0");
         w->field->setText("1");
@@ -108,7 +108,7 @@ TEST(LogButton, StartsWithTheModeAskedAndStopsAgain) {
     DispatchControlEvent(t.window, kLogButton);
     EXPECT_TRUE(t.app.s.log_active);
     EXPECT_EQ(t.app.s.log_mode, LogMode::rx_only);
-    EXPECT_EQ(t.files.asked.size(), 1);
+    EXPECT_EQ(t.ask.asked_files.size(), 1);
     EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is ON");
     EXPECT_TRUE(t.window.windowTitle().contains("[LOG ON]"));
     EXPECT_EQ(t.window.focusWidget(), t.window.input);
@@ -127,7 +127,7 @@ TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
     WindowApp t;
     const auto mode_cancelled = WhenOpen<InputWindow>([](InputWindow* w) { w->cancel->click(); });
     DispatchControlEvent(t.window, kLogButton);
-    EXPECT_TRUE(t.files.asked.isEmpty());  // no file requester after a cancelled mode
+    EXPECT_TRUE(t.ask.asked_files.isEmpty());  // no file requester after a cancelled mode
 
     // A mode answered, then the file requester cancelled: the mode is offered next time.
     const auto file_cancelled = WhenOpen<InputWindow>([](InputWindow* w) {
@@ -135,7 +135,7 @@ TEST(LogButton, CancelledQuestionsLeaveLoggingOff) {
         w->ok->click();
     });
     DispatchControlEvent(t.window, kLogButton);
-    EXPECT_EQ(t.files.asked.size(), 1);
+    EXPECT_EQ(t.ask.asked_files.size(), 1);
     QString offered;
     const auto offered_again = WhenOpen<InputWindow>([&](InputWindow* w) {
         offered = w->field->text();

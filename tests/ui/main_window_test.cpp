@@ -141,7 +141,7 @@ TEST(MainWindow, FlagsWrittenAsOtherNumbersAreOnAndSwitchOff) {
     t.window.Button(kTBaudButton)->click();
     EXPECT_EQ(sys_caption, "SYS ON");
     EXPECT_FALSE(t.app.s.sysmsg);
-    ShutDown(t.app, t.window);
+    ShutDown(t.window);
 }
 
 // The columns of 'button' where its caption draws anything: the button drawn
@@ -182,8 +182,8 @@ TEST(MainWindow, ComButtonCaptionsFitTheButton) {
             const QFont font = b->CaptionFont();
             EXPECT_LE(QFontMetrics(font).horizontalAdvance(caption), b->CaptionRoom())
                 << caption.toStdString();
-            if (QFontMetrics(t.app.s.button_font).horizontalAdvance(caption) <= b->CaptionRoom()) {
-                EXPECT_EQ(font, t.app.s.button_font) << caption.toStdString();
+            if (QFontMetrics(t.window.button_font).horizontalAdvance(caption) <= b->CaptionRoom()) {
+                EXPECT_EQ(font, t.window.button_font) << caption.toStdString();
             }
             // Drawn, not only measured: a blank column inside the frame on either side.
             const auto [first, last] = InkColumns(b);
@@ -229,7 +229,7 @@ TEST(MainWindow, SizesFromTheSettingsFileAreHeldToTheScreen) {
         QApplication::processEvents();
         EXPECT_EQ(t.window.port_list->height(), c.com.height()) << c.settings;
         EXPECT_EQ(t.window.grab().size(), t.window.size()) << c.settings;  // drawn whole
-        ShutDown(t.app, t.window);
+        ShutDown(t.window);
         QFile f("velko.tpx");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString saved = QString::fromUtf8(f.readAll());

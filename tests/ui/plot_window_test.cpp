@@ -179,7 +179,7 @@ TEST(PlotInWindow, NamesAreShownAndExportedAsTheBoardWroteThem) {
     EXPECT_LT(t.window.plot->layout().legend[0].width(),
               fm.horizontalAdvance("temp[C3][A9]rature  21.5"));
 
-    t.files.answers << t.dir.filePath("names.csv");
+    t.ask.file_answers << t.dir.filePath("names.csv");
     t.Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(FileText("names.csv").toStdString(),
               "sample,temp\xC3\xA9rature,x[C3],\xEF\xBF\xBD\xEF\xBF\xBDz,a,b\r\n"
@@ -192,7 +192,7 @@ TEST(PlotInWindow, CtrlEExportsEachValueAsTheBoardWroteIt) {
     t.Receive(
         "v:-1.5e1 w:100000 x:21.50 y:+2 z:.5 u:1. n:-0 e:1E-3 p:3.14159265358979323846\r\n"
         "v:0.10 w:007\r\n");
-    t.files.answers << t.dir.filePath("values.csv");
+    t.ask.file_answers << t.dir.filePath("values.csv");
     t.Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(FileText("values.csv").toStdString(),
               "sample,v,w,x,y,z,u,n,e,p\r\n"
@@ -328,7 +328,7 @@ TEST(PlotInWindow, ThePlotsKeysReachTheInputLineWhileItIsClosed) {
     t.Key(Qt::Key_Space, Qt::ControlModifier);
     t.Key(Qt::Key_Pause);
     EXPECT_EQ(seen.keys, (QStringList{"Ctrl+E", "Ctrl+Space", "Pause"}));
-    EXPECT_TRUE(t.files.asked.isEmpty());
+    EXPECT_TRUE(t.ask.asked_files.isEmpty());
     EXPECT_EQ(t.app.plot, nullptr);
 
     // Open, the plot takes them, and Ctrl+P both ways.
@@ -385,16 +385,16 @@ TEST(PlotInWindow, CtrlEWritesTheCsvOfASmallStream) {
     t.TogglePlotKey();
     const QByteArray stream = FixtureBytes("plot/small_stream.txt");
     for (qsizetype at = 0; at < stream.size(); at += 7) t.Receive(stream.mid(at, 7).toStdString());
-    t.files.answers << t.dir.filePath("out.csv");
+    t.ask.file_answers << t.dir.filePath("out.csv");
     t.Key(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(t.files.asked,
+    EXPECT_EQ(t.ask.asked_files,
               QStringList{"save|Export plot data|velko_plot.csv|CSV (*.csv)|*.csv|All|*.*"});
     EXPECT_EQ(FileText("out.csv").toStdString(),
               FixtureBytes("plot/small_stream.csv").toStdString());
     EXPECT_TRUE(t.app.s.TerminalText.endsWith(
         "[SYS] Plot data saved: " + t.dir.filePath("out.csv") + "\n"));
 
-    t.files.answers << "velko.tpx";  // the program's own file is refused
+    t.ask.file_answers << "velko.tpx";  // the program's own file is refused
     t.Key(Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(t.app.s.TerminalText.contains("[SYS] ERROR: Could not write velko.tpx"));
     EXPECT_EQ(t.tone.count(100), 1);
@@ -413,9 +413,9 @@ TEST(PlotInWindow, ThePopupSavesAndCopiesThePictureAndFixesTheRange) {
     EXPECT_EQ(items, (QStringList{"Fixed range...", "Automatic range", "Save picture...",
                                   "Copy picture", "Export data...\tCtrl+E", "Clear plot"}));
 
-    t.files.answers << t.dir.filePath("plot.png");
+    t.ask.file_answers << t.dir.filePath("plot.png");
     DispatchMenuEvent(t.window, kPlotSavePicture);
-    EXPECT_EQ(t.files.asked.last(),
+    EXPECT_EQ(t.ask.asked_files.last(),
               "save|Save plot picture|velko_plot.png|PNG (*.png)|*.png|All|*.*");
     const QImage saved(t.dir.filePath("plot.png"));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), t.window.plot->picture());

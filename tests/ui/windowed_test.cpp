@@ -29,7 +29,7 @@ TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
     DispatchMenuEvent(t.window, kRestart);
     EXPECT_TRUE(t.window.quit_requested);
     EXPECT_TRUE(t.app.s.restart_requested);
-    ShutDown(t.app, t.window);
+    ShutDown(t.window);
     EXPECT_EQ(t.restarter.restarts, 1);
     EXPECT_EQ(t.app.s.open_port, 0);
     EXPECT_FALSE(t.port.is_open());
@@ -44,7 +44,7 @@ TEST(Shutdown, SavesWhatTheNextStartFindsAndRestartsOnAltR) {
     EXPECT_EQ(again.app.s.com, 4);
     EXPECT_EQ(again.window.size(), QSize(700, 500));
     EXPECT_EQ(again.window.Button(kComButton)->text(), "COM4: Open");
-    ShutDown(again.app, again.window);
+    ShutDown(again.window);
     EXPECT_EQ(again.restarter.restarts, 0);  // Alt+X and the close box do not restart
 }
 
@@ -56,7 +56,7 @@ TEST(Shutdown, AltXAndTheCloseBoxEndTheLoop) {
     t.window.close();
     EXPECT_TRUE(t.window.quit_requested);
     EXPECT_TRUE(t.window.isVisible());  // kept until the shutdown has read its geometry
-    ShutDown(t.app, t.window);
+    ShutDown(t.window);
     EXPECT_FALSE(t.app.s.restart_requested);
     EXPECT_EQ(t.restarter.restarts, 0);
 }
@@ -79,7 +79,7 @@ TEST(EventLoop, OtherWindowsClosingLeaveItRunning) {
     });
     RunEventLoop(t.window);
     EXPECT_TRUE(ran_on);
-    ShutDown(t.app, t.window);
+    ShutDown(t.window);
 }
 
 // A second desktop window must not open exactly over the first with the same title; one that
@@ -91,7 +91,7 @@ TEST(StartUp, ASecondDesktopFolderNamesItselfAndOpensOffTheFirst) {
     EXPECT_EQ(fresh.window.pos(), QPoint(140, 140));
     DispatchMenuEvent(fresh.window, kPlotKey);
     EXPECT_TRUE(fresh.window.windowTitle().endsWith(" [PLOT] - velko-2"));
-    ShutDown(fresh.app, fresh.window);
+    ShutDown(fresh.window);
 
     StartedWindow placed([](StartedWindow& t) {
         QFile settings("velko.tpx");
@@ -102,7 +102,7 @@ TEST(StartUp, ASecondDesktopFolderNamesItselfAndOpensOffTheFirst) {
     });
     EXPECT_EQ(placed.window.pos(), QPoint(300, 200));
     EXPECT_TRUE(placed.window.windowTitle().endsWith(" - velko-3"));
-    ShutDown(placed.app, placed.window);
+    ShutDown(placed.window);
 }
 
 TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
@@ -116,7 +116,7 @@ TEST(Timers, StatusLineAndPortListFollowTheSecondTimer) {
     // The fallback entry COM1 is gone; the first port that exists is selected.
     EXPECT_EQ(t.window.port_list->count(), 1);
     EXPECT_EQ(t.window.port_list->currentText(), "COM5 null");
-    ShutDown(t.app, t.window);
+    ShutDown(t.window);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ TEST(StartUp, BufferAndResumedLogAreBothShown) {
     EXPECT_EQ(t.window.terminal->shown(), text);
     EXPECT_EQ(t.window.Button(kLogButton)->text(), "Log is ON");
     EXPECT_TRUE(t.window.windowTitle().contains("[LOG ON]"));
-    ShutDown(t.app, t.window);
+    ShutDown(t.window);
 }
 
 }  // namespace
