@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/line_stamps.h"
+#include "app/receive_wake.h"
 #include "app/received_since_open.h"
 #include "app/text_runs.h"
 #include "app/timers.h"
@@ -41,6 +42,8 @@ struct App {
         window = &w;
     }
     Timers timers;
+    // Runs the receive step as input arrives, between the poll timer's ticks.
+    ReceiveWake wake;
     int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
     // The name a command line gave the port of COM com when it was no COM
     // number (a path such as /dev/ttyUSB0, or a device name): the messages

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/port_reader.h"
 #include "platform/serial_port.h"
@@ -31,6 +32,9 @@ public:
     bool wait_readable(int timeout_ms) override;
     bool wait_writable(int timeout_ms) override;
     int descriptor() const override { return fd_; }
+    void set_arrival_notice(std::function<void()> notice) override {
+        reader_.set_notice(std::move(notice));
+    }
     bool set_dtr(bool on) override;
     bool hung_up() override;
     int last_error() const override { return last_error_; }

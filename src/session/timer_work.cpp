@@ -21,7 +21,8 @@ void DispatchTimer(App& app, Timer timer) {
             if (app.s.device_removed) CheckLostPort(app);
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);
-            PollReceive(app);
+            // A wake on its way takes what waits within the frame: one step, one paint.
+            if (!app.wake.pending() && PollReceive(app) > 0) app.wake.stepped();
             FlushLogIfDue(app);
             break;
         case Timer::buffer:
@@ -33,6 +34,19 @@ void DispatchTimer(App& app, Timer timer) {
             ReconnectIfBack(app);
             break;
     }
+}
+
+void StartReceiveWake(App& app) {
+    if (!app.p.port || !app.p.clock) return;
+    // Held timers mean an upload or a flash read holds the loop and reads the port itself.
+    app.wake.start(
+        *app.p.clock, [&app] { return app.timers.running(); }, [&app] { PollReceive(app); });
+    app.p.port->set_arrival_notice(app.wake.notice());
+}
+
+void StopReceiveWake(App& app) {
+    if (app.p.port) app.p.port->set_arrival_notice(nullptr);
+    app.wake.stop();
 }
 
 }  // namespace velko

@@ -6,8 +6,13 @@
 namespace velko {
 
 // What each tick does. The poll timer: the lost-port check, queued sends, the
-// receive poll and the log's flush. The buffer timer: the buffer file's append.
-// The status timer: the status line, the port list and a reconnect.
+// receive poll (unless a wake's step is on its way) and the log's flush. The buffer timer: the
+// buffer file's append. The status timer: the status line, the port list and a reconnect.
 void DispatchTimer(App& app, Timer timer);
+
+// Between the ticks, input that arrives at the port is taken at once (at most
+// once a frame) while the timers run; stopped with the core.
+void StartReceiveWake(App& app);
+void StopReceiveWake(App& app);
 
 }  // namespace velko

@@ -37,8 +37,8 @@ void MarkStamped(LineStamps& st, int64_t appended, qsizetype size) {
 }
 }  // namespace
 
-void PollReceive(App& app) {
-    if (app.s.open_port == 0) return;
+int64_t PollReceive(App& app) {
+    if (app.s.open_port == 0) return 0;
     std::array<uint8_t, kReadChunk> buf;
     QByteArray display;
     QByteArray raw;
@@ -60,7 +60,7 @@ void PollReceive(App& app) {
         total += got;
         if (got < want) break;
     }
-    if (total == 0) return;
+    if (total == 0) return 0;
 
     const QString text = QString::fromLatin1(display);
     AppendCapped(app.s.RxText, text, kRxTextCap, kRxTextCap);
@@ -82,6 +82,7 @@ void PollReceive(App& app) {
         AppendTerminal(app, text);
     }
     AppendTraffic(app, QString::fromLatin1(raw));
+    return total;
 }
 
 int SwitchBaud(App& app, int64_t rate) {
