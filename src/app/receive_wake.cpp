@@ -9,14 +9,15 @@ namespace velko {
 
 ReceiveWake::ReceiveWake() : signal_(std::make_shared<ArrivalSignal>()) {
     frame_.setSingleShot(true);
-    // A coarse timer may fire a few ms late, which is what the frame is for.
+    // A coarse timer may run out several ms late, and the frame is what the view waits for.
     frame_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&frame_, &QTimer::timeout, &frame_, [this] { frame_passed(); });
 }
 
 ReceiveWake::~ReceiveWake() = default;
 
-void ReceiveWake::start(Clock& clock, std::function<bool()> may_step, std::function<void()> step) {
+void ReceiveWake::start(Clock& clock, std::function<bool()> may_step,
+                        std::function<int64_t()> step) {
     clock_ = &clock;
     may_step_ = std::move(may_step);
     step_ = std::move(step);
@@ -42,52 +43,78 @@ std::function<void()> ReceiveWake::notice() const {
     return [signal = signal_] { signal->raise(); };
 }
 
-void ReceiveWake::stepped() {
-    if (clock_) last_step_ms_ = clock_->now_ms();
-    stepped_before_ = clock_ != nullptr;
+int64_t ReceiveWake::frame_left() const {
+    if (!stepped_before_ || !clock_) return 0;
+    const int64_t since = clock_->now_ms() - last_step_ms_;
+    return since >= 0 && since < kFrameMs ? kFrameMs - since : 0;
 }
 
 int64_t ReceiveWake::waiting_ms() const {
-    if (!waiting_ || !clock_) return -1;
-    const int64_t left = waiting_until_ms_ - clock_->now_ms();
-    return left > 0 ? left : 0;
+    return waiting_ ? frame_left() : -1;
+}
+
+bool ReceiveWake::tick_defers() {
+    if (!waiting_ || tick_saw_ == wait_number_) return false;
+    tick_saw_ = wait_number_;
+    return true;
+}
+
+void ReceiveWake::stepped() {
+    if (!may_step()) return;
+    last_step_ms_ = clock_->now_ms();
+    stepped_before_ = true;
+    if (!waiting_) wait_for_frame();
+    tick_saw_ = wait_number_;
 }
 
 void ReceiveWake::woken() {
     signal_->drain();
     ++wakes_;
-    if (waiting_) return;  // the step is already waiting for its frame
-    if (!step_ || !may_step_ || !may_step_()) {
+    if (waiting_) return;  // the frame's end takes it
+    if (!may_step()) {
         signal_->lower();
         return;
     }
-    const int64_t since = clock_->now_ms() - last_step_ms_;
-    if (!stepped_before_ || since >= kFrameMs || since < 0) {
-        run_step();
+    if (frame_left() > 0) {
+        wait_for_frame();
         return;
     }
-    waiting_ = true;
-    waiting_until_ms_ = last_step_ms_ + kFrameMs;
-    frame_.start(int(kFrameMs - since));
+    step_now();
 }
 
 void ReceiveWake::frame_passed() {
     if (!waiting_) return;
-    waiting_ = false;
-    frame_.stop();
-    if (!step_ || !may_step_ || !may_step_()) {
+    if (!may_step()) {
+        waiting_ = false;
         signal_->lower();
         return;
     }
-    run_step();
+    const int64_t left = frame_left();
+    if (left > 0) {
+        frame_.start(int(left));
+        return;
+    }
+    waiting_ = false;
+    step_now();
 }
 
-void ReceiveWake::run_step() {
-    // Down before the step reads, so bytes queued while it runs wake the loop again.
+void ReceiveWake::step_now() {
+    // Down before the step reads: bytes that come while it runs wake the loop again.
     signal_->lower();
-    stepped();
+    const int64_t at = clock_->now_ms();
     ++steps_;
-    step_();
+    // A step that took nothing painted nothing: the frame runs from the last that did.
+    if (step_() <= 0) return;
+    last_step_ms_ = at;
+    stepped_before_ = true;
+    wait_for_frame();
+}
+
+void ReceiveWake::wait_for_frame() {
+    signal_->hold();
+    if (!waiting_) ++wait_number_;
+    waiting_ = true;
+    frame_.start(int(frame_left()));
 }
 
 }  // namespace velko

@@ -15,11 +15,13 @@ class QSocketNotifier;
 namespace velko {
 
 // Runs the receive step as soon as the port's reader has queued bytes, rather
-// than at the next 50 ms tick, and at most once a 60 Hz frame: a wake that
-// comes sooner after the last step waits for the rest of the frame. While a
-// step is on its way the reader does not wake the loop again, so a steady
-// stream costs the loop one wake a frame at most. The loop's own thread runs
-// every step; the reader thread only raises the signal.
+// than at the next 50 ms tick, and at most once a 60 Hz frame. After a step
+// that took bytes the signal stays up for the rest of the frame: what arrives
+// meanwhile wakes nobody, and the frame's end takes it in one step. So a
+// steady stream costs the loop one wake a frame and the reader none, and a
+// lone line is taken the moment it comes. Time is the clock's: a clock that
+// stands still holds a waiting step until it moves. Every step runs on the
+// loop's thread; the reader thread only raises the signal.
 class ReceiveWake {
 public:
     static constexpr int64_t kFrameMs = 17;  // a 60 Hz frame, rounded up to whole ms
@@ -29,42 +31,55 @@ public:
     ReceiveWake(const ReceiveWake&) = delete;
     ReceiveWake& operator=(const ReceiveWake&) = delete;
 
-    // From now on a wake runs 'step' when 'may_step' allows (false: the loop
-    // is held, and whoever holds it reads the port itself), timed on 'clock'.
-    void start(Clock& clock, std::function<bool()> may_step, std::function<void()> step);
-    // No more steps; a wake still under way is dropped.
+    // From now on a wake runs 'step' (which returns the bytes it took) when
+    // 'may_step' allows: false while the loop is held by one that reads the
+    // port itself.
+    void start(Clock& clock, std::function<bool()> may_step, std::function<int64_t()> step);
+    // No more steps; one on its way is dropped.
     void stop();
     // What the port calls as bytes arrive, from any thread. It holds the
     // signal, not this object, so it may outlive it.
     std::function<void()> notice() const;
 
     // A step is on its way: woken and not yet run, or waiting for its frame.
-    bool pending() const { return signal_->raised(); }
-    // A receive step took bytes just now (a tick's too): the next waits for the frame.
+    bool pending() const { return step_ && signal_->raised(); }
+    // The tick asks before its own receive step: true when a step waits for
+    // its frame's end, which then takes what the tick would (one step, one
+    // paint). A wait the tick started, or one it has already left alone once,
+    // is no reason: a frame shorter than a tick never outlives one unless the
+    // clock stands still.
+    bool tick_defers();
+    // A receive step of its own (the tick's) took bytes just now: what comes
+    // in the rest of its frame waits for the frame's end, as after a wake's.
     void stepped();
     // How long the step on its way still waits for its frame, in ms; -1 when none waits.
     int64_t waiting_ms() const;
-    // The frame has passed: the step that waits for it runs. The frame timer calls it.
+    // The frame timer ran out: the step that waits runs once the clock says
+    // the frame has passed.
     void frame_passed();
     // Wakes that reached the loop, and the steps they ran.
     int64_t wakes() const { return wakes_; }
     int64_t steps() const { return steps_; }
 
 private:
+    bool may_step() const { return step_ && may_step_ && may_step_(); }
+    int64_t frame_left() const;
     // The signal's descriptor became readable.
     void woken();
-    void run_step();
+    void step_now();
+    void wait_for_frame();
 
     std::shared_ptr<ArrivalSignal> signal_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer frame_;
     Clock* clock_ = nullptr;
     std::function<bool()> may_step_;
-    std::function<void()> step_;
+    std::function<int64_t()> step_;
     bool stepped_before_ = false;
-    bool waiting_ = false;  // a step waits for its frame
+    bool waiting_ = false;  // a step waits for its frame, the signal held up
     int64_t last_step_ms_ = 0;
-    int64_t waiting_until_ms_ = 0;
+    int64_t wait_number_ = 0;  // counts the waits begun
+    int64_t tick_saw_ = 0;     // the wait the tick last left alone or began
     int64_t wakes_ = 0;
     int64_t steps_ = 0;
 };

@@ -25,6 +25,9 @@ public:
     void drain();
     // The flag goes down: the next raise() makes the descriptor readable again.
     void lower() { up_.store(false, std::memory_order_release); }
+    // The loop's thread: up without making the descriptor readable, so that
+    // raises until lower() cost nothing and wake nobody.
+    void hold() { up_.store(true, std::memory_order_release); }
     bool raised() const { return up_.load(std::memory_order_acquire); }
 
 private:

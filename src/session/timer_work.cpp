@@ -22,7 +22,7 @@ void DispatchTimer(App& app, Timer timer) {
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);
             // A wake on its way takes what waits within the frame: one step, one paint.
-            if (!app.wake.pending() && PollReceive(app) > 0) app.wake.stepped();
+            if (!app.wake.tick_defers() && PollReceive(app) > 0) app.wake.stepped();
             FlushLogIfDue(app);
             break;
         case Timer::buffer:
@@ -40,7 +40,7 @@ void StartReceiveWake(App& app) {
     if (!app.p.port || !app.p.clock) return;
     // Held timers mean an upload or a flash read holds the loop and reads the port itself.
     app.wake.start(
-        *app.p.clock, [&app] { return app.timers.running(); }, [&app] { PollReceive(app); });
+        *app.p.clock, [&app] { return app.timers.running(); }, [&app] { return PollReceive(app); });
     app.p.port->set_arrival_notice(app.wake.notice());
 }
 

@@ -6,7 +6,7 @@
 namespace velko {
 
 // What each tick does. The poll timer: the lost-port check, queued sends, the
-// receive poll (unless a wake's step is on its way) and the log's flush. The buffer timer: the
+// receive poll (unless a step waits for its frame's end) and the log's flush. The buffer timer: the
 // buffer file's append. The status timer: the status line, the port list and a reconnect.
 void DispatchTimer(App& app, Timer timer);
 
