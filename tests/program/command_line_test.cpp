@@ -195,7 +195,7 @@ TEST(CommandLine, ReadRefusesAFileItCouldNotWriteBeforeThePortIsOpened) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELKO_EXE), program));
         ASSERT_EQ(chmod(QFile::encodeName(program).constData(), 0755), 0);
         for (const QString& name : {QStringLiteral("TSAN_OPTIONS"), QStringLiteral("ASAN_OPTIONS"),
-                                   QStringLiteral("UBSAN_OPTIONS")}) {
+                                    QStringLiteral("UBSAN_OPTIONS")}) {
             QStringList options = env.value(name).split(QLatin1Char(':'), Qt::SkipEmptyParts);
             for (QString& option : options) {
                 if (!option.startsWith(QLatin1String("suppressions="))) continue;
