@@ -98,6 +98,11 @@ struct App {
     // What the open plot holds; made when it opens and dropped when it closes,
     // so a closed plot costs no parsing and none of its memory.
     std::shared_ptr<PlotModel> plot;
+    // A step between the ticks feeds the plot at once but leaves its redraw
+    // to the next poll tick, which draws it as it did when it read the port
+    // itself: the plot costs no more paints as the terminal view gets more.
+    bool plot_redraw_on_tick = false;  // a wake's step runs
+    bool plot_behind = false;          // fed since its last redraw
     // What the plot starts from when it opens: the bytes received since the
     // port was last opened or the plot cleared.
     ReceivedSinceOpen rx_since_open;

@@ -8,6 +8,7 @@
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
 #include "terminal/buffer_file.h"
+#include "terminal/plot_feed.h"
 #include "terminal/receive.h"
 
 namespace velko {
@@ -23,6 +24,7 @@ void DispatchTimer(App& app, Timer timer) {
             ServiceQueuedSends(app);
             // A wake on its way takes what waits within the frame: one step, one paint.
             if (!app.wake.tick_defers() && PollReceive(app) > 0) app.wake.stepped();
+            RedrawPlotIfBehind(app);
             FlushLogIfDue(app);
             break;
         case Timer::buffer:
@@ -40,7 +42,13 @@ void StartReceiveWake(App& app) {
     if (!app.p.port || !app.p.clock) return;
     // Held timers mean an upload or a flash read holds the loop and reads the port itself.
     app.wake.start(
-        *app.p.clock, [&app] { return app.timers.running(); }, [&app] { return PollReceive(app); });
+        *app.p.clock, [&app] { return app.timers.running(); },
+        [&app] {
+            app.plot_redraw_on_tick = true;
+            const int64_t took = PollReceive(app);
+            app.plot_redraw_on_tick = false;
+            return took;
+        });
     app.p.port->set_arrival_notice(app.wake.notice());
 }
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "plot/plot_model.h"
 #include "session/timer_work.h"
 #include "support/test_app.h"
+#include "terminal/plot_feed.h"
 
 namespace velko {
 namespace {
@@ -29,8 +31,8 @@ struct ArrivalApp : TestApp {
         StopReceiveWake(app);
         app.timers.stop();
     }
-    int64_t Told() const {
-        return std::count(view.calls.begin(), view.calls.end(), std::string("terminal"));
+    int64_t Told(const char* what = "terminal") const {
+        return std::count(view.calls.begin(), view.calls.end(), std::string(what));
     }
 };
 
@@ -118,6 +120,35 @@ TEST(ReceiveOnArrival, TheTickLeavesAWaitingFramesBytesToItsEnd) {
     EXPECT_EQ(t.app.s.rx_count, 6);
     DispatchTimer(t.app, Timer::poll);
     EXPECT_EQ(t.app.s.rx_count, 9);
+}
+
+// The open plot is fed by every step, but redrawn at the poll tick's pace as
+// when the tick read the port: a wake's step leaves the redraw to the tick.
+TEST(ReceiveOnArrival, ThePlotIsFedAtOnceAndRedrawnByTheTick) {
+    ArrivalApp t(true);
+    TogglePlot(t.app);
+    ASSERT_TRUE(t.app.plot);
+    const int64_t drawn = t.Told("plot");
+    for (int i = 0; i < 3; ++i) {
+        t.clock.advance(ReceiveWake::kFrameMs);
+        t.app.wake.frame_passed();
+        t.port.feed("t:" + std::to_string(20 + i) + "\r\n");
+        Loop();
+    }
+    EXPECT_EQ(t.app.plot->store().end(), 3) << "the steps did not feed the plot";
+    EXPECT_EQ(t.Told("plot"), drawn) << "a step between the ticks redrew the plot";
+    t.clock.advance(ReceiveWake::kFrameMs);
+    t.app.wake.frame_passed();
+    DispatchTimer(t.app, Timer::poll);
+    EXPECT_EQ(t.Told("plot"), drawn + 1);
+    DispatchTimer(t.app, Timer::poll);  // nothing new: no redraw
+    EXPECT_EQ(t.Told("plot"), drawn + 1);
+
+    // The tick's own read draws at once, as it always did.
+    t.port.feed("t:30\r\n");
+    DispatchTimer(t.app, Timer::poll);
+    EXPECT_EQ(t.Told("plot"), drawn + 2);
+    EXPECT_EQ(t.app.plot->store().end(), 4);
 }
 
 // An upload holds the timers and reads the port itself: nothing is taken
