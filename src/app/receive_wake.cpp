@@ -71,6 +71,10 @@ void ReceiveWake::woken() {
     signal_->drain();
     ++wakes_;
     if (waiting_) return;  // the frame's end takes it
+    if (stepping_) {       // a loop the step runs: the step's own end waits for the frame
+        wait_for_frame();
+        return;
+    }
     if (!may_step()) {
         signal_->lower();
         return;
@@ -90,8 +94,8 @@ void ReceiveWake::frame_passed() {
         return;
     }
     const int64_t left = frame_left();
-    if (left > 0) {
-        frame_.start(int(left));
+    if (left > 0 || stepping_) {
+        frame_.start(int(left > 0 ? left : kFrameMs));
         return;
     }
     waiting_ = false;
@@ -103,8 +107,11 @@ void ReceiveWake::step_now() {
     signal_->lower();
     const int64_t at = clock_->now_ms();
     ++steps_;
+    stepping_ = true;
+    const int64_t took = step_();
+    stepping_ = false;
     // A step that took nothing painted nothing: the frame runs from the last that did.
-    if (step_() <= 0) return;
+    if (took <= 0) return;
     last_step_ms_ = at;
     stepped_before_ = true;
     wait_for_frame();

@@ -76,7 +76,8 @@ private:
     std::function<bool()> may_step_;
     std::function<int64_t()> step_;
     bool stepped_before_ = false;
-    bool waiting_ = false;  // a step waits for its frame, the signal held up
+    bool stepping_ = false;  // the step runs (and may run a loop of its own)
+    bool waiting_ = false;   // a step waits for its frame, the signal held up
     int64_t last_step_ms_ = 0;
     int64_t wait_number_ = 0;  // counts the waits begun
     int64_t tick_saw_ = 0;     // the wait the tick last left alone or began

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -141,6 +142,33 @@ TEST(ReceiveWake, AHeldLoopIsLeftToWhoeverHoldsIt) {
     r.Arrive(60);
     WakeRig::Loop();
     EXPECT_EQ(r.steps_at.size(), 2U);
+}
+
+// A step that runs a loop of its own (a message box, say) while more bytes
+// arrive is not entered again from that loop; the frame's end takes them.
+TEST(ReceiveWake, AStepIsNeverEnteredFromALoopItRuns) {
+    FakeClock clock;
+    ReceiveWake wake;
+    const std::function<void()> arrive = wake.notice();
+    int depth = 0, deepest = 0, steps = 0;
+    wake.start(
+        clock, [] { return true; },
+        [&] {
+            deepest = std::max(deepest, ++depth);
+            if (++steps == 1) {
+                arrive();
+                WakeRig::Loop();
+                clock.advance(ReceiveWake::kFrameMs);
+                wake.frame_passed();
+            }
+            --depth;
+            return int64_t(60);
+        });
+    arrive();
+    WakeRig::Loop();
+    EXPECT_EQ(deepest, 1);
+    // The frame had passed by the step's end: what came during it is taken next.
+    EXPECT_EQ(steps, 2);
 }
 
 TEST(ReceiveWake, AfterStopNothingIsTakenAndTheNoticeMayOutliveIt) {
