@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -45,7 +44,7 @@ public:
     bool set_dtr(bool on) override;
     bool hung_up() override;
     int last_error() const override { return last_error_; }
-    void set_arrival_notice(std::function<void()> notice) override { notice_ = std::move(notice); }
+    void set_arrival_notice(const std::function<void()>& notice) override { notice_ = notice; }
 
     // --- script side ---
     // Input that arrives now, told to the arrival notice as a reader thread tells it.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <utility>
 
 #include "platform/port_reader.h"
 #include "platform/serial_port.h"
@@ -32,8 +31,8 @@ public:
     bool wait_readable(int timeout_ms) override;
     bool wait_writable(int timeout_ms) override;
     int descriptor() const override { return fd_; }
-    void set_arrival_notice(std::function<void()> notice) override {
-        reader_.set_notice(std::move(notice));
+    void set_arrival_notice(const std::function<void()>& notice) override {
+        reader_.set_notice(notice);
     }
     bool set_dtr(bool on) override;
     bool hung_up() override;

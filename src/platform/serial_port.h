@@ -44,7 +44,7 @@ public:
     // Called from any thread as input arrives, so the event loop can take it
     // at once; it must be quick and must not call the port. A port that
     // cannot tell calls nothing: the loop's ticks find its input.
-    virtual void set_arrival_notice(std::function<void()> /*notice*/) {}
+    virtual void set_arrival_notice(const std::function<void()>& /*notice*/) {}
 
     virtual bool set_dtr(bool on) = 0;
     // True once the device reported hang-up or an I/O error (it is gone) and
