@@ -43,14 +43,20 @@ std::function<void()> ReceiveWake::notice() const {
     return [signal = signal_] { signal->raise(); };
 }
 
-int64_t ReceiveWake::frame_left() const {
+int64_t ReceiveWake::frame_left_us() const {
     if (!stepped_before_ || !clock_) return 0;
-    const int64_t since = clock_->now_ms() - last_step_ms_;
-    return since >= 0 && since < kFrameMs ? kFrameMs - since : 0;
+    const int64_t since = clock_->now_us() - last_step_us_;
+    return since >= 0 && since < kFrameUs ? kFrameUs - since : 0;
 }
 
+namespace {
+int WholeMs(int64_t us) {
+    return int((us + 999) / 1000);
+}
+}  // namespace
+
 int64_t ReceiveWake::waiting_ms() const {
-    return waiting_ ? frame_left() : -1;
+    return waiting_ ? WholeMs(frame_left_us()) : -1;
 }
 
 bool ReceiveWake::tick_defers() {
@@ -61,7 +67,7 @@ bool ReceiveWake::tick_defers() {
 
 void ReceiveWake::stepped() {
     if (!may_step()) return;
-    last_step_ms_ = clock_->now_ms();
+    last_step_us_ = clock_->now_us();
     stepped_before_ = true;
     if (!waiting_) wait_for_frame();
     tick_saw_ = wait_number_;
@@ -79,7 +85,7 @@ void ReceiveWake::woken() {
         signal_->lower();
         return;
     }
-    if (frame_left() > 0) {
+    if (frame_left_us() > 0) {
         wait_for_frame();
         return;
     }
@@ -93,9 +99,9 @@ void ReceiveWake::frame_passed() {
         signal_->lower();
         return;
     }
-    const int64_t left = frame_left();
+    const int64_t left = frame_left_us();
     if (left > 0 || stepping_) {
-        frame_.start(int(left > 0 ? left : kFrameMs));
+        frame_.start(left > 0 ? WholeMs(left) : int(kFrameMs));
         return;
     }
     waiting_ = false;
@@ -105,14 +111,14 @@ void ReceiveWake::frame_passed() {
 void ReceiveWake::step_now() {
     // Down before the step reads: bytes that come while it runs wake the loop again.
     signal_->lower();
-    const int64_t at = clock_->now_ms();
+    const int64_t at = clock_->now_us();
     ++steps_;
     stepping_ = true;
     const int64_t took = step_();
     stepping_ = false;
     // A step that took nothing painted nothing: the frame runs from the last that did.
     if (took <= 0) return;
-    last_step_ms_ = at;
+    last_step_us_ = at;
     stepped_before_ = true;
     wait_for_frame();
 }
@@ -121,7 +127,7 @@ void ReceiveWake::wait_for_frame() {
     signal_->hold();
     if (!waiting_) ++wait_number_;
     waiting_ = true;
-    frame_.start(int(frame_left()));
+    frame_.start(WholeMs(frame_left_us()));
 }
 
 }  // namespace velko

@@ -24,7 +24,8 @@ namespace velko {
 // loop's thread; the reader thread only raises the signal.
 class ReceiveWake {
 public:
-    static constexpr int64_t kFrameMs = 17;  // a 60 Hz frame, rounded up to whole ms
+    static constexpr int64_t kFrameUs = 16667;  // a 60 Hz frame
+    static constexpr int64_t kFrameMs = 17;     // whole ms in which a frame surely passes
 
     ReceiveWake();
     ~ReceiveWake();
@@ -52,7 +53,8 @@ public:
     // A receive step of its own (the tick's) took bytes just now: what comes
     // in the rest of its frame waits for the frame's end, as after a wake's.
     void stepped();
-    // How long the step on its way still waits for its frame, in ms; -1 when none waits.
+    // How long the step on its way still waits for its frame, in whole ms
+    // rounded up; -1 when none waits.
     int64_t waiting_ms() const;
     // The frame timer ran out: the step that waits runs once the clock says
     // the frame has passed.
@@ -63,7 +65,7 @@ public:
 
 private:
     bool may_step() const { return step_ && may_step_ && may_step_(); }
-    int64_t frame_left() const;
+    int64_t frame_left_us() const;
     // The signal's descriptor became readable.
     void woken();
     void step_now();
@@ -78,7 +80,7 @@ private:
     bool stepped_before_ = false;
     bool stepping_ = false;  // the step runs (and may run a loop of its own)
     bool waiting_ = false;   // a step waits for its frame, the signal held up
-    int64_t last_step_ms_ = 0;
+    int64_t last_step_us_ = 0;
     int64_t wait_number_ = 0;  // counts the waits begun
     int64_t tick_saw_ = 0;     // the wait the tick last left alone or began
     int64_t wakes_ = 0;

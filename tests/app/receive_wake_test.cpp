@@ -117,6 +117,36 @@ TEST(ReceiveWake, AnArrivalAfterTheTicksStepWaitsForTheRestOfTheFrame) {
     }
 }
 
+// The frame is a 60 Hz frame to the microsecond, not to the whole ms a
+// millisecond clock would round it to: 16.5 ms after a step is within it, even
+// where the ms count has moved on by 17.
+TEST(ReceiveWake, TheFrameIsMeasuredToTheMicrosecond) {
+    struct MicroClock : FakeClock {
+        int64_t us = 1000000900;  // 0.9 ms into a millisecond
+        int64_t now_ms() override { return us / 1000; }
+        int64_t now_us() override { return us; }
+    };
+    struct Case {
+        int64_t after_us;
+        bool taken;
+    };
+    for (const Case& c : std::vector<Case>{{16500, false}, {16666, false}, {16667, true}}) {
+        SCOPED_TRACE(c.after_us);
+        MicroClock clock;
+        ReceiveWake wake;
+        int steps = 0;
+        wake.start(
+            clock, [] { return true; }, [&steps] { return int64_t(++steps == 1 ? 60 : 0); });
+        const std::function<void()> arrive = wake.notice();
+        arrive();
+        WakeRig::Loop();
+        ASSERT_EQ(steps, 1);
+        clock.us += c.after_us;
+        wake.frame_passed();
+        EXPECT_EQ(steps, c.taken ? 2 : 1);
+    }
+}
+
 // While an upload or a flash read holds the loop it reads the port itself: a
 // wake then takes nothing, nor does a frame's end; once the loop is free
 // again the next arrival is taken at once.
