@@ -10,8 +10,9 @@ namespace velko {
 namespace {
 
 const CliFlag* FindFlag(const QString& name) {
-    for (const CliFlag& f : kCliFlags)
+    for (const CliFlag& f : kCliFlags) {
         if (name == QLatin1String(f.name)) return &f;
+    }
     return nullptr;
 }
 
@@ -25,13 +26,16 @@ QString ValueName(const QString& flag) {
 QString CheckCombination(const CliOptions& o, const QStringList& seen) {
     const auto has = [&](const char* name) { return seen.contains(QLatin1String(name)); };
     QStringList modes;
-    for (const char* m : {"--flash", "--read", "--help", "--version", "--desktop"})
+    for (const char* m : {"--flash", "--read", "--help", "--version", "--desktop"}) {
         if (has(m)) modes += QLatin1String(m);
+    }
     if (modes.size() > 1) return modes[0] + " and " + modes[1] + " cannot be used together";
     const bool board = o.mode == CliMode::flash || o.mode == CliMode::read;
-    for (const char* only_board : {"--port", "--baud"})
-        if (has(only_board) && !board)
+    for (const char* only_board : {"--port", "--baud"}) {
+        if (has(only_board) && !board) {
             return QLatin1String(only_board) + " only goes with --flash or --read";
+        }
+    }
     if (has("--verify") && o.mode != CliMode::flash) return "--verify only goes with --flash";
     if (board && !has("--port")) return modes[0] + " needs --port PORT";
     return {};

@@ -55,10 +55,12 @@ QString FileProblem(const CliOptions& o) {
         return ::access(QFile::encodeName(path).constData(), how) == 0 ? 0 : errno;
     };
     const QString folder = QFileInfo(target).absolutePath();
-    if (const int err = refused(folder, W_OK | X_OK))
+    if (const int err = refused(folder, W_OK | X_OK)) {
         return "folder not writable for " + o.file + " (" + ErrnoText(err) + ")";
-    if (const int err = info.exists() ? refused(target, W_OK) : 0)
+    }
+    if (const int err = info.exists() ? refused(target, W_OK) : 0) {
         return "file not writable: " + o.file + " (" + ErrnoText(err) + ")";
+    }
     return {};
 }
 
@@ -95,10 +97,11 @@ CliOutcome RunBoardCommand(const CliOptions& o, LinePrinter& out) {
     out.end_group();
     if (!open) return {kExitFailed, {}};
     bool ok = false;
-    if (o.mode == CliMode::flash)
+    if (o.mode == CliMode::flash) {
         ok = RunFlashProcedure(app, RateSetting::command_line).exit == FlashExit::all_ok;
-    else
+    } else {
         ok = RunReadProcedure(app, o.file, RateSetting::command_line).exit == ReadExit::all_ok;
+    }
     DisconnectPort(app);
     return {ok ? kExitOk : kExitFailed, {}};
 }

@@ -12,8 +12,8 @@ namespace velko {
 namespace {
 
 bool SameFile(std::FILE* a, std::FILE* b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -14,8 +14,9 @@ namespace {
 
 // The COM number a device stands for: its portN line, else the COM map.
 int64_t ComOf(const QString& device, const std::map<int64_t, QString>& port_paths) {
-    for (const auto& [n, path] : port_paths)
+    for (const auto& [n, path] : port_paths) {
         if (path == device) return n;
+    }
     return ComForDevice(device);
 }
 

@@ -35,8 +35,9 @@ std::span<const Chip> KnownChips() {
 }
 
 const Chip* FindChip(const StkSignature& sig) {
-    for (const Chip& c : kChips)
+    for (const Chip& c : kChips) {
         if (SameSignature(c.signature, sig)) return &c;
+    }
     return nullptr;
 }
 
@@ -80,17 +81,20 @@ ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highe
                            N(AnnouncedFlashBytes()) + " bytes flash SET_DEVICE announces!"};
     }
     const QString name = QString::fromLatin1(chip->name);
-    if (pagesize != chip->page_bytes)
+    if (pagesize != chip->page_bytes) {
         return {false, "ERROR: PageSize=" + N(pagesize) + " does not match the " + name +
                            "'s page size " + N(chip->page_bytes) + "!"};
-    if (image_bytes > chip->flash_bytes)
+    }
+    if (image_bytes > chip->flash_bytes) {
         return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " + name +
                            "'s flash of " + N(chip->flash_bytes) + " bytes!"};
+    }
     const int64_t boot = BootloaderStart(chip);
-    if (highest >= boot)
+    if (highest >= boot) {
         return {false, "ERROR: HEX data up to $" + Hex(highest) + " overwrites the " + name +
                            "'s bootloader: max " + N(boot) + " bytes (up to $" + Hex(boot - 1) +
                            ")!"};
+    }
     return {};
 }
 

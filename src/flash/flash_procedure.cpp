@@ -59,8 +59,9 @@ bool WritePages(FlashPieces& run, const FlashImage& image, FlashReport& r) {
         ++r.pages_written;
         r.pages_end_ms = run.now();
         run.progress(r.pages_written, r.pages, pagesize, r.pages_start_ms);
-        if (p % kProgressEveryPages == 0)
+        if (p % kProgressEveryPages == 0) {
             SayProgress(run, "Flash: Page " + N(p) + " / " + N(r.pages), painted_ms, paint_due);
+        }
     }
     return true;
 }
@@ -182,11 +183,12 @@ FlashReport Upload(FlashPieces& run, RateSetting rate_setting) {
     // back, so a board with the older one fails clearly instead of keeping
     // the old bytes there without a word.
     const bool old_boot = ReachesOldBootloader(highest);
-    if (old_boot)
+    if (old_boot) {
         run.say("WARNING: HEX data up to $" + Hex(highest) +
                 ": Nanos with the older 2 KiB bootloader end at " + N(kOldBootloaderStart) +
                 " bytes ($" + Hex(kOldBootloaderStart - 1) +
                 "); those pages are read back after writing");
+    }
 
     BootSession session =
         OpenBootSession(run, {.rate_setting = rate_setting, .fallback_hint = true});
@@ -195,32 +197,37 @@ FlashReport Upload(FlashPieces& run, RateSetting rate_setting) {
     if (session.end == SessionEnd::port_lost) return PortLost(run, r);
     if (session.end != SessionEnd::open) return Finish(run, r, ExitFor<FlashExit>(session.end));
     QString refusal;
-    if (session.signature_read)
+    if (session.signature_read) {
         refusal = CheckImageForChip(session.chip, length, highest, pagesize).message;
-    else
+    } else {
         run.say(
             QStringLiteral("WARNING: Signature not read, image not checked against the device!"));
-    if (run.extended)
+    }
+    if (run.extended) {
         run.say("Flash: Seitengroesse aus Einstellung: " + N(pagesize) + " Bytes");
-    else
+    } else {
         run.say("Flash: Standard Bootloader, Seitengroesse: " + N(pagesize) + " Bytes");
+    }
 
     bool all_ok = false;
     bool verified = true;
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
         run.fail(refusal);
-    else
+    } else {
         all_ok = WritePages(run, image, r);
-    if (all_ok && run.settings.verify)
+    }
+    if (all_ok && run.settings.verify) {
         verified = VerifyPages(run, image, r);
-    else if (all_ok && old_boot)
+    } else if (all_ok && old_boot) {
         verified = VerifyPages(run, image, r, kOldBootloaderStart / pagesize);
+    }
     EndPageLoops(run);
     if (STK_PortLost(run.link)) return PortLost(run, r);
-    if (old_boot && r.verify_mismatch >= kOldBootloaderStart)
+    if (old_boot && r.verify_mismatch >= kOldBootloaderStart) {
         run.say("Flash: Hint: the pages from $" + Hex(kOldBootloaderStart) +
                 " did not take: this board's bootloader takes 2 KiB, images must end below $" +
                 Hex(kOldBootloaderStart) + " (" + N(kOldBootloaderStart) + " bytes)");
+    }
 
     CloseBootSession(run, session);
     r.finished_ms = run.now();

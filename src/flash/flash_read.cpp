@@ -49,12 +49,13 @@ ReadReport Failed(FlashPieces& run, ReadReport r, ReadExit exit) {
 
 ReadReport PortLost(FlashPieces& run, ReadReport r) {
     // How many pages there are is known once the signature named the chip.
-    if (r.pages > 0)
+    if (r.pages > 0) {
         ReportPortLost(run, "ERROR: Port lost, read stopped after " + N(r.pages_read) + " of " +
                                 N(r.pages) + " pages!");
-    else
+    } else {
         ReportPortLost(run,
                        QStringLiteral("ERROR: Port lost, read stopped before the first page!"));
+    }
     return Finish(run, std::move(r), ReadExit::port_lost);
 }
 
@@ -83,8 +84,9 @@ bool ReadPages(FlashPieces& run, int64_t pagesize, ReadReport& r) {
         ++r.pages_read;
         r.pages_end_ms = run.now();
         run.progress(r.pages_read, r.pages, pagesize, r.pages_start_ms);
-        if (p % kProgressEveryPages == 0)
+        if (p % kProgressEveryPages == 0) {
             run.host.message("Flash: Read page " + N(p) + " / " + N(r.pages));
+        }
     }
     return true;
 }
@@ -109,8 +111,9 @@ ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_set
     HoldTimers(run);
     BootSession session = OpenBootSession(run, {.rate_setting = rate_setting});
     if (session.end == SessionEnd::port_lost) return PortLost(run, std::move(r));
-    if (session.end != SessionEnd::open)
+    if (session.end != SessionEnd::open) {
         return Finish(run, std::move(r), ExitFor<ReadExit>(session.end));
+    }
 
     // The chip's own flash and pages when the signature names it; else what
     // SET_DEVICE announced, which the bootloader takes as the limit, read in
@@ -137,9 +140,10 @@ ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_set
     const int64_t boot =
         std::min(BootloaderStartIn(session.chip, r.flash), int64_t(r.flash.size()));
     const std::span<const uint8_t> below = std::span(r.flash).first(size_t(boot));
-    if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; }))
+    if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; })) {
         run.say("Flash: bootloader at $" + Hex(boot) +
                 " not saved: an upload cannot write it back");
+    }
     r.saved_bytes = DumpLength(below, pagesize);
     const FileResult written = WriteFileAtomically(path, FlashHexText(below, pagesize));
     r.finished_ms = run.now();

@@ -62,9 +62,10 @@ bool Sync(FlashPieces& run, BootSession& s, const SessionOptions& options) {
     }
     const QString rate = N(s.synced_baud);
     run.say("Flash: Sync OK at " + rate + " baud (fallback)");
-    if (options.fallback_hint)
+    if (options.fallback_hint) {
         run.say("Flash: Hint: BL-Baud " + rate + " (blbaud = " + rate +
                 " in velko.tpx) syncs at the first try");
+    }
     return true;
 }
 
@@ -107,13 +108,15 @@ BootSession OpenBootSession(FlashPieces& run, const SessionOptions& options) {
         }
     }
     if (!Sync(run, s, options)) return s;
-    if (!STK_SetDevice(run.link, run.host))
+    if (!STK_SetDevice(run.link, run.host)) {
         return Abandon(run, s, QStringLiteral("ERROR: SET_DEVICE failed!"),
                        SessionEnd::set_device_failed);
+    }
     run.say(QStringLiteral("Flash: SetDevice OK"));
-    if (!STK_EnterProgMode(run.link, run.host))
+    if (!STK_EnterProgMode(run.link, run.host)) {
         return Abandon(run, s, QStringLiteral("ERROR: ENTER_PROGMODE failed!"),
                        SessionEnd::enter_progmode_failed);
+    }
     run.say(QStringLiteral("Flash: Programming mode active"));
 
     if (const std::optional<StkSignFound> found = STK_ReadSign(run.link, run.host)) {

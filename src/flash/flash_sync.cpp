@@ -105,8 +105,9 @@ QString NoSyncDiagnosis(int64_t blbaud, const SyncListening& heard, RateSetting 
     // A sketch's text read at the fallback rate says more than what the
     // same sketch looked like at blbaud: the reset did not reach the board.
     const SyncRecorder& fallback = heard.at_fallback;
-    if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text)
+    if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text) {
         return SyncDiagnosisText(fallback.bytes(), fallback.total(), heard.fallback_baud, setting);
+    }
     const SyncRecorder& first = heard.at_blbaud;
     return SyncDiagnosisText(first.bytes(), first.total(), blbaud, setting, heard.fallback_baud);
 }

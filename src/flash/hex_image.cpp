@@ -52,8 +52,9 @@ QString HexIssueText(HexIssue issue) {
 
 QString HexLineProblemText(const HexLineProblem& problem) {
     QString text = "HEX line " + N(problem.line) + ": " + HexIssueText(problem.issue);
-    if (problem.issue == HexIssue::bad_type)
+    if (problem.issue == HexIssue::bad_type) {
         text += " " + QString::number(problem.type, 16).toUpper().rightJustified(2, u'0');
+    }
     return text;
 }
 
@@ -76,9 +77,10 @@ HexImageLoad LoadHexImage(std::span<const uint8_t> bytes, int64_t pagesize) {
             break;
     }
     load.lines << "HEX: Parse OK, maxAddr=" + N(b.scan.highest);
-    if (b.refusal == HexRefusal::too_large)
+    if (b.refusal == HexRefusal::too_large) {
         return Refused(load, "ERROR: Image of " + N(b.size) + " bytes too large (max " +
                                  N(kMaxImageBytes) + ")!");
+    }
     load.lines << "HEX: " + N(b.size) + " bytes, " + N(b.size / pagesize) + " pages";
     load.highest = b.scan.highest;
     load.image = std::move(b.image);

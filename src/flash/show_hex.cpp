@@ -30,11 +30,13 @@ void Fail(App& app, const char* text) {
 
 void ReportProblems(App& app, const HexScan& scan) {
     const int64_t listed = std::min<int64_t>(int64_t(scan.problems.size()), kShowHexProblemsListed);
-    for (int64_t i = 0; i < listed; ++i)
+    for (int64_t i = 0; i < listed; ++i) {
         SystemMessage(app, "Show HEX: " + HexLineProblemText(scan.problems[size_t(i)]));
-    if (scan.problem_count > listed)
+    }
+    if (scan.problem_count > listed) {
         SystemMessage(app, "Show HEX: " + QString::number(scan.problem_count - listed) +
                                " more lines with problems");
+    }
 }
 
 }  // namespace
@@ -53,10 +55,12 @@ void ShowHexFile(App& app) {
     const QFileInfo info(s.hexfile);
     Beep(app, kLoadBeepHz, kLoadBeepMs);
     const HexFileRead file = ReadHexFile(s.hexfile);
-    if (file.error == HexFileError::too_large)
+    if (file.error == HexFileError::too_large) {
         return Fail(app, "Show HEX: Datei zu gross (max 16 MiB)!");
-    if (file.error == HexFileError::not_regular)
+    }
+    if (file.error == HexFileError::not_regular) {
         return Fail(app, "Show HEX: Keine normale Datei (FIFO oder Geraet)!");
+    }
     if (file.error != HexFileError::none) return Fail(app, "Show HEX: Datei nicht lesbar!");
 
     std::vector<uint8_t> buffer(static_cast<size_t>(kHexBufferBytes));

@@ -138,8 +138,9 @@ QString StkResultText(const StkResult& r) {
             return "STK sync error: $" + Hex(r.first) + " $" + Hex(r.second);
         case StkStatus::unasked: {
             QString bytes;
-            for (int i = 0; i < std::min(r.shown_count, kShownUnasked); ++i)
+            for (int i = 0; i < std::min(r.shown_count, kShownUnasked); ++i) {
                 bytes += " $" + Hex(r.shown[size_t(i)]);
+            }
             if (r.count > kShownUnasked) bytes += " ...";
             return "STK error: " + QString::number(r.count) + " unasked bytes " +
                    QString::fromLatin1(r.where) + ":" + bytes;

@@ -67,10 +67,11 @@ std::optional<StkSignFound> STK_ReadSign(StkLink& link, FlashOutput& out) {
     }
     const StkSignature& sig = read.sig;
     out.message("STK: Sig = $" + Hex(sig.s1) + " $" + Hex(sig.s2) + " $" + Hex(sig.s3));
-    if (read.extended)
+    if (read.extended) {
         out.message(QStringLiteral("STK: *** TPX Bootloader erkannt! Erweiterter Modus aktiv ***"));
-    else
+    } else {
         out.message(QStringLiteral("STK: Standard-Bootloader (Original Optiboot oder kompatibel)"));
+    }
     return StkSignFound{sig, read.extended};
 }
 

@@ -32,8 +32,9 @@ size_t Utf8Length(std::span<const uint8_t> bytes) {
                      : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                     : 0;
     if (n == 0 || bytes.size() < n) return 0;
-    for (size_t i = 1; i < n; ++i)
+    for (size_t i = 1; i < n; ++i) {
         if ((bytes[i] & 0xC0) != 0x80) return 0;
+    }
     return n;
 }
 
@@ -144,8 +145,9 @@ QString SyncDiagnosisText(std::span<const uint8_t> heard, int64_t total, int64_t
         case SyncHeard::noise:
             break;
     }
-    if (also_tried == OtherNanoRate(blbaud))
+    if (also_tried == OtherNanoRate(blbaud)) {
         return NeitherRateText(total, blbaud, also_tried, setting);
+    }
     return NoiseText(total, blbaud, setting);
 }
 

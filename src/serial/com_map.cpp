@@ -18,8 +18,9 @@ constexpr std::array<Range, 4> kRanges{
 QString DevicePathForCom(int64_t n, const std::map<int64_t, QString>& overrides) {
     if (auto it = overrides.find(n); it != overrides.end()) return it->second;
     for (const Range& r : kRanges) {
-        if (n >= r.first_com && n < r.first_com + kPerRange)
+        if (n >= r.first_com && n < r.first_com + kPerRange) {
             return QStringLiteral("/dev/") + r.name + QString::number(n - r.first_com);
+        }
     }
     return {};
 }
@@ -32,8 +33,9 @@ int64_t ComForDevice(const QString& device) {
         const QStringView digits = QStringView(base).mid(prefix.size());
         bool ok = false;
         const int idx = digits.toInt(&ok);
-        if (ok && idx >= 0 && idx < kPerRange && digits == QString::number(idx))
+        if (ok && idx >= 0 && idx < kPerRange && digits == QString::number(idx)) {
             return r.first_com + idx;
+        }
     }
     return 0;
 }

@@ -150,8 +150,9 @@ void PortListChosen(App& app, const QString& entry) {
         ErrorBeep(app);
         return;
     }
-    if (const qsizetype at = app.port_list.entries.indexOf(entry); at >= 0)
+    if (const qsizetype at = app.port_list.entries.indexOf(entry); at >= 0) {
         app.port_list.selected = int(at);
+    }
     app.port_list.com = ComFromEntry(entry);
     app.s.com = app.port_list.com;
     UpdateTitle(app);

@@ -61,8 +61,9 @@ bool UartBehind(const QString& root, const QString& base) {
 
 QString PlainShortText(const QByteArray& bytes) {
     QString text = QString::fromUtf8(bytes);
-    for (QChar& c : text)
+    for (QChar& c : text) {
         if (!c.isPrint()) c = u' ';
+    }
     return text.simplified().left(kMaxProductChars).trimmed();
 }
 
@@ -74,8 +75,9 @@ QString UsbProduct(const QString& root, const QString& base) {
             .canonicalFilePath();
     if (sys.isEmpty() || dir.isEmpty()) return {};
     for (int i = 0; i < kMaxWalkUp && dir.startsWith(sys + u'/'); ++i) {
-        if (const auto product = ReadSmallFile(dir + QStringLiteral("/product")))
+        if (const auto product = ReadSmallFile(dir + QStringLiteral("/product"))) {
             return PlainShortText(*product);
+        }
         dir = dir.section(u'/', 0, -2);
     }
     return {};

@@ -22,8 +22,9 @@ bool WriteQueue::Push(QByteArray bytes, int64_t timeout_ms) {
         int64_t waiting = 0;
         for (size_t i = 1; i < lines_.size(); ++i) waiting += lines_[i].bytes.size();
         if (int64_t(lines_.size()) - 1 >= kMaxWaitingLines ||
-            waiting + bytes.size() > kMaxWaitingBytes)
+            waiting + bytes.size() > kMaxWaitingBytes) {
             return false;
+        }
     }
     lines_.push_back({std::move(bytes), 0, timeout_ms, 0});
     if (lines_.size() == 1) Start(lines_.front());

@@ -10,10 +10,11 @@
 namespace velko {
 
 void LogButtonPressed(App& app) {
-    if (app.s.log_active)
+    if (app.s.log_active) {
         StopLog(app);
-    else
+    } else {
         StartLog(app);
+    }
     UpdateTitle(app);  // the Log button's caption and the title
 }
 

@@ -46,10 +46,11 @@ bool Unexpected(WriteAllStatus status) {
 void ReportShortfall(App& app, const WriteQueue::Shortfall& s) {
     SystemMessage(app, "ERROR: Send incomplete: " + N(s.head.written) + " of " + N(s.head_bytes) +
                            " bytes written (" + EndReason(s.head) + ")");
-    if (s.lines_dropped > 0)
+    if (s.lines_dropped > 0) {
         SystemMessage(app, "ERROR: " + N(s.lines_dropped) + " queued line" +
                                (s.lines_dropped == 1 ? "" : "s") + " not sent (" +
                                N(s.bytes_dropped) + " bytes)");
+    }
     if (Unexpected(s.head.status)) ErrorBeep(app);
 }
 

@@ -50,9 +50,10 @@ QPushButton* AddButton(QWidget* parent, int control, const QString& text, const 
 // Both dialogs' two rows of rate buttons, numbered from 'first_control'.
 std::array<QPushButton*, 8> AddRateRows(QWidget* parent, int first_control) {
     std::array<QPushButton*, 8> out{};
-    for (size_t i = 0; i < out.size(); ++i)
+    for (size_t i = 0; i < out.size(); ++i) {
         out[i] = AddRateButton(parent, first_control + int(i), kRateX[i % 4], kRateRowY[i / 4],
                                kRateW, kRateH, kStandardRates[i]);
+    }
     return out;
 }
 
@@ -132,8 +133,9 @@ BootloaderBaudWindow::BootloaderBaudWindow(MainWindow& main, const QString& titl
     ok = AddButton(this, 41, "OK", QRect(296, 100, 38, 22));
     cancel = AddButton(this, 42, "X", QRect(338, 100, 38, 22));
 
-    for (size_t i = 0; i < rates.size(); ++i)
+    for (size_t i = 0; i < rates.size(); ++i) {
         connect(rates[i], &QPushButton::clicked, this, [this, i] { Choose(kStandardRates[i]); });
+    }
     connect(ok, &QPushButton::clicked, this, [this] { Choose(TypedRate(field->text())); });
     connect(field, &QLineEdit::returnPressed, this, [this] { Choose(TypedRate(field->text())); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -62,10 +62,11 @@ bool FindBar::eventFilter(QObject* watched, QEvent* e) {
     switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (key->modifiers() & Qt::ShiftModifier)
+            if (key->modifiers() & Qt::ShiftModifier) {
                 emit findPrevious();
-            else
+            } else {
                 emit findNext();
+            }
             return true;
         case Qt::Key_Up:
             emit findPrevious();

@@ -73,10 +73,11 @@ void HelpWindow::ShowPopup() {
 }
 
 void HelpWindow::OnMenuEvent(int event) {
-    if (event == kPopupCopy)
+    if (event == kPopupCopy) {
         text->copy();
-    else if (event == kPopupSelectAll)
+    } else if (event == kPopupSelectAll) {
         text->selectAll();
+    }
 }
 
 void ShowHelpWindow(MainWindow& main) {

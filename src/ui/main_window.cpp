@@ -68,8 +68,9 @@ const KeyBinding kKeys[] = {
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
     mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    for (const KeyBinding& b : kKeys)
+    for (const KeyBinding& b : kKeys) {
         if (b.key == key && b.mods == mods) return b.event;
+    }
     return 0;
 }
 
@@ -111,8 +112,9 @@ QSize ScreenRoom(QPoint at) {
 
 QPoint OnScreenPosition(QPoint saved, QSize size) {
     const QRect placed(saved, size);
-    for (QScreen* screen : QGuiApplication::screens())
+    for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().intersects(placed)) return saved;
+    }
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return saved;
     const QRect area = primary->availableGeometry();
@@ -231,8 +233,9 @@ void MainWindow::Place() {
     const QSize inner = QSize(NonNegative(s.win_w), NonNegative(s.win_h)).boundedTo(room);
     resize(inner);
     move(OnScreenPosition(saved_pos, inner));
-    for (const auto& [control, button] : buttons_)
+    for (const auto& [control, button] : buttons_) {
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
+    }
     terminal->SetTextColours(s.textcolours);
     terminal->SetHoldView(s.holdview);
     Layout();
@@ -318,18 +321,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void MainWindow::Layout() {
-    const int W = width(), H = height();
+    const int w = width();
+    const int h = height();
     const QRect com = Entry(app_.s, kComButton, ScreenRoom(geometry().center()));
-    terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    terminal->setGeometry(2, 46, NonNegative(w - 4), NonNegative(h - 98));
     PlaceFindBar(*this);
-    canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
-    scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
-    input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
-    send->setGeometry(W - 74, H - 50, 70, 22);
-    status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    canvas->setGeometry(2, 46, NonNegative(w - 22), NonNegative(h - 98));
+    scroll->setGeometry(w - 20, 46, 18, NonNegative(h - 98));
+    input->setGeometry(2, h - 50, NonNegative(w - 80), 22);
+    send->setGeometry(w - 74, h - 50, 70, 22);
+    status->setGeometry(2, h - 24, NonNegative(w - 4), 20);
     progress->setGeometry(status->geometry());
-    port_list->setGeometry(W - 104, com.y(), 100, com.height());
-    Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
+    port_list->setGeometry(w - 104, com.y(), 100, com.height());
+    Button(kDonateButton)->setGeometry(w - 104, com.y() + com.height() + 3, 100, com.height());
     PlacePlot(*this);
     HexCanvasResized(app_, canvas->height() / kHexRowHeight);
 }
@@ -394,8 +398,9 @@ void MainWindow::reset_pulse(bool on) {
     QPushButton* button = Button(kResetButton);
     const QColor colour = QColor::fromRgb(on ? kResetButtonActiveRgb : kResetButtonIdleRgb);
     QPalette pal = button->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Button, colour);
+    }
     button->setPalette(pal);
     // No events run during the pulse sequence, so paint now or never.
     button->repaint();
