@@ -328,7 +328,8 @@ FileResult SaveSettings(App& app) {
 
 void ReportSettingsSave(App& app, const FileResult& saved) {
     if (saved.ok) return;
-    SystemMessage(app, QStringLiteral("ERROR: ") + kSettingsFile + " not written!");
+    SystemMessage(app, QStringLiteral("ERROR: ") + QLatin1String(kSettingsFile) +
+                           QStringLiteral(" not written!"));
     ErrorBeep(app);
 }
 

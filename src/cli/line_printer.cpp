@@ -98,7 +98,7 @@ void LinePrinter::draw_progress() {
     if (progress_.isEmpty()) return;
     // Spaces over what a longer line before left on the screen.
     const qsizetype pad = std::max<qsizetype>(0, progress_drawn_ - progress_.size());
-    const QByteArray bytes = ('\r' + progress_ + QString(pad, u' ')).toLocal8Bit();
+    const QByteArray bytes = (u'\r' + progress_ + QString(pad, u' ')).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
     std::fflush(out_);
     progress_drawn_ = progress_.size() + pad;

@@ -19,14 +19,15 @@ QString DevicePathForCom(int64_t n, const std::map<int64_t, QString>& overrides)
     if (auto it = overrides.find(n); it != overrides.end()) return it->second;
     for (const Range& r : kRanges) {
         if (n >= r.first_com && n < r.first_com + kPerRange) {
-            return QStringLiteral("/dev/") + r.name + QString::number(n - r.first_com);
+            return QStringLiteral("/dev/") + QLatin1String(r.name) +
+                   QString::number(n - r.first_com);
         }
     }
     return {};
 }
 
 int64_t ComForDevice(const QString& device) {
-    const QString base = device.section('/', -1);
+    const QString base = device.section(u'/', -1);
     for (const Range& r : kRanges) {
         const QString prefix = QString::fromLatin1(r.name);
         if (!base.startsWith(prefix)) continue;

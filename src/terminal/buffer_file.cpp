@@ -189,8 +189,8 @@ void FlushRxBacklog(App& app) {
             app.buffer_append_failing = false;
         } else if (!std::exchange(app.buffer_append_failing, true)) {
             // Once while it keeps failing: the next try is only two seconds away.
-            SystemMessage(app,
-                          "ERROR: Could not append to " + kBufferFileName + ": " + appended.error);
+            SystemMessage(app, QStringLiteral("ERROR: Could not append to ") + kBufferFileName +
+                                   QStringLiteral(": ") + appended.error);
             ErrorBeep(app);
         }
     }

@@ -20,7 +20,7 @@ namespace {
 QString EndReason(const WriteAllResult& r) {
     switch (r.status) {
         case WriteAllStatus::failed:
-            return "error " + OsErrorText(r.error);
+            return QStringLiteral("error ") + OsErrorText(r.error);
         case WriteAllStatus::timed_out:
             return QStringLiteral("the port stopped taking data");
         case WriteAllStatus::not_open:
@@ -44,12 +44,16 @@ bool Unexpected(WriteAllStatus status) {
 }
 
 void ReportShortfall(App& app, const WriteQueue::Shortfall& s) {
-    SystemMessage(app, "ERROR: Send incomplete: " + N(s.head.written) + " of " + N(s.head_bytes) +
-                           " bytes written (" + EndReason(s.head) + ")");
+    SystemMessage(app, QStringLiteral("ERROR: Send incomplete: ") + N(s.head.written) +
+                           QStringLiteral(" of ") + N(s.head_bytes) +
+                           QStringLiteral(" bytes written (") + EndReason(s.head) +
+                           QStringLiteral(")"));
     if (s.lines_dropped > 0) {
-        SystemMessage(app, "ERROR: " + N(s.lines_dropped) + " queued line" +
-                               (s.lines_dropped == 1 ? "" : "s") + " not sent (" +
-                               N(s.bytes_dropped) + " bytes)");
+        SystemMessage(app, QStringLiteral("ERROR: ") + N(s.lines_dropped) +
+                               QStringLiteral(" queued line") +
+                               (s.lines_dropped == 1 ? QStringLiteral("") : QStringLiteral("s")) +
+                               QStringLiteral(" not sent (") + N(s.bytes_dropped) +
+                               QStringLiteral(" bytes)"));
     }
     if (Unexpected(s.head.status)) ErrorBeep(app);
 }
@@ -77,8 +81,8 @@ void SendLine(App& app, const QString& text) {
     const QByteArray bytes = AnsiBytes(out);
     WriteQueue& queue = SendQueue(app);
     if (!bytes.isEmpty() && !queue.Push(bytes, WireTimeoutMs(bytes.size(), app.s.termbaud))) {
-        SystemMessage(app, "ERROR: Send queue full: line not sent (" + N(queue.bytes_left()) +
-                               " bytes still to go out)");
+        SystemMessage(app, QStringLiteral("ERROR: Send queue full: line not sent (") +
+                               N(queue.bytes_left()) + QStringLiteral(" bytes still to go out)"));
         ErrorBeep(app);
         return;
     }

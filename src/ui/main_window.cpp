@@ -124,12 +124,12 @@ QPoint OnScreenPosition(QPoint saved, QSize size) {
 }
 
 MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
-    setWindowTitle("Velko - Arduino Nano Terminal");
+    setWindowTitle(QStringLiteral("Velko - Arduino Nano Terminal"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
 
-    button_font = QFont("Verdana", 8, QFont::Bold);
+    button_font = QFont(QStringLiteral("Verdana"), 8, QFont::Bold);
     button_font.setStyleStrategy(QFont::PreferQuality);
 
     port_list = new QComboBox(this);
@@ -138,23 +138,23 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     connect(port_list, &QComboBox::activated, this,
             [this] { DispatchControlEvent(*this, kPortList); });
 
-    QPushButton* donate = MakeButton(kDonateButton, "$ Donate $");
+    QPushButton* donate = MakeButton(kDonateButton, QStringLiteral("$ Donate $"));
     SetColours(donate, "#88FF00", "#003300", QPalette::ButtonText, QPalette::Button);
 
-    QPushButton* com_button = MakeButton(kComButton, "COM: Open");
+    QPushButton* com_button = MakeButton(kComButton, QStringLiteral("COM: Open"));
     com_button->setCheckable(true);
-    com_button->setToolTip("Click4On");
+    com_button->setToolTip(QStringLiteral("Click4On"));
     const std::pair<int, const char*> pushes[] = {
         {kBlBaudButton, "BL-Baud"},   {kTBaudButton, "T-Baud"},     {kHexFileButton, "HEX File"},
         {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
         {kResetButton, "Reset"},      {kLogButton, "Log is OFF"},   {kHexAsciiButton, "HEX/ASCII"},
         {kClearButton, "Clear"},      {kEchoButton, "ECHO ON"}};
-    for (const auto& [control, caption] : pushes) MakeButton(control, caption);
+    for (const auto& [control, caption] : pushes) MakeButton(control, QLatin1String(caption));
 
     terminal = new TerminalView(this);
-    hex_font = QFont("Courier New", 8, QFont::Bold);
+    hex_font = QFont(QStringLiteral("Courier New"), 8, QFont::Bold);
     hex_font.setStyleStrategy(QFont::PreferQuality);
-    terminal_font = QFont("Courier New", 9);
+    terminal_font = QFont(QStringLiteral("Courier New"), 9);
     terminal->setFont(terminal_font);
     SetColours(terminal, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
     terminal->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -187,17 +187,17 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
     new SteadyCaret(input);
-    input->setFont(QFont("Courier New", 10));
+    input->setFont(QFont(QStringLiteral("Courier New"), 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
     FrameInputLine(input);  // green on black shows nothing to type into without a frame
     HandTypingOver(terminal, input);
-    send = new QPushButton("Send", this);
+    send = new QPushButton(QStringLiteral("Send"), this);
     send->setFont(button_font);
     send->setFocusPolicy(Qt::StrongFocus);
     connect(send, &QPushButton::clicked, this,
             [this] { DispatchControlEvent(*this, kSendButton); });
 
-    status = new StatusLabel("Ready", this);
+    status = new StatusLabel(QStringLiteral("Ready"), this);
     status->setTextFormat(Qt::PlainText);
     status->setAutoFillBackground(true);
     SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
@@ -360,7 +360,7 @@ void MainWindow::state_changed() {
     } else {
         const bool open = s.open_port != 0;
         com->setChecked(open);
-        com->setToolTip(open ? "Click4Off" : "Click4On");
+        com->setToolTip(open ? QStringLiteral("Click4Off") : QStringLiteral("Click4On"));
     }
     Button(kLogButton)->setText(LogButtonCaption(s));
     Button(kEchoButton)->setText(EchoButtonCaption(s));
