@@ -266,8 +266,4 @@ FlashReport RunFlashProcedure(App& app, RateSetting rate_setting) {
     return report;
 }
 
-void FlashFirmware(App& app) {
-    RunFlashProcedure(app);
-}
-
 }  // namespace velko

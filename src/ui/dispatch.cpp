@@ -206,7 +206,7 @@ void DispatchControlEvent(MainWindow& w, int control) {
             ShowHexButton(app);
             break;
         case kFlashButton:
-            FlashFirmware(app);
+            RunFlashProcedure(app);
             UpdateTitle(app);
             w.focus_input();
             break;
