@@ -44,12 +44,7 @@ bool WritePages(FlashPieces& run, const FlashImage& image, FlashReport& r) {
     bool paint_due = false;
     r.pages_start_ms = run.now();
     for (int64_t p = 0; p < r.pages; ++p) {
-        if (!STK_LoadAddress(run.link, run.host, p * pagesize / 2)) {
-            if (!STK_PortLost(run.link)) {
-                run.fail(QStringLiteral("ERROR: LOAD_ADDRESS page ") + N(p));
-            }
-            return false;
-        }
+        if (!LoadPageAddress(run, p, pagesize)) return false;
         const auto page = bytes.subspan(size_t(p * pagesize), size_t(pagesize));
         // The board needs the page's wire time plus a page write before it
         // answers: a paint in that wait costs the upload nothing.
@@ -83,13 +78,7 @@ bool VerifyPages(FlashPieces& run, const FlashImage& image, FlashReport& r, int6
     int64_t painted_ms = run.now();
     const int64_t started_ms = painted_ms;
     for (int64_t p = first; p < r.pages; ++p) {
-        if (!STK_LoadAddress(run.link, run.host, p * pagesize / 2)) {
-            if (!STK_PortLost(run.link)) {
-                run.fail(QStringLiteral("ERROR: LOAD_ADDRESS page ") + N(p) +
-                         QStringLiteral(" (verify)"));
-            }
-            return false;
-        }
+        if (!LoadPageAddress(run, p, pagesize, QStringLiteral(" (verify)"))) return false;
         // Nothing else is written while the page comes back: paint in that wait.
         if (run.now() - painted_ms >= kProgressPaintMs) {
             painted_ms = run.now();

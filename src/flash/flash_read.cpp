@@ -68,13 +68,7 @@ bool ReadPages(FlashPieces& run, int64_t pagesize, ReadReport& r) {
     int64_t painted_ms = run.now();
     r.pages_start_ms = painted_ms;
     for (int64_t p = 0; p < r.pages; ++p) {
-        if (!STK_LoadAddress(run.link, run.host, p * pagesize / 2)) {
-            if (!STK_PortLost(run.link)) {
-                run.fail(QStringLiteral("ERROR: LOAD_ADDRESS page ") + N(p) +
-                         QStringLiteral(" (read)"));
-            }
-            return false;
-        }
+        if (!LoadPageAddress(run, p, pagesize, QStringLiteral(" (read)"))) return false;
         // The page's wire time is a wait for us: paint there.
         if (run.now() - painted_ms >= kProgressPaintMs) {
             painted_ms = run.now();

@@ -148,6 +148,15 @@ void ReportPortLost(FlashPieces& run, const QString& text) {
     run.host.message(QStringLiteral("=== Flash: FAILED ==="));
 }
 
+bool LoadPageAddress(FlashPieces& run, int64_t page, int64_t page_bytes, const QString& loop) {
+    // The bootloader counts flash in 16-bit words.
+    if (STK_LoadAddress(run.link, run.host, page * page_bytes / 2)) return true;
+    if (!STK_PortLost(run.link)) {
+        run.fail(QStringLiteral("ERROR: LOAD_ADDRESS page ") + N(page) + loop);
+    }
+    return false;
+}
+
 void EndPageLoops(FlashPieces& run) {
     run.link.while_waiting = nullptr;
     run.view.flash_progress_over();
