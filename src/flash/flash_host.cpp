@@ -7,6 +7,7 @@
 #include "serial/com_map.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
+#include "terminal/macros.h"
 #include "terminal/receive.h"
 
 namespace velko {
@@ -46,6 +47,9 @@ void AppFlashHost::paint() {
 }
 
 void AppFlashHost::hold() {
+    // First: the bytes taken in below could let a sequence send its next line
+    // to the bootloader, and its own timer is not held with the others.
+    StopMacro(app_, MacroStop::bootloader);
     app_.timers.hold();
     PollReceive(app_);
 }

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace velko {
+#include "app/own_files.h"
 
-// The file of named command sequences, in Velko's folder; the user writes it,
-// Velko only reads it.
-inline const QString kMacroFileName = QStringLiteral("velko_macros.tpx");
+namespace velko {
 
 // Pauses and waits are held to an hour: a longer one is a typing error.
 constexpr int64_t kMaxMacroStepMs = 3600000;

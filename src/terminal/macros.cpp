@@ -205,6 +205,9 @@ bool StopMacro(App& app, MacroStop why) {
         case MacroStop::line_short:
             text += QStringLiteral(": a line did not go out");
             break;
+        case MacroStop::bootloader:
+            text += QStringLiteral(": the bootloader takes the port");
+            break;
     }
     SystemMessage(app, text);
     EndRun(app);

@@ -39,6 +39,7 @@ enum class MacroStop {
     escape,       // the user pressed Escape
     port_closed,  // the port closed under it
     line_short,   // a line that was sent did not get out
+    bootloader,   // an upload or a flash read takes the port
 };
 
 // Start-up: the sequences of velko_macros.tpx; each malformed line is
