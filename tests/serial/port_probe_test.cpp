@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/port_probe.h"
 
+#include "serial/port_map.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
