@@ -377,15 +377,16 @@ TEST(SettingsFileText, RememberedPortLinesCarryTheirMarkBesideTheUsersLines) {
         EXPECT_EQ(text.contains("\r\nstableports = 1  ; "), stable);
         const qsizetype at = text.indexOf("; Device paths for COM numbers");
         ASSERT_GE(at, 0);
-        EXPECT_EQ(text.mid(at),
-                  "; Device paths for COM numbers: portN = /dev/...\r\n"
-                  "; a line marked \"remembered by Velko\" follows its USB adapter (stableports);\r\n"
-                  "; the lines without the mark are yours and stay as written\r\n"
-                  "port1 = /dev/serial/by-id/usb-Example_Board_EX1-if00-port0  ; remembered by "
-                  "Velko\r\n"
-                  "port3 = /dev/pts/7\r\n"
-                  "port20 = /dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0  ; remembered "
-                  "by Velko\r\n");
+        EXPECT_EQ(
+            text.mid(at),
+            "; Device paths for COM numbers: portN = /dev/...\r\n"
+            "; a line marked \"remembered by Velko\" follows its USB adapter (stableports);\r\n"
+            "; the lines without the mark are yours and stay as written\r\n"
+            "port1 = /dev/serial/by-id/usb-Example_Board_EX1-if00-port0  ; remembered by "
+            "Velko\r\n"
+            "port3 = /dev/pts/7\r\n"
+            "port20 = /dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0  ; remembered "
+            "by Velko\r\n");
         AppState back = DefaultState();
         ApplySettingsText(back, text);
         EXPECT_EQ(Describe(back), Describe(s));

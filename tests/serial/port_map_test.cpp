@@ -60,9 +60,7 @@ std::vector<Row> Rows(const std::vector<MappedPort>& ports, const QString& root)
 std::string Describe(const std::vector<Row>& rows) {
     QStringList out;
     for (const Row& r : rows) {
-        out << QStringLiteral("COM%1 [%2] %3 {%4}")
-                   .arg(r.com)
-                   .arg(r.shown, r.path, r.stable_name);
+        out << QStringLiteral("COM%1 [%2] %3 {%4}").arg(r.com).arg(r.shown, r.path, r.stable_name);
     }
     return out.join(QStringLiteral("\n")).toStdString();
 }
@@ -209,8 +207,7 @@ TEST(PortMap, ToolTipsNameTheAdapterAndTheDevice) {
     t.Plug(noisy, QStringLiteral("ttyACM0"));
     t.device(QStringLiteral("ttyS0"));
     t.tty(QStringLiteral("ttyS0"), QStringLiteral("platform/serial8250/tty/ttyS0"));
-    const std::map<int64_t, QString> by_hand{{200, kCharDevice},
-                                             {201, t.at(kBoard.ById())}};
+    const std::map<int64_t, QString> by_hand{{200, kCharDevice}, {201, t.at(kBoard.ById())}};
     const std::map<int64_t, QString> remembered{{2, kTwinA.ByPath()}};
     for (const bool stable : {false, true}) {
         SCOPED_TRACE(stable ? "stableports" : "fixed map");
@@ -225,8 +222,8 @@ TEST(PortMap, ToolTipsNameTheAdapterAndTheDevice) {
             {65, "/dev/ttyS0"},
             {200, "/dev/null"},
             // A user's line to an adapter's link names the adapter too.
-            {201, "Board One (Example Works)\nUSB ID ABCD:0001, serial number EX1234\n" +
-                      kBoard.ById()},
+            {201,
+             "Board One (Example Works)\nUSB ID ABCD:0001, serial number EX1234\n" + kBoard.ById()},
         };
         if (stable) {
             // The board shows on the user's COM201 alone.

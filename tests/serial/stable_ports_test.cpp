@@ -101,8 +101,8 @@ TEST(StablePorts, AnOpenedAdapterKeepsItsNumberInTheNextRunAndTheUsersLineStays)
         EXPECT_EQ(first.OpenAndClose(5), tree.at(kBoard.ById()).toStdString());
         saved = first.End();
     }
-    EXPECT_TRUE(saved.contains("\r\nport2 = " + kTwinA.ByPath().toUtf8() +
-                               "  ; remembered by Velko\r\n"));
+    EXPECT_TRUE(
+        saved.contains("\r\nport2 = " + kTwinA.ByPath().toUtf8() + "  ; remembered by Velko\r\n"));
     EXPECT_TRUE(saved.contains("\r\n" + users_line + "\r\n"));
     EXPECT_FALSE(saved.contains("\r\nport3"));  // opened only what it was asked to
 
@@ -113,9 +113,8 @@ TEST(StablePorts, AnOpenedAdapterKeepsItsNumberInTheNextRunAndTheUsersLineStays)
     tree.Plug(kBoard, "ttyUSB1");
     tree.Plug(kTwinA, "ttyUSB2");
     Session second(tree, saved);
-    EXPECT_EQ(second.view.ports,
-              QStringList({"COM1 ttyUSB0 USB Serial", "COM2 ttyUSB2 USB Serial",
-                           "COM5 " + kBoard.ById().section('/', -1)}));
+    EXPECT_EQ(second.view.ports, QStringList({"COM1 ttyUSB0 USB Serial", "COM2 ttyUSB2 USB Serial",
+                                              "COM5 " + kBoard.ById().section('/', -1)}));
     EXPECT_EQ(second.OpenAndClose(2), tree.at(kTwinA.ByPath()).toStdString());
     EXPECT_EQ(second.OpenAndClose(1), tree.at("/dev/ttyUSB0").toStdString());
     const QByteArray again = second.End();
@@ -185,8 +184,7 @@ TEST(StablePorts, ReconnectFindsTheBoardBackUnderAnotherDeviceName) {
     EXPECT_EQ(t.app.s.open_port, 1);
     EXPECT_EQ(t.app.s.TerminalText,
               "[SYS] COM1 @ 115200 baud open OK\n[SYS] COM1 back - reconnected\n");
-    EXPECT_EQ(t.view.ports,
-              QStringList({"COM1 ttyUSB1 Board One", "COM2 ttyUSB0 Other Serial"}));
+    EXPECT_EQ(t.view.ports, QStringList({"COM1 ttyUSB1 Board One", "COM2 ttyUSB0 Other Serial"}));
     EXPECT_TRUE(t.view.port_selected.startsWith("COM1"));
     EXPECT_TRUE(t.Hears("hello"));  // the board, not the adapter that took ttyUSB0
 }

@@ -87,7 +87,8 @@ public:
                                          {QStringLiteral("serial"), adapter.serial}};
         for (const auto& [attribute, value] : attributes) {
             if (!value.isEmpty())
-                file(QStringLiteral("sys/devices/") + usb + u'/' + attribute, value.toUtf8() + '\n');
+                file(QStringLiteral("sys/devices/") + usb + u'/' + attribute,
+                     value.toUtf8() + '\n');
         }
         device(name, node);
         tty(name, usb + u'/' + adapter.socket + QStringLiteral(":1.0/") + name);
