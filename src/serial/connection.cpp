@@ -127,7 +127,8 @@ void RefreshPortList(App& app) {
         if (port.com > kMaxComNumber) continue;
         if (port.com == current) selected = int(entries.size());
         entries << PortListEntry(port.com, port.shown);
-        tips << port.tool_tip;
+        // The adapter's names come with the extra; the classic list has no tool tips.
+        tips << (app.s.stableports ? port.tool_tip : QString());
     }
     if (entries.isEmpty()) {
         entries << QStringLiteral("COM") + QString::number(app.s.com);

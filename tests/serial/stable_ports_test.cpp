@@ -21,33 +21,6 @@
 namespace velko {
 namespace {
 
-// Made-up adapters: a board with a serial number, two identical adapters
-// without one, and another with a serial number.
-const FakeAdapter kBoard{.socket = QStringLiteral("1-1"),
-                         .manufacturer = QStringLiteral("Example Works"),
-                         .product = QStringLiteral("Board One"),
-                         .vid = QStringLiteral("abcd"),
-                         .pid = QStringLiteral("0001"),
-                         .serial = QStringLiteral("EX1234")};
-const FakeAdapter kTwinA{.socket = QStringLiteral("1-2"),
-                         .manufacturer = QStringLiteral("Generic"),
-                         .product = QStringLiteral("USB Serial"),
-                         .vid = QStringLiteral("abcd"),
-                         .pid = QStringLiteral("7523"),
-                         .serial = {}};
-const FakeAdapter kTwinB{.socket = QStringLiteral("1-3"),
-                         .manufacturer = kTwinA.manufacturer,
-                         .product = kTwinA.product,
-                         .vid = kTwinA.vid,
-                         .pid = kTwinA.pid,
-                         .serial = {}};
-const FakeAdapter kOther{.socket = QStringLiteral("1-4"),
-                         .manufacturer = QStringLiteral("Example Works"),
-                         .product = QStringLiteral("Other Serial"),
-                         .vid = QStringLiteral("abcd"),
-                         .pid = QStringLiteral("0002"),
-                         .serial = QStringLiteral("OT99")};
-
 void WriteFile(const QString& name, const QByteArray& text) {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

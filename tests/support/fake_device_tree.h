@@ -40,6 +40,33 @@ struct FakeAdapter {
     }
 };
 
+// Made-up adapters: a board with a serial number, two identical adapters
+// without one (for two sockets), and another with a serial number.
+inline const FakeAdapter kBoard{.socket = QStringLiteral("1-1"),
+                                .manufacturer = QStringLiteral("Example Works"),
+                                .product = QStringLiteral("Board One"),
+                                .vid = QStringLiteral("abcd"),
+                                .pid = QStringLiteral("0001"),
+                                .serial = QStringLiteral("EX1234")};
+inline const FakeAdapter kTwinA{.socket = QStringLiteral("1-2"),
+                                .manufacturer = QStringLiteral("Generic"),
+                                .product = QStringLiteral("USB Serial"),
+                                .vid = QStringLiteral("abcd"),
+                                .pid = QStringLiteral("7523"),
+                                .serial = {}};
+inline const FakeAdapter kTwinB{.socket = QStringLiteral("1-3"),
+                                .manufacturer = kTwinA.manufacturer,
+                                .product = kTwinA.product,
+                                .vid = kTwinA.vid,
+                                .pid = kTwinA.pid,
+                                .serial = {}};
+inline const FakeAdapter kOther{.socket = QStringLiteral("1-4"),
+                                .manufacturer = QStringLiteral("Example Works"),
+                                .product = QStringLiteral("Other Serial"),
+                                .vid = QStringLiteral("abcd"),
+                                .pid = QStringLiteral("0002"),
+                                .serial = QStringLiteral("OT99")};
+
 // A made-up root with dev/ and sys/ laid out as the kernel and udev lay them
 // out, for the port probe to read in place of "/".
 class FakeDeviceTree {
