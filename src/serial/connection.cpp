@@ -127,8 +127,7 @@ void RefreshPortList(App& app) {
         if (port.com > kMaxComNumber) continue;
         if (port.com == current) selected = int(entries.size());
         entries << PortListEntry(port.com, port.shown);
-        // The adapter's names come with the extra; the classic list has no tool tips.
-        tips << (app.s.stableports ? port.tool_tip : QString());
+        tips << port.tool_tip;  // empty without stableports: the classic list has none
     }
     if (entries.isEmpty()) {
         entries << QStringLiteral("COM") + QString::number(app.s.com);

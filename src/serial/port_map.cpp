@@ -23,7 +23,7 @@ struct Tty {
 std::vector<Tty> PresentTtys(const QString& root) {
     std::vector<Tty> ttys;
     for (int64_t n = 1; n <= kLastFixedCom; ++n) {
-        const QString name = DevicePathForCom(n, {}).section(u'/', -1);
+        const QString name = DevicePathForCom(n, {}).mid(5);  // after "/dev/"
         if (TtyPresent(root, name)) ttys.push_back({name, n});
     }
     return ttys;
@@ -46,20 +46,31 @@ QString StableName(const UsbAdapter& adapter, const QString& tty, const StableLi
     return it != links.by_path.end() ? it->second : QString();
 }
 
+// Without stableports ('links' null) the list shows the product text alone,
+// so nothing else is read.
 MappedPort TtyPort(int64_t n, const QString& root, const QString& tty, const QString& path,
                    const StableLinks* links) {
-    const UsbAdapter adapter = ReadUsbAdapter(root, tty);
+    const UsbAdapter adapter =
+        ReadUsbAdapter(root, tty, links ? UsbDetail::all : UsbDetail::product);
     const QString product = ShortProduct(adapter);
     return MappedPort{.com = n,
                       .path = path,
                       .shown = product.isEmpty() ? tty : tty + u' ' + product,
-                      .tool_tip = PortToolTip(adapter, SystemPath(root, path)),
+                      .tool_tip = links ? PortToolTip(adapter, SystemPath(root, path)) : QString(),
                       .tty = tty,
                       .stable_name = links ? StableName(adapter, tty, *links) : QString()};
 }
 
 // A line's own device: shown by its file name, as the user wrote it.
-MappedPort HandPort(int64_t n, const QString& root, const QString& path) {
+MappedPort HandPort(int64_t n, const QString& root, const QString& path, bool stable) {
+    if (!stable) {
+        return MappedPort{.com = n,
+                          .path = path,
+                          .shown = path.section(u'/', -1),
+                          .tool_tip = {},
+                          .tty = {},
+                          .stable_name = {}};
+    }
     const QString tty = TtyBehind(root, path);
     const UsbAdapter adapter = tty.isEmpty() ? UsbAdapter{} : ReadUsbAdapter(root, tty);
     return MappedPort{.com = n,
@@ -97,7 +108,7 @@ std::vector<MappedPort> MapPorts(const PortLines& lines, const QString& root) {
     for (const auto& [n, path] : lines.by_hand) {
         taken.insert(n);
         if (!DeviceIsCharDevice(path)) continue;
-        ports.push_back(HandPort(n, root, path));
+        ports.push_back(HandPort(n, root, path, stable != nullptr));
         if (stable) Claim(ttys, ports.back().tty);
     }
     if (stable) {

@@ -30,8 +30,9 @@ struct MappedPort {
     int64_t com = 0;
     QString path;         // what opening COM n opens
     QString shown;        // after "COMn " in the port list: "ttyUSB0 USB Serial"
-    QString tool_tip;     // the adapter, and the device COM n opens
+    QString tool_tip;     // with stableports, the adapter and the device COM n opens
     QString tty;          // the fixed map's tty behind it ("ttyUSB0"); empty when none
+                          // (and for a line's device without stableports)
     QString stable_name;  // with stableports, the link a USB adapter is remembered by
 };
 

@@ -48,7 +48,7 @@ QString Hex4(int value) {
 
 }  // namespace
 
-UsbAdapter ReadUsbAdapter(const QString& root, const QString& name) {
+UsbAdapter ReadUsbAdapter(const QString& root, const QString& name, UsbDetail detail) {
     const QString sys = QFileInfo(UnderRoot(root, QStringLiteral("/sys"))).canonicalFilePath();
     QString dir = QFileInfo(UnderRoot(root, QStringLiteral("/sys/class/tty/") + name +
                                                 QStringLiteral("/device")))
@@ -56,6 +56,11 @@ UsbAdapter ReadUsbAdapter(const QString& root, const QString& name) {
     if (sys.isEmpty() || dir.isEmpty()) return {};
     for (int i = 0; i < kMaxWalkUp && dir.startsWith(sys + u'/'); ++i) {
         if (IsUsbDevice(dir)) {
+            if (detail == UsbDetail::product) {
+                UsbAdapter product_only;
+                product_only.product = TextAttribute(dir, "product");
+                return product_only;
+            }
             return UsbAdapter{.product = TextAttribute(dir, "product"),
                               .manufacturer = TextAttribute(dir, "manufacturer"),
                               .serial = TextAttribute(dir, "serial"),

@@ -15,10 +15,15 @@ struct UsbAdapter {
     bool found() const { return vendor_id >= 0 || !product.isEmpty() || !manufacturer.isEmpty(); }
 };
 
+// How much of the adapter to read: the port list's product text alone, or
+// everything that names the adapter.
+enum class UsbDetail { product, all };
+
 // The adapter behind tty 'name' ("ttyUSB0") in the tree at 'root' (see
 // port_probe.h): the tty's device, up to the USB device that holds the strings.
 // Nothing found for a tty that is no USB device.
-UsbAdapter ReadUsbAdapter(const QString& root, const QString& name);
+UsbAdapter ReadUsbAdapter(const QString& root, const QString& name,
+                          UsbDetail detail = UsbDetail::all);
 
 // The product text as the port list shows it: cut to keep the list narrow.
 QString ShortProduct(const UsbAdapter& adapter);

@@ -187,7 +187,7 @@ TEST(PortMap, ToolTipsNameTheAdapterAndTheDevice) {
         const PortLines lines{.by_hand = by_hand, .remembered = remembered, .stable = stable};
         std::map<int64_t, QString> tips;
         for (const MappedPort& p : MapPorts(lines, t.root())) tips[p.com] = p.tool_tip;
-        const std::map<int64_t, QString> want{
+        std::map<int64_t, QString> want{
             {1, "Board One (Example Works)\nUSB ID ABCD:0001, serial number EX1234\n/dev/ttyUSB0"},
             {2, "USB Serial (Generic)\nUSB ID ABCD:7523\n" +
                     (stable ? kTwinA.ByPath() : QStringLiteral("/dev/ttyUSB1"))},
@@ -204,6 +204,8 @@ TEST(PortMap, ToolTipsNameTheAdapterAndTheDevice) {
             without_one.erase(1);
             EXPECT_EQ(tips, without_one);
         } else {
+            // The classic list has no tool tips.
+            for (auto& [com, tip] : want) tip.clear();
             EXPECT_EQ(tips, want);
         }
     }
