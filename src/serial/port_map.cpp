@@ -133,8 +133,7 @@ std::vector<MappedPort> MapPorts(const PortLines& lines, const QString& root) {
         ports.push_back(TtyPort(t.fixed, root, t.name, path, stable));
     }
     // After every device that keeps its number: a new adapter takes the first
-    // free number of its driver's range, as it would on a machine that numbers
-    // its ports for good.
+    // free number of its driver's range, and keeps it once it is opened.
     for (const Tty* t : moved) {
         const ComRange range = FixedRangeOf(t->fixed);
         for (int64_t n = range.first; n <= range.last; ++n) {

@@ -52,7 +52,7 @@ TEST(CliSettings, AMissingOrUnusableFileGivesTheDefaults) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.tpx")));
 }
 
-TEST(CliSettings, WithStablePortsACOMNumberNamesTheDeviceTheWindowsListShowsOnIt) {
+TEST(CliSettings, WithStablePortsACOMNumberNamesTheDeviceThePortListShowsOnIt) {
     FakeDeviceTree tree;
     tree.Plug(kOther, "ttyUSB0");  // took the board's old name
     tree.Plug(kBoard, "ttyUSB1");
