@@ -111,6 +111,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      "holdview = %1  ; scrolled back, the terminal view stays put while data arrive, 1=on 0=off"},
     {"sysnewline", SettingKind::flag, SettingGroup::extra, &AppState::sysnewline,
      "sysnewline = %1  ; a [SYS] message starts a line of its own, 1=on 0=off"},
+    {"stableports", SettingKind::flag, SettingGroup::extra, &AppState::stableports,
+     "stableports = %1  ; a COM number stays with the USB adapter opened on it, 1=on 0=off"},
     {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points,
      "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
     {"plot_min", SettingKind::real, SettingGroup::extra, &AppState::plot_min,
@@ -124,6 +126,10 @@ inline constexpr SettingKey kSettingKeys[] = {
     {"sendlinedelay", SettingKind::delay, SettingGroup::extra, &AppState::sendlinedelay,
      "sendlinedelay = %1  ; ms after each line of a file sent, 0=the file as a whole"},
 };
+
+// The comment that marks a portN line as Velko's own (remembered_ports); a
+// portN line without it is the user's, which Velko never changes.
+inline constexpr char kRememberedPortComment[] = "remembered by Velko";
 
 // The value of a key as the state holds it, in the file's words (a line
 // ending as CR, LF, CRLF or nothing).
