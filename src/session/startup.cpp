@@ -13,6 +13,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
+#include "terminal/macros.h"
 
 namespace velko {
 
@@ -37,6 +38,7 @@ void StartUpCore(App& app) {
     if (!app.folder_warning.isEmpty()) {
         SystemMessage(app, QStringLiteral("WARNING: ") + app.folder_warning);
     }
+    LoadMacros(app);  // its problems are told after the ready message
 }
 
 void ShutDownCore(App& app) {

@@ -17,6 +17,7 @@
 #include "log/log_file.h"
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
+#include "terminal/macros.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/dispatch.h"
@@ -64,6 +65,15 @@ const KeyBinding kKeys[] = {
     {Qt::Key_Space, Qt::ControlModifier, kPlotPauseKey},
     {Qt::Key_Pause, Qt::NoModifier, kPlotPauseKey},
     {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, kReadFlash},
+    {Qt::Key_1, Qt::ControlModifier, kMacroKey1},
+    {Qt::Key_2, Qt::ControlModifier, kMacroKey1 + 1},
+    {Qt::Key_3, Qt::ControlModifier, kMacroKey1 + 2},
+    {Qt::Key_4, Qt::ControlModifier, kMacroKey1 + 3},
+    {Qt::Key_5, Qt::ControlModifier, kMacroKey1 + 4},
+    {Qt::Key_6, Qt::ControlModifier, kMacroKey1 + 5},
+    {Qt::Key_7, Qt::ControlModifier, kMacroKey1 + 6},
+    {Qt::Key_8, Qt::ControlModifier, kMacroKey1 + 7},
+    {Qt::Key_9, Qt::ControlModifier, kMacroKey1 + 8},
 };
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
@@ -281,6 +291,28 @@ void MainWindow::BuildMenus() {
     flash->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(flash, &QWidget::customContextMenuRequested, this,
             [this, flash](QPoint at) { flash_menu->popup(flash->mapToGlobal(at)); });
+    send_menu = new QMenu(this);
+    send->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(send, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        FillSendMenu();
+        send_menu->popup(send->mapToGlobal(at));
+    });
+}
+
+void MainWindow::FillSendMenu() {
+    send_menu->clear();
+    const QStringList names = MacroNames(app_);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString text = names[i];
+        text.replace(u'&', QStringLiteral("&&"));  // a name's own "&" is no shortcut mark
+        if (i < kMacroKey9 - kMacroKey1 + 1)
+            text += QStringLiteral("\tCtrl+") + QString::number(i + 1);
+        QAction* a = send_menu->addAction(text);
+        connect(a, &QAction::triggered, this, [this, i] { DispatchMacroChoice(*this, size_t(i)); });
+    }
+    if (!names.isEmpty()) send_menu->addSeparator();
+    QAction* file = send_menu->addAction(QStringLiteral("Send file..."));
+    connect(file, &QAction::triggered, this, [this] { DispatchMenuEvent(*this, kSendFile); });
 }
 
 void MainWindow::ShowPopup(Popup menu) {
@@ -315,6 +347,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
     if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
+    // Ctrl+digit without its sequence is left to the control, as it always was.
+    if (event >= kMacroKey1 && event <= kMacroKey9 &&
+        qsizetype(event - kMacroKey1) >= MacroNames(app_).size())
+        return false;
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;
@@ -380,10 +416,17 @@ void MainWindow::port_list_changed() {
     // the next refresh brings it up to date.
     if (port_list->view() && port_list->view()->isVisible()) return;
     const QStringList& entries = app_.port_list.entries;
+    const QStringList& tips = app_.port_list.tips;
     const int selected = app_.port_list.selected;
-    QStringList shown;
-    for (int i = 0; i < port_list->count(); ++i) shown << port_list->itemText(i);
-    if (shown == entries && port_list->currentIndex() == selected) return;
+    QStringList shown, shown_tips;
+    for (int i = 0; i < port_list->count(); ++i) {
+        shown << port_list->itemText(i);
+        shown_tips << port_list->itemData(i, Qt::ToolTipRole).toString();
+    }
+    if (shown == entries && shown_tips == tips && port_list->currentIndex() == selected &&
+        port_list->toolTip() == tips.value(selected)) {
+        return;
+    }
     const QSignalBlocker block(port_list);
     if (shown != entries) {
         port_list->clear();
@@ -391,7 +434,11 @@ void MainWindow::port_list_changed() {
         // The field stays 100 pixels wide; the open list shows whole descriptions.
         port_list->view()->setMinimumWidth(port_list->view()->sizeHintForColumn(0) + 24);
     }
+    for (int i = 0; i < port_list->count(); ++i)
+        port_list->setItemData(i, tips.value(i), Qt::ToolTipRole);
     port_list->setCurrentIndex(selected);
+    // The closed field names the adapter too: it is what the pointer rests on.
+    port_list->setToolTip(tips.value(selected));
 }
 
 void MainWindow::reset_pulse(bool on) {
@@ -418,17 +465,30 @@ void MainWindow::focus_input() {
     input->setFocus();
 }
 
-void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
-                                int64_t elapsed_ms) {
-    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
-    progress->set(p.percent, ProgressText(p));
+void MainWindow::ShowProgress(int percent, const QString& text) {
+    progress->set(percent, text);
     if (progress->isHidden()) {
         progress->raise();
         progress->show();
     }
 }
 
+void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                                int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
+    ShowProgress(p.percent, ProgressText(p));
+}
+
 void MainWindow::flash_progress_over() {
+    progress->hide();
+}
+
+void MainWindow::send_progress(int64_t done, int64_t total, int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, 1, elapsed_ms);
+    ShowProgress(p.percent, ProgressText(p, QStringLiteral("bytes")));
+}
+
+void MainWindow::send_progress_over() {
     progress->hide();
 }
 
