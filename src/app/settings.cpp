@@ -327,8 +327,9 @@ QByteArray SettingsFileText(const AppState& s) {
               << QStringLiteral("; the lines without the mark are yours and stay as written");
         }
         std::map<int64_t, QString> ports;
-        for (const auto& [n, path] : s.port_paths)
+        for (const auto& [n, path] : s.port_paths) {
             ports[n] = QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+        }
         for (const auto& [n, path] : s.remembered_ports) {
             ports.try_emplace(n, QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path +
                                      QStringLiteral("  ; ") +

@@ -44,8 +44,9 @@ int64_t ComForDevice(const QString& device) {
 
 ComRange FixedRangeOf(int64_t n) {
     for (const Range& r : kRanges) {
-        if (n >= r.first_com && n < r.first_com + kPerRange)
+        if (n >= r.first_com && n < r.first_com + kPerRange) {
             return {r.first_com, r.first_com + kPerRange - 1};
+        }
     }
     return {};
 }

@@ -124,7 +124,8 @@ void CheckLostPort(App& app) {
 
 void RefreshPortList(App& app) {
     const int64_t current = PortListCom(app);
-    QStringList entries, tips;
+    QStringList entries;
+    QStringList tips;
     int selected = 0;
     for (const MappedPort& port : MapPorts(PortLinesOf(app.s), app.device_root)) {
         if (port.com > kMaxComNumber) continue;

@@ -116,8 +116,9 @@ int64_t WriteQueue::bytes_left() const {
 
 int64_t WriteQueue::bytes_left(Origin origin) const {
     int64_t left = 0;
-    for (const Line& line : lines_)
+    for (const Line& line : lines_) {
         if (line.origin == origin) left += line.bytes.size() - line.written;
+    }
     return left;
 }
 

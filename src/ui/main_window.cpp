@@ -305,8 +305,9 @@ void MainWindow::FillSendMenu() {
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString text = names[i];
         text.replace(u'&', QStringLiteral("&&"));  // a name's own "&" is no shortcut mark
-        if (i < kMacroKey9 - kMacroKey1 + 1)
+        if (i < kMacroKey9 - kMacroKey1 + 1) {
             text += QStringLiteral("\tCtrl+") + QString::number(i + 1);
+        }
         QAction* a = send_menu->addAction(text);
         connect(a, &QAction::triggered, this, [this, i] { DispatchMacroChoice(*this, size_t(i)); });
     }
@@ -349,8 +350,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
     // Ctrl+digit without its sequence is left to the control, as it always was.
     if (event >= kMacroKey1 && event <= kMacroKey9 &&
-        qsizetype(event - kMacroKey1) >= MacroNames(app_).size())
+        qsizetype(event - kMacroKey1) >= MacroNames(app_).size()) {
         return false;
+    }
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;
@@ -418,7 +420,8 @@ void MainWindow::port_list_changed() {
     const QStringList& entries = app_.port_list.entries;
     const QStringList& tips = app_.port_list.tips;
     const int selected = app_.port_list.selected;
-    QStringList shown, shown_tips;
+    QStringList shown;
+    QStringList shown_tips;
     for (int i = 0; i < port_list->count(); ++i) {
         shown << port_list->itemText(i);
         shown_tips << port_list->itemData(i, Qt::ToolTipRole).toString();
@@ -434,8 +437,9 @@ void MainWindow::port_list_changed() {
         // The field stays 100 pixels wide; the open list shows whole descriptions.
         port_list->view()->setMinimumWidth(port_list->view()->sizeHintForColumn(0) + 24);
     }
-    for (int i = 0; i < port_list->count(); ++i)
+    for (int i = 0; i < port_list->count(); ++i) {
         port_list->setItemData(i, tips.value(i), Qt::ToolTipRole);
+    }
     port_list->setCurrentIndex(selected);
     // The closed field names the adapter too: it is what the pointer rests on.
     port_list->setToolTip(tips.value(selected));
