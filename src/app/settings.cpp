@@ -38,7 +38,8 @@ constexpr int64_t kFirstButton = 10;
 constexpr int64_t kLastButton = 22;
 
 QStringView TrimSpaces(QStringView text) {
-    qsizetype b = 0, e = text.size();
+    qsizetype b = 0;
+    qsizetype e = text.size();
     while (b < e && text[b] == u' ') ++b;
     while (e > b && text[e - 1] == u' ') --e;
     return text.sliced(b, e - b);
@@ -200,8 +201,9 @@ void ApplyLine(AppState& s, QStringView raw) {
 
 // The line that stores one key.
 QString KeyLine(const AppState& s, const SettingKey& key) {
-    if (key.kind == SettingKind::active_log && !s.log_active)
+    if (key.kind == SettingKind::active_log && !s.log_active) {
         return QString::fromLatin1(key.line_off);
+    }
     const QString value = key.written ? QString::number(s.*key.written) : SettingValueText(s, key);
     return QString::fromLatin1(key.line).arg(value);
 }
@@ -210,10 +212,11 @@ QString KeyLine(const AppState& s, const SettingKey& key) {
 bool IsSet(const AppState& s, const SettingKey& key) {
     return std::visit(
         [&s](auto field) {
-            if constexpr (std::is_same_v<decltype(field), QString AppState::*>)
+            if constexpr (std::is_same_v<decltype(field), QString AppState::*>) {
                 return !(s.*field).isEmpty();
-            else
+            } else {
                 return s.*field != 0;
+            }
         },
         key.field);
 }
@@ -238,8 +241,10 @@ void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t h
 }
 
 void SetDefaultButtonLayout(AppState& s) {
-    constexpr int64_t kWidth = 80, kHeight = 18;
-    constexpr int64_t kLeft = 4, kStep = 83;  // width plus a 3-pixel gap
+    constexpr int64_t kWidth = 80;
+    constexpr int64_t kHeight = 18;
+    constexpr int64_t kLeft = 4;
+    constexpr int64_t kStep = 83;  // width plus a 3-pixel gap
     constexpr int64_t kRowY[2] = {3, 24};
     constexpr int kRows[2][6] = {{10, 12, 13, 14, 20, 18}, {22, 15, 16, 17, 11, 19}};
     for (int row = 0; row < 2; ++row) {
@@ -261,18 +266,22 @@ void ApplySettingsText(AppState& s, QByteArrayView bytes) {
         qsizetype end = start;
         while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
         ApplyLine(s, all.sliced(start, end - start));
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
+        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() &&
+            all[end + 1] == u'\n') {
             ++end;
+        }
         start = end + 1;
     }
 }
 
 QString SettingValueText(const AppState& s, const SettingKey& key) {
     if (const auto* real = std::get_if<double AppState::*>(&key.field)) return RealText(s.*(*real));
-    if (const auto* flag = std::get_if<bool AppState::*>(&key.field))
+    if (const auto* flag = std::get_if<bool AppState::*>(&key.field)) {
         return s.*(*flag) ? QStringLiteral("1") : QStringLiteral("0");
-    if (const auto* number = std::get_if<int64_t AppState::*>(&key.field))
+    }
+    if (const auto* number = std::get_if<int64_t AppState::*>(&key.field)) {
         return QString::number(s.*(*number));
+    }
     const QString& text = s.*std::get<QString AppState::*>(key.field);
     return key.kind == SettingKind::newline ? WordForNewline(text) : text;
 }
@@ -280,8 +289,9 @@ QString SettingValueText(const AppState& s, const SettingKey& key) {
 QByteArray SettingsFileText(const AppState& s) {
     const auto num = [](int64_t v) { return QString::number(v); };
     const auto keys = [&s](QStringList& l, SettingGroup group) {
-        for (const SettingKey& k : kSettingKeys)
+        for (const SettingKey& k : kSettingKeys) {
             if (k.group == group) l << KeyLine(s, k);
+        }
     };
     QStringList l;
     l << QStringLiteral("; Velko configuration  -  everything after ; is a comment")
@@ -304,8 +314,9 @@ QByteArray SettingsFileText(const AppState& s) {
     bool extras_header = false;
     for (const SettingKey& k : kSettingKeys) {
         if (k.group != SettingGroup::extra || !IsSet(s, k)) continue;
-        if (!std::exchange(extras_header, true))
+        if (!std::exchange(extras_header, true)) {
             l << QString() << QStringLiteral("; Extras (0 = off)");
+        }
         l << KeyLine(s, k);
     }
     if (!s.port_paths.empty() || !s.remembered_ports.empty()) {
@@ -316,8 +327,9 @@ QByteArray SettingsFileText(const AppState& s) {
               << QStringLiteral("; the lines without the mark are yours and stay as written");
         }
         std::map<int64_t, QString> ports;
-        for (const auto& [n, path] : s.port_paths)
+        for (const auto& [n, path] : s.port_paths) {
             ports[n] = QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+        }
         for (const auto& [n, path] : s.remembered_ports) {
             ports.try_emplace(n, QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path +
                                      QStringLiteral("  ; ") +
@@ -347,7 +359,8 @@ FileResult SaveSettings(App& app) {
 
 void ReportSettingsSave(App& app, const FileResult& saved) {
     if (saved.ok) return;
-    SystemMessage(app, QStringLiteral("ERROR: ") + kSettingsFile + " not written!");
+    SystemMessage(app, QStringLiteral("ERROR: ") + QLatin1String(kSettingsFile) +
+                           QStringLiteral(" not written!"));
     ErrorBeep(app);
 }
 

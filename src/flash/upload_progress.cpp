@@ -21,8 +21,9 @@ UploadProgress MeasureProgress(int64_t pages_done, int64_t pages_total, int64_t 
 QString ProgressText(const UploadProgress& p, const QString& unit) {
     QString text = QString::number(p.percent) + QStringLiteral(" %  ") + QString::number(p.done) +
                    QStringLiteral(" / ") + QString::number(p.total) + QStringLiteral(" ") + unit;
-    if (p.bytes_per_s >= 0)
+    if (p.bytes_per_s >= 0) {
         text += QStringLiteral("  ") + QString::number(p.bytes_per_s) + QStringLiteral(" bytes/s");
+    }
     // Whole seconds, rounded up, so the line never says 0 s while any remain.
     if (p.ms_left > 0) {
         text += QStringLiteral("  ") + QString::number((p.ms_left + 999) / 1000) +

@@ -156,8 +156,9 @@ QString ComDevicePath(const PortLines& lines, const QString& root, int64_t n) {
     if (const auto it = lines.by_hand.find(n); it != lines.by_hand.end()) return it->second;
     const QString fixed = DevicePathForCom(n, {});
     if (!lines.stable) return fixed.isEmpty() ? QString() : UnderRoot(root, fixed);
-    if (const auto it = lines.remembered.find(n); it != lines.remembered.end())
+    if (const auto it = lines.remembered.find(n); it != lines.remembered.end()) {
         return UnderRoot(root, it->second);
+    }
     const std::vector<MappedPort> ports = MapPorts(lines, root);
     if (const MappedPort* p = FindPort(ports, n)) return p->path;
     if (fixed.isEmpty()) return {};
@@ -176,8 +177,9 @@ std::map<int64_t, QString> PortPathsOf(const PortLines& lines, const QString& ro
 }
 
 bool RememberAdapter(AppState& s, const QString& root, int64_t n) {
-    if (!s.stableports || s.port_paths.count(n) != 0 || s.remembered_ports.count(n) != 0)
+    if (!s.stableports || s.port_paths.count(n) != 0 || s.remembered_ports.count(n) != 0) {
         return false;
+    }
     const std::vector<MappedPort> ports = MapPorts(PortLinesOf(s), root);
     const MappedPort* p = FindPort(ports, n);
     if (p == nullptr || p->stable_name.isEmpty()) return false;

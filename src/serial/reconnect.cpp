@@ -30,7 +30,9 @@ void ReconnectIfBack(App& app) {
     ForgetLostPort(app);  // one try: a board that cannot be opened now is the user's to retry
     app.s.com = n;
     SelectPortInList(app, n);
-    if (OpenAtTermBaud(app, n)) SystemMessage(app, PortName(app, n) + " back - reconnected");
+    if (OpenAtTermBaud(app, n)) {
+        SystemMessage(app, PortName(app, n) + QStringLiteral(" back - reconnected"));
+    }
     UpdateTitle(app);
 }
 

@@ -23,8 +23,9 @@ constexpr char16_t kCp1252High[32] = {
 
 char ToCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         if (kCp1252High[i] != 0 && kCp1252High[i] == c) return char(0x80 + i);
+    }
     return '?';
 }
 

@@ -84,8 +84,9 @@ QString PortToolTip(const UsbAdapter& adapter, const QString& device) {
         lines << adapter.product + adapter.manufacturer;
     }
     QString ids;
-    if (adapter.vendor_id >= 0 && adapter.product_id >= 0)
+    if (adapter.vendor_id >= 0 && adapter.product_id >= 0) {
         ids = QStringLiteral("USB ID ") + Hex4(adapter.vendor_id) + u':' + Hex4(adapter.product_id);
+    }
     if (!adapter.serial.isEmpty()) {
         ids += (ids.isEmpty() ? QString() : QStringLiteral(", ")) +
                QStringLiteral("serial number ") + adapter.serial;

@@ -22,8 +22,9 @@ bool WriteQueue::Push(QByteArray bytes, int64_t timeout_ms, Origin origin) {
         int64_t waiting = 0;
         for (size_t i = 1; i < lines_.size(); ++i) waiting += lines_[i].bytes.size();
         if (int64_t(lines_.size()) - 1 >= kMaxWaitingLines ||
-            waiting + bytes.size() > kMaxWaitingBytes)
+            waiting + bytes.size() > kMaxWaitingBytes) {
             return false;
+        }
     }
     lines_.push_back({std::move(bytes), 0, timeout_ms, 0, origin});
     if (lines_.size() == 1) Start(lines_.front());
@@ -115,8 +116,9 @@ int64_t WriteQueue::bytes_left() const {
 
 int64_t WriteQueue::bytes_left(Origin origin) const {
     int64_t left = 0;
-    for (const Line& line : lines_)
+    for (const Line& line : lines_) {
         if (line.origin == origin) left += line.bytes.size() - line.written;
+    }
     return left;
 }
 

@@ -18,8 +18,9 @@ void DispatchTimer(App& app, Timer timer) {
     switch (timer) {
         case Timer::poll:
             // The port layer's removal notice: the device hung up or its node is gone.
-            if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
+            if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port)) {
                 app.s.device_removed = true;
+            }
             if (app.s.device_removed) CheckLostPort(app);
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);

@@ -140,9 +140,10 @@ void StartFileSend(App& app, const QString& path) {
     f->by_lines = app.s.sendlinedelay > 0;
     app.file_send = f;
     QString how = N(FilePace(app.s.sendpace, app.s.termbaud)) + QStringLiteral(" bytes/s");
-    if (f->by_lines)
+    if (f->by_lines) {
         how +=
             QStringLiteral(", ") + N(app.s.sendlinedelay) + QStringLiteral(" ms after each line");
+    }
     SystemMessage(app, QStringLiteral("Sending ") + f->name + QStringLiteral(": ") + N(f->total) +
                            QStringLiteral(" bytes at ") + how);
     ServiceFileSend(app);

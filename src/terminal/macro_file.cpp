@@ -132,8 +132,10 @@ MacroFile ParseMacroFile(QByteArrayView bytes) {
         while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
         ++number;
         const QStringView line = Trim(all.sliced(start, end - start));
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
+        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() &&
+            all[end + 1] == u'\n') {
             ++end;
+        }
         start = end + 1;
         if (line.isEmpty() || line.startsWith(u';')) continue;
         QString problem;

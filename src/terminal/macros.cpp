@@ -56,8 +56,9 @@ void ReadMacros(App& app, const FileStamp& stamp) {
         return;
     }
     MacroFile file = ParseMacroFile(found.bytes);
-    for (const MacroProblem& p : file.problems)
+    for (const MacroProblem& p : file.problems) {
         ReportProblem(app, QStringLiteral(" line ") + N(p.line) + QStringLiteral(": ") + p.what);
+    }
     if (!file.problems.empty()) ErrorBeep(app);
     set.macros = std::move(file.macros);
 }
@@ -105,8 +106,9 @@ void ReloadMacrosIfChanged(App& app) {
 
 QStringList MacroNames(const App& app) {
     QStringList names;
-    if (app.macros)
+    if (app.macros) {
         for (const Macro& m : app.macros->macros) names << m.name;
+    }
     return names;
 }
 

@@ -70,10 +70,11 @@ void CopySelection(MainWindow& w) {
 }
 
 void HexKeyOrPass(MainWindow& w, HexKey key, QWidget* target, int qt_key) {
-    if (!HexModeActive(w.app().s))
+    if (!HexModeActive(w.app().s)) {
         w.PassKey(target, qt_key);
-    else
+    } else {
         HexPageKey(w.app(), key);
+    }
 }
 
 }  // namespace
@@ -92,12 +93,13 @@ void DispatchMenuEvent(MainWindow& w, int event) {
     switch (event) {
         case kSelectAll:
         case kPopupSelectAll:
-            if (Focused(w.canvas) && HexModeActive(app.s))
+            if (Focused(w.canvas) && HexModeActive(app.s)) {
                 SelectAllLines(app);
-            else if (Focused(w.terminal))
+            } else if (Focused(w.terminal)) {
                 w.terminal->selectAll();
-            else if (Focused(w.input))
+            } else if (Focused(w.input)) {
                 w.input->selectAll();
+            }
             break;
         case kClearView:
             w.terminal->ClearView();
@@ -107,24 +109,29 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             break;
         case kUpKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryOlder(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                if (auto text =
+                        HistoryOlder(app.s.CommandHistory, app.s.history_index, app.p.tone)) {
                     ShowInInput(w, *text);
+                }
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Up);
             }
             break;
         case kDownKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryNewer(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                if (auto text =
+                        HistoryNewer(app.s.CommandHistory, app.s.history_index, app.p.tone)) {
                     ShowInInput(w, *text);
+                }
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Down);
             }
             break;
         case kExport:
             // The view's text is taken once the name is chosen: reception went on meanwhile.
-            if (const QString path = AskTerminalExportPath(app); !path.isEmpty())
+            if (const QString path = AskTerminalExportPath(app); !path.isEmpty()) {
                 SaveTerminalExport(app, path, w.terminal->toPlainText());
+            }
             break;
         case kEscapeKey:
             LeaveHexModes(app);
@@ -212,7 +219,7 @@ void DispatchControlEvent(MainWindow& w, int control) {
             ShowHexButton(app);
             break;
         case kFlashButton:
-            FlashFirmware(app);
+            RunFlashProcedure(app);
             UpdateTitle(app);
             w.focus_input();
             break;

@@ -78,8 +78,9 @@ const KeyBinding kKeys[] = {
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
     mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    for (const KeyBinding& b : kKeys)
+    for (const KeyBinding& b : kKeys) {
         if (b.key == key && b.mods == mods) return b.event;
+    }
     return 0;
 }
 
@@ -121,8 +122,9 @@ QSize ScreenRoom(QPoint at) {
 
 QPoint OnScreenPosition(QPoint saved, QSize size) {
     const QRect placed(saved, size);
-    for (QScreen* screen : QGuiApplication::screens())
+    for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().intersects(placed)) return saved;
+    }
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return saved;
     const QRect area = primary->availableGeometry();
@@ -132,12 +134,12 @@ QPoint OnScreenPosition(QPoint saved, QSize size) {
 }
 
 MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
-    setWindowTitle("Velko - Arduino Nano Terminal");
+    setWindowTitle(QStringLiteral("Velko - Arduino Nano Terminal"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
 
-    button_font = QFont("Verdana", 8, QFont::Bold);
+    button_font = QFont(QStringLiteral("Verdana"), 8, QFont::Bold);
     button_font.setStyleStrategy(QFont::PreferQuality);
 
     port_list = new QComboBox(this);
@@ -146,23 +148,23 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     connect(port_list, &QComboBox::activated, this,
             [this] { DispatchControlEvent(*this, kPortList); });
 
-    QPushButton* donate = MakeButton(kDonateButton, "$ Donate $");
+    QPushButton* donate = MakeButton(kDonateButton, QStringLiteral("$ Donate $"));
     SetColours(donate, "#88FF00", "#003300", QPalette::ButtonText, QPalette::Button);
 
-    QPushButton* com_button = MakeButton(kComButton, "COM: Open");
+    QPushButton* com_button = MakeButton(kComButton, QStringLiteral("COM: Open"));
     com_button->setCheckable(true);
-    com_button->setToolTip("Click4On");
+    com_button->setToolTip(QStringLiteral("Click4On"));
     const std::pair<int, const char*> pushes[] = {
         {kBlBaudButton, "BL-Baud"},   {kTBaudButton, "T-Baud"},     {kHexFileButton, "HEX File"},
         {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
         {kResetButton, "Reset"},      {kLogButton, "Log is OFF"},   {kHexAsciiButton, "HEX/ASCII"},
         {kClearButton, "Clear"},      {kEchoButton, "ECHO ON"}};
-    for (const auto& [control, caption] : pushes) MakeButton(control, caption);
+    for (const auto& [control, caption] : pushes) MakeButton(control, QLatin1String(caption));
 
     terminal = new TerminalView(this);
-    hex_font = QFont("Courier New", 8, QFont::Bold);
+    hex_font = QFont(QStringLiteral("Courier New"), 8, QFont::Bold);
     hex_font.setStyleStrategy(QFont::PreferQuality);
-    terminal_font = QFont("Courier New", 9);
+    terminal_font = QFont(QStringLiteral("Courier New"), 9);
     terminal->setFont(terminal_font);
     SetColours(terminal, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
     terminal->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -195,17 +197,17 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
     new SteadyCaret(input);
-    input->setFont(QFont("Courier New", 10));
+    input->setFont(QFont(QStringLiteral("Courier New"), 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
     FrameInputLine(input);  // green on black shows nothing to type into without a frame
     HandTypingOver(terminal, input);
-    send = new QPushButton("Send", this);
+    send = new QPushButton(QStringLiteral("Send"), this);
     send->setFont(button_font);
     send->setFocusPolicy(Qt::StrongFocus);
     connect(send, &QPushButton::clicked, this,
             [this] { DispatchControlEvent(*this, kSendButton); });
 
-    status = new StatusLabel("Ready", this);
+    status = new StatusLabel(QStringLiteral("Ready"), this);
     status->setTextFormat(Qt::PlainText);
     status->setAutoFillBackground(true);
     SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
@@ -241,8 +243,9 @@ void MainWindow::Place() {
     const QSize inner = QSize(NonNegative(s.win_w), NonNegative(s.win_h)).boundedTo(room);
     resize(inner);
     move(OnScreenPosition(saved_pos, inner));
-    for (const auto& [control, button] : buttons_)
+    for (const auto& [control, button] : buttons_) {
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
+    }
     terminal->SetTextColours(s.textcolours);
     terminal->SetHoldView(s.holdview);
     Layout();
@@ -302,8 +305,9 @@ void MainWindow::FillSendMenu() {
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString text = names[i];
         text.replace(u'&', QStringLiteral("&&"));  // a name's own "&" is no shortcut mark
-        if (i < kMacroKey9 - kMacroKey1 + 1)
+        if (i < kMacroKey9 - kMacroKey1 + 1) {
             text += QStringLiteral("\tCtrl+") + QString::number(i + 1);
+        }
         QAction* a = send_menu->addAction(text);
         connect(a, &QAction::triggered, this, [this, i] { DispatchMacroChoice(*this, size_t(i)); });
     }
@@ -346,26 +350,28 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
     // Ctrl+digit without its sequence is left to the control, as it always was.
     if (event >= kMacroKey1 && event <= kMacroKey9 &&
-        qsizetype(event - kMacroKey1) >= MacroNames(app_).size())
+        qsizetype(event - kMacroKey1) >= MacroNames(app_).size()) {
         return false;
+    }
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;
 }
 
 void MainWindow::Layout() {
-    const int W = width(), H = height();
+    const int w = width();
+    const int h = height();
     const QRect com = Entry(app_.s, kComButton, ScreenRoom(geometry().center()));
-    terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    terminal->setGeometry(2, 46, NonNegative(w - 4), NonNegative(h - 98));
     PlaceFindBar(*this);
-    canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
-    scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
-    input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
-    send->setGeometry(W - 74, H - 50, 70, 22);
-    status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    canvas->setGeometry(2, 46, NonNegative(w - 22), NonNegative(h - 98));
+    scroll->setGeometry(w - 20, 46, 18, NonNegative(h - 98));
+    input->setGeometry(2, h - 50, NonNegative(w - 80), 22);
+    send->setGeometry(w - 74, h - 50, 70, 22);
+    status->setGeometry(2, h - 24, NonNegative(w - 4), 20);
     progress->setGeometry(status->geometry());
-    port_list->setGeometry(W - 104, com.y(), 100, com.height());
-    Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
+    port_list->setGeometry(w - 104, com.y(), 100, com.height());
+    Button(kDonateButton)->setGeometry(w - 104, com.y() + com.height() + 3, 100, com.height());
     PlacePlot(*this);
     HexCanvasResized(app_, canvas->height() / kHexRowHeight);
 }
@@ -392,7 +398,7 @@ void MainWindow::state_changed() {
     } else {
         const bool open = s.open_port != 0;
         com->setChecked(open);
-        com->setToolTip(open ? "Click4Off" : "Click4On");
+        com->setToolTip(open ? QStringLiteral("Click4Off") : QStringLiteral("Click4On"));
     }
     Button(kLogButton)->setText(LogButtonCaption(s));
     Button(kEchoButton)->setText(EchoButtonCaption(s));
@@ -414,7 +420,8 @@ void MainWindow::port_list_changed() {
     const QStringList& entries = app_.port_list.entries;
     const QStringList& tips = app_.port_list.tips;
     const int selected = app_.port_list.selected;
-    QStringList shown, shown_tips;
+    QStringList shown;
+    QStringList shown_tips;
     for (int i = 0; i < port_list->count(); ++i) {
         shown << port_list->itemText(i);
         shown_tips << port_list->itemData(i, Qt::ToolTipRole).toString();
@@ -430,8 +437,9 @@ void MainWindow::port_list_changed() {
         // The field stays 100 pixels wide; the open list shows whole descriptions.
         port_list->view()->setMinimumWidth(port_list->view()->sizeHintForColumn(0) + 24);
     }
-    for (int i = 0; i < port_list->count(); ++i)
+    for (int i = 0; i < port_list->count(); ++i) {
         port_list->setItemData(i, tips.value(i), Qt::ToolTipRole);
+    }
     port_list->setCurrentIndex(selected);
     // The closed field names the adapter too: it is what the pointer rests on.
     port_list->setToolTip(tips.value(selected));
@@ -441,8 +449,9 @@ void MainWindow::reset_pulse(bool on) {
     QPushButton* button = Button(kResetButton);
     const QColor colour = QColor::fromRgb(on ? kResetButtonActiveRgb : kResetButtonIdleRgb);
     QPalette pal = button->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Button, colour);
+    }
     button->setPalette(pal);
     // No events run during the pulse sequence, so paint now or never.
     button->repaint();
