@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
         }
         // A folder that cannot hold a lock file is used all the same, unguarded,
         // and the window says so.
-        if (here.state == FolderLockState::failed)
+        if (here.state == FolderLockState::failed) {
             folder_warning = FolderUnguardedMessage(here.error);
+        }
         folder = std::move(here.lock);
     }
     return RunVelko(argc, argv, folder, desktop_folder, folder_warning);

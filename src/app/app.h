@@ -22,6 +22,8 @@ namespace velko {
 
 class PlotModel;
 class WriteQueue;
+struct MacroSet;
+struct FileSend;
 
 // What every operation works on: the state, the outside world and whoever
 // shows the program.
@@ -45,6 +47,7 @@ struct App {
     // Runs the receive step as input arrives, between the poll timer's ticks.
     ReceiveWake wake;
     int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
+    QString serial_path;   // the device it was opened by, watched for its going
     // The name a command line gave the port of COM com when it was no COM
     // number (a path such as /dev/ttyUSB0, or a device name): the messages
     // call the port so. Empty in the window, where ports are COM numbers.
@@ -53,6 +56,12 @@ struct App {
     bool connecting = false;  // a port is being opened at the user's request
     // Sent lines still going out to the open port; made by the first send.
     std::shared_ptr<WriteQueue> tx_queue;
+    // The command sequences of velko_macros.tpx and the one running; made at start-up.
+    std::shared_ptr<MacroSet> macros;
+    // A file going out to the port; none while no file is sent.
+    std::shared_ptr<FileSend> file_send;
+    // What the status line shows of a running command sequence ("Macro init: 3/5").
+    QString status_note;
     // Characters ever appended to TerminalText: its first character is number
     // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;
@@ -72,10 +81,12 @@ struct App {
         int64_t com = 0;
         int64_t at_ms = 0;
     } lost_port;
-    // What the port list offers: one entry per COM port present, the selected
-    // one, and the COM number it stands for (0 before the list was first made).
+    // What the port list offers: one entry per COM port present with its tool
+    // tip, the selected one, and the COM number it stands for (0 before the
+    // list was first made).
     struct PortList {
         QStringList entries;
+        QStringList tips;
         int selected = 0;
         int64_t com = 0;
     } port_list;

@@ -27,8 +27,9 @@ void ReceivedSinceOpen::Append(QByteArrayView bytes) {
     // Room for the most it holds, once it gets near that: the array then
     // stays one block, with the cut moving its bytes within it, rather than
     // growing to twice the most by doubling.
-    if (bytes_.size() + bytes.size() > keep_ && bytes_.capacity() < cap_)
+    if (bytes_.size() + bytes.size() > keep_ && bytes_.capacity() < cap_) {
         bytes_.reserve(cap_ + kRoom);
+    }
     bytes_.append(bytes);
     if (bytes_.size() <= cap_) return;
     bytes_.remove(0, bytes_.size() - keep_);

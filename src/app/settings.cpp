@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -29,11 +30,16 @@ constexpr int64_t kMaxPageSize = 512;
 // cannot be shown.
 constexpr int64_t kMinPlotPoints = 20;
 constexpr int64_t kMaxPlotPoints = kPlotCapacity;
+// A file goes out at most as fast as the fastest line; a pause after each of
+// its lines is held to an hour.
+constexpr int64_t kMaxBytesPerSecond = kMaxBaud;
+constexpr int64_t kMaxDelayMs = 3600000;
 constexpr int64_t kFirstButton = 10;
 constexpr int64_t kLastButton = 22;
 
 QStringView TrimSpaces(QStringView text) {
-    qsizetype b = 0, e = text.size();
+    qsizetype b = 0;
+    qsizetype e = text.size();
     while (b < e && text[b] == u' ') ++b;
     while (e > b && text[e - 1] == u' ') --e;
     return text.sliced(b, e - b);
@@ -77,15 +83,23 @@ void ApplyButton(AppState& s, QStringView key, QStringView value) {
     s.ButtonLayout.height[i] = h;
 }
 
-// "portN = /dev/..."; an empty path takes the override away again.
-void ApplyPortPath(AppState& s, QStringView key, QStringView value) {
+// The line's comment marks it as one Velko wrote.
+bool IsRememberedPortLine(QStringView raw) {
+    const qsizetype semi = raw.indexOf(u';');
+    return semi >= 0 &&
+           TrimSpaces(raw.sliced(semi + 1))
+                   .compare(QLatin1String(kRememberedPortComment), Qt::CaseInsensitive) == 0;
+}
+
+// "portN = /dev/...", the user's or, marked, Velko's; an empty path takes the
+// number's line away again.
+void ApplyPortPath(AppState& s, QStringView key, QStringView value, bool remembered) {
     const int64_t n = ParseNumber(key.sliced(4));
     if (n < 1) return;
-    if (value.isEmpty()) {
-        s.port_paths.erase(n);
-    } else {
-        s.port_paths[n] = value.toString();
-    }
+    s.port_paths.erase(n);
+    s.remembered_ports.erase(n);
+    if (value.isEmpty()) return;
+    (remembered ? s.remembered_ports : s.port_paths)[n] = value.toString();
 }
 
 // A key's kind and its field agree: a flag is a bool, a real a double, the
@@ -154,6 +168,12 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
         case SettingKind::samples:
             if (InRange(v, kMinPlotPoints, kMaxPlotPoints)) field = v;
             break;
+        case SettingKind::byte_rate:
+            field = InRange(v, 1, kMaxBytesPerSecond) ? v : 0;
+            break;
+        case SettingKind::delay:
+            field = InRange(v, 0, kMaxDelayMs) ? v : 0;
+            break;
         case SettingKind::flag:
         case SettingKind::real:
         case SettingKind::text:
@@ -175,14 +195,15 @@ void ApplyLine(AppState& s, QStringView raw) {
     if (key.startsWith(u"but")) {
         ApplyButton(s, key, value);
     } else if (key.startsWith(u"port")) {
-        ApplyPortPath(s, key, value);
+        ApplyPortPath(s, key, value, IsRememberedPortLine(raw));
     }
 }
 
 // The line that stores one key.
 QString KeyLine(const AppState& s, const SettingKey& key) {
-    if (key.kind == SettingKind::active_log && !s.log_active)
+    if (key.kind == SettingKind::active_log && !s.log_active) {
         return QString::fromLatin1(key.line_off);
+    }
     const QString value = key.written ? QString::number(s.*key.written) : SettingValueText(s, key);
     return QString::fromLatin1(key.line).arg(value);
 }
@@ -191,10 +212,11 @@ QString KeyLine(const AppState& s, const SettingKey& key) {
 bool IsSet(const AppState& s, const SettingKey& key) {
     return std::visit(
         [&s](auto field) {
-            if constexpr (std::is_same_v<decltype(field), QString AppState::*>)
+            if constexpr (std::is_same_v<decltype(field), QString AppState::*>) {
                 return !(s.*field).isEmpty();
-            else
+            } else {
                 return s.*field != 0;
+            }
         },
         key.field);
 }
@@ -219,8 +241,10 @@ void KeepWindowPlace(AppState& s, int64_t x, int64_t y, int64_t width, int64_t h
 }
 
 void SetDefaultButtonLayout(AppState& s) {
-    constexpr int64_t kWidth = 80, kHeight = 18;
-    constexpr int64_t kLeft = 4, kStep = 83;  // width plus a 3-pixel gap
+    constexpr int64_t kWidth = 80;
+    constexpr int64_t kHeight = 18;
+    constexpr int64_t kLeft = 4;
+    constexpr int64_t kStep = 83;  // width plus a 3-pixel gap
     constexpr int64_t kRowY[2] = {3, 24};
     constexpr int kRows[2][6] = {{10, 12, 13, 14, 20, 18}, {22, 15, 16, 17, 11, 19}};
     for (int row = 0; row < 2; ++row) {
@@ -242,18 +266,22 @@ void ApplySettingsText(AppState& s, QByteArrayView bytes) {
         qsizetype end = start;
         while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
         ApplyLine(s, all.sliced(start, end - start));
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
+        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() &&
+            all[end + 1] == u'\n') {
             ++end;
+        }
         start = end + 1;
     }
 }
 
 QString SettingValueText(const AppState& s, const SettingKey& key) {
     if (const auto* real = std::get_if<double AppState::*>(&key.field)) return RealText(s.*(*real));
-    if (const auto* flag = std::get_if<bool AppState::*>(&key.field))
+    if (const auto* flag = std::get_if<bool AppState::*>(&key.field)) {
         return s.*(*flag) ? QStringLiteral("1") : QStringLiteral("0");
-    if (const auto* number = std::get_if<int64_t AppState::*>(&key.field))
+    }
+    if (const auto* number = std::get_if<int64_t AppState::*>(&key.field)) {
         return QString::number(s.*(*number));
+    }
     const QString& text = s.*std::get<QString AppState::*>(key.field);
     return key.kind == SettingKind::newline ? WordForNewline(text) : text;
 }
@@ -261,8 +289,9 @@ QString SettingValueText(const AppState& s, const SettingKey& key) {
 QByteArray SettingsFileText(const AppState& s) {
     const auto num = [](int64_t v) { return QString::number(v); };
     const auto keys = [&s](QStringList& l, SettingGroup group) {
-        for (const SettingKey& k : kSettingKeys)
+        for (const SettingKey& k : kSettingKeys) {
             if (k.group == group) l << KeyLine(s, k);
+        }
     };
     QStringList l;
     l << QStringLiteral("; Velko configuration  -  everything after ; is a comment")
@@ -285,14 +314,28 @@ QByteArray SettingsFileText(const AppState& s) {
     bool extras_header = false;
     for (const SettingKey& k : kSettingKeys) {
         if (k.group != SettingGroup::extra || !IsSet(s, k)) continue;
-        if (!std::exchange(extras_header, true))
+        if (!std::exchange(extras_header, true)) {
             l << QString() << QStringLiteral("; Extras (0 = off)");
+        }
         l << KeyLine(s, k);
     }
-    if (!s.port_paths.empty()) {
+    if (!s.port_paths.empty() || !s.remembered_ports.empty()) {
         l << QString() << QStringLiteral("; Device paths for COM numbers: portN = /dev/...");
-        for (const auto& [n, path] : s.port_paths)
-            l << QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+        if (!s.remembered_ports.empty()) {
+            l << QStringLiteral("; a line marked \"") + QLatin1String(kRememberedPortComment) +
+                     QStringLiteral("\" follows its USB adapter (stableports);")
+              << QStringLiteral("; the lines without the mark are yours and stay as written");
+        }
+        std::map<int64_t, QString> ports;
+        for (const auto& [n, path] : s.port_paths) {
+            ports[n] = QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+        }
+        for (const auto& [n, path] : s.remembered_ports) {
+            ports.try_emplace(n, QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path +
+                                     QStringLiteral("  ; ") +
+                                     QLatin1String(kRememberedPortComment));
+        }
+        for (const auto& [n, line] : ports) l << line;
     }
     QString text;
     for (const QString& line : l) text += line + QStringLiteral("\r\n");
@@ -316,7 +359,8 @@ FileResult SaveSettings(App& app) {
 
 void ReportSettingsSave(App& app, const FileResult& saved) {
     if (saved.ok) return;
-    SystemMessage(app, QStringLiteral("ERROR: ") + kSettingsFile + " not written!");
+    SystemMessage(app, QStringLiteral("ERROR: ") + QLatin1String(kSettingsFile) +
+                           QStringLiteral(" not written!"));
     ErrorBeep(app);
 }
 

@@ -41,6 +41,8 @@ enum class SettingKind {
     number,       // any number
     samples,      // 20 to 1,000,000: what the plot can show across
     real,         // a decimal number with fraction and exponent
+    byte_rate,    // bytes per second, 1 to 4,000,000, anything else 0
+    delay,        // milliseconds, 0 to 3,600,000, anything else 0
     text,         // as written
     active_log,   // as written; stored only while the log is on
     newline,      // CR, LF, CRLF, anything else none
@@ -109,13 +111,25 @@ inline constexpr SettingKey kSettingKeys[] = {
      "holdview = %1  ; scrolled back, the terminal view stays put while data arrive, 1=on 0=off"},
     {"sysnewline", SettingKind::flag, SettingGroup::extra, &AppState::sysnewline,
      "sysnewline = %1  ; a [SYS] message starts a line of its own, 1=on 0=off"},
+    {"stableports", SettingKind::flag, SettingGroup::extra, &AppState::stableports,
+     "stableports = %1  ; a COM number stays with the USB adapter opened on it, 1=on 0=off"},
     {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points,
      "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
     {"plot_min", SettingKind::real, SettingGroup::extra, &AppState::plot_min,
      "plot_min = %1  ; fixed plot range, lowest value; plot_min and plot_max 0=automatic"},
     {"plot_max", SettingKind::real, SettingGroup::extra, &AppState::plot_max,
      "plot_max = %1  ; fixed plot range, highest value"},
+    {"txescapes", SettingKind::flag, SettingGroup::extra, &AppState::txescapes,
+     "txescapes = %1  ; [hh] in a sent line goes out as that byte, 1=on 0=off"},
+    {"sendpace", SettingKind::byte_rate, SettingGroup::extra, &AppState::sendpace,
+     "sendpace = %1  ; bytes per second of a file sent, 0=the line's rate"},
+    {"sendlinedelay", SettingKind::delay, SettingGroup::extra, &AppState::sendlinedelay,
+     "sendlinedelay = %1  ; ms after each line of a file sent, 0=the file as a whole"},
 };
+
+// The comment that marks a portN line as Velko's own (remembered_ports); a
+// portN line without it is the user's, which Velko never changes.
+inline constexpr char kRememberedPortComment[] = "remembered by Velko";
 
 // The value of a key as the state holds it, in the file's words (a line
 // ending as CR, LF, CRLF or nothing).

@@ -10,12 +10,14 @@ void TextRuns::Add(std::span<const TextRun> runs, int64_t from, int64_t to) {
                                    [from](const TextRun& r) { return r.end() <= from; });
     for (; it != runs.end() && it->start < to; ++it) {
         if (it->kind == TextKind::received) continue;
-        const int64_t s = std::max(it->start, from), e = std::min(it->end(), to);
+        const int64_t s = std::max(it->start, from);
+        const int64_t e = std::min(it->end(), to);
         if (s >= e) continue;
-        if (!empty() && runs_.back().end() == s && runs_.back().kind == it->kind)
+        if (!empty() && runs_.back().end() == s && runs_.back().kind == it->kind) {
             runs_.back().length += e - s;
-        else
+        } else {
             runs_.push_back(TextRun{s, e - s, it->kind});
+        }
     }
 }
 

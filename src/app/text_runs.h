@@ -48,13 +48,15 @@ template <class Piece>
 void TextRuns::ForEach(int64_t from, int64_t to, Piece piece) const {
     const std::span<const TextRun> all = runs();
     // The first run that ends after 'from': runs are in order and do not overlap.
-    size_t lo = 0, hi = all.size();
+    size_t lo = 0;
+    size_t hi = all.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (all[mid].end() <= from)
+        if (all[mid].end() <= from) {
             lo = mid + 1;
-        else
+        } else {
             hi = mid;
+        }
     }
     int64_t at = from;
     for (size_t i = lo; i < all.size() && all[i].start < to && at < to; ++i) {

@@ -11,15 +11,16 @@ namespace velko {
 void NoteFileRead(App& app, const QString& name, const FileRead& found) {
     if (found.status != ReadStatus::unreadable) return;
     if (!app.unread_files.note(name, found.error)) return;
-    SystemMessage(app, "ERROR: Could not read " + name + ": " + found.error +
-                           " - left as it is, not saved at exit");
+    SystemMessage(app, QStringLiteral("ERROR: Could not read ") + name + QStringLiteral(": ") +
+                           found.error + QStringLiteral(" - left as it is, not saved at exit"));
     ErrorBeep(app);
 }
 
 FileResult UnreadFiles::left_alone(const QString& name) const {
     const auto it = why_.find(name);
     const QString why = it == why_.end() ? QString() : it->second;
-    return {false, "left alone: it could not be read at start-up (" + why + ")"};
+    return {false, QStringLiteral("left alone: it could not be read at start-up (") + why +
+                       QStringLiteral(")")};
 }
 
 void UnreadFiles::tell_unsaved() const {

@@ -10,8 +10,9 @@ namespace velko {
 namespace {
 
 const CliFlag* FindFlag(const QString& name) {
-    for (const CliFlag& f : kCliFlags)
+    for (const CliFlag& f : kCliFlags) {
         if (name == QLatin1String(f.name)) return &f;
+    }
     return nullptr;
 }
 
@@ -25,15 +26,23 @@ QString ValueName(const QString& flag) {
 QString CheckCombination(const CliOptions& o, const QStringList& seen) {
     const auto has = [&](const char* name) { return seen.contains(QLatin1String(name)); };
     QStringList modes;
-    for (const char* m : {"--flash", "--read", "--help", "--version", "--desktop"})
+    for (const char* m : {"--flash", "--read", "--help", "--version", "--desktop"}) {
         if (has(m)) modes += QLatin1String(m);
-    if (modes.size() > 1) return modes[0] + " and " + modes[1] + " cannot be used together";
+    }
+    if (modes.size() > 1) {
+        return modes[0] + QStringLiteral(" and ") + modes[1] +
+               QStringLiteral(" cannot be used together");
+    }
     const bool board = o.mode == CliMode::flash || o.mode == CliMode::read;
-    for (const char* only_board : {"--port", "--baud"})
-        if (has(only_board) && !board)
-            return QLatin1String(only_board) + " only goes with --flash or --read";
-    if (has("--verify") && o.mode != CliMode::flash) return "--verify only goes with --flash";
-    if (board && !has("--port")) return modes[0] + " needs --port PORT";
+    for (const char* only_board : {"--port", "--baud"}) {
+        if (has(only_board) && !board) {
+            return QLatin1String(only_board) + QStringLiteral(" only goes with --flash or --read");
+        }
+    }
+    if (has("--verify") && o.mode != CliMode::flash) {
+        return QStringLiteral("--verify only goes with --flash");
+    }
+    if (board && !has("--port")) return modes[0] + QStringLiteral(" needs --port PORT");
     return {};
 }
 
@@ -56,12 +65,12 @@ CliParse ParseCommandLine(const QStringList& args) {
         const QString name = eq < 0 ? arg : arg.first(eq);
         const CliFlag* flag = FindFlag(name);
         if (!flag) {
-            r.error =
-                arg.startsWith(u'-') ? "unknown option " + name : "unexpected argument " + arg;
+            r.error = arg.startsWith(u'-') ? QStringLiteral("unknown option ") + name
+                                           : QStringLiteral("unexpected argument ") + arg;
             return r;
         }
         if (seen.contains(name)) {
-            r.error = name + " given twice";
+            r.error = name + QStringLiteral(" given twice");
             return r;
         }
         seen += name;
@@ -73,11 +82,11 @@ CliParse ParseCommandLine(const QStringList& args) {
                 value = args[++i];
             }
             if (value.isEmpty()) {
-                r.error = name + " needs a " + ValueName(name);
+                r.error = name + QStringLiteral(" needs a ") + ValueName(name);
                 return r;
             }
         } else if (eq >= 0) {
-            r.error = name + " takes no value";
+            r.error = name + QStringLiteral(" takes no value");
             return r;
         }
 
@@ -92,8 +101,9 @@ CliParse ParseCommandLine(const QStringList& args) {
         } else if (name == u"--baud") {
             const auto baud = ParseBaud(value);
             if (!baud) {
-                r.error = "--baud " + value + " is not a rate from " + QString::number(kMinBaud) +
-                          " to " + QString::number(kMaxBaud);
+                r.error = QStringLiteral("--baud ") + value +
+                          QStringLiteral(" is not a rate from ") + QString::number(kMinBaud) +
+                          QStringLiteral(" to ") + QString::number(kMaxBaud);
                 return r;
             }
             o.baud = *baud;

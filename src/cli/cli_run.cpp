@@ -38,12 +38,12 @@ CliOutcome Usage(const QString& error) {
 QString FileProblem(const CliOptions& o) {
     const QFileInfo info(o.file);
     if (o.mode == CliMode::flash) {
-        if (!info.exists()) return "file not found: " + o.file;
-        if (!info.isFile()) return "not a regular file: " + o.file;
+        if (!info.exists()) return QStringLiteral("file not found: ") + o.file;
+        if (!info.isFile()) return QStringLiteral("not a regular file: ") + o.file;
         return {};
     }
-    if (!info.absoluteDir().exists()) return "folder not found for " + o.file;
-    if (info.exists() && !info.isFile()) return "not a regular file: " + o.file;
+    if (!info.absoluteDir().exists()) return QStringLiteral("folder not found for ") + o.file;
+    if (info.exists() && !info.isFile()) return QStringLiteral("not a regular file: ") + o.file;
     // The new file is renamed into the folder it ends in, which the rename
     // alone asks to be writable: a write-protected file would be replaced
     // without a word. A link to it stays, so the folder asked is the end's.
@@ -55,10 +55,14 @@ QString FileProblem(const CliOptions& o) {
         return ::access(QFile::encodeName(path).constData(), how) == 0 ? 0 : errno;
     };
     const QString folder = QFileInfo(target).absolutePath();
-    if (const int err = refused(folder, W_OK | X_OK))
-        return "folder not writable for " + o.file + " (" + ErrnoText(err) + ")";
-    if (const int err = info.exists() ? refused(target, W_OK) : 0)
-        return "file not writable: " + o.file + " (" + ErrnoText(err) + ")";
+    if (const int err = refused(folder, W_OK | X_OK)) {
+        return QStringLiteral("folder not writable for ") + o.file + QStringLiteral(" (") +
+               ErrnoText(err) + QStringLiteral(")");
+    }
+    if (const int err = info.exists() ? refused(target, W_OK) : 0) {
+        return QStringLiteral("file not writable: ") + o.file + QStringLiteral(" (") +
+               ErrnoText(err) + QStringLiteral(")");
+    }
     return {};
 }
 
@@ -95,10 +99,11 @@ CliOutcome RunBoardCommand(const CliOptions& o, LinePrinter& out) {
     out.end_group();
     if (!open) return {kExitFailed, {}};
     bool ok = false;
-    if (o.mode == CliMode::flash)
+    if (o.mode == CliMode::flash) {
         ok = RunFlashProcedure(app, RateSetting::command_line).exit == FlashExit::all_ok;
-    else
+    } else {
         ok = RunReadProcedure(app, o.file, RateSetting::command_line).exit == ReadExit::all_ok;
+    }
     DisconnectPort(app);
     return {ok ? kExitOk : kExitFailed, {}};
 }

@@ -16,7 +16,8 @@ QString UsageLine() {
 }
 
 QString UsageErrorText(const QString& error) {
-    return "velko: " + error + "\n" + UsageLine() + "\n";
+    return QStringLiteral("velko: ") + error + QStringLiteral("\n") + UsageLine() +
+           QStringLiteral("\n");
 }
 
 QString HelpText() {
@@ -55,7 +56,8 @@ QString NoDisplayMessage() {
 }
 
 QString VersionLine() {
-    return VersionName() + " (build " + QLatin1String(VELKO_BUILD_TIME) + ")";
+    return VersionName() + QStringLiteral(" (build ") + QLatin1String(VELKO_BUILD_TIME) +
+           QStringLiteral(")");
 }
 
 }  // namespace velko

@@ -12,8 +12,8 @@ namespace velko {
 namespace {
 
 bool SameFile(std::FILE* a, std::FILE* b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -98,7 +98,7 @@ void LinePrinter::draw_progress() {
     if (progress_.isEmpty()) return;
     // Spaces over what a longer line before left on the screen.
     const qsizetype pad = std::max<qsizetype>(0, progress_drawn_ - progress_.size());
-    const QByteArray bytes = ('\r' + progress_ + QString(pad, u' ')).toLocal8Bit();
+    const QByteArray bytes = (u'\r' + progress_ + QString(pad, u' ')).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
     std::fflush(out_);
     progress_drawn_ = progress_.size() + pad;

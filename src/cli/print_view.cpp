@@ -17,8 +17,9 @@ void PrintView::terminal_changed() {
     // Messages are told by their kind, not by their look: one may follow a
     // line the board left open, and the board may send "[SYS] " itself.
     app_.terminal_runs.ForEach(from, taken_, [&](int64_t s, int64_t e, TextKind kind) {
-        if (kind == TextKind::system)
+        if (kind == TextKind::system) {
             messages_ += QStringView(text).sliced(qsizetype(s - first), qsizetype(e - s));
+        }
     });
     qsizetype start = 0;
     for (qsizetype end; (end = messages_.indexOf(u'\n', start)) >= 0; start = end + 1) {

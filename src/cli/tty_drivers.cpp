@@ -17,7 +17,8 @@ constexpr qint64 kDriversReadLimit = 1 << 16;  // a few dozen short lines
 
 bool InRange(const QByteArray& range, unsigned minor) {
     const qsizetype dash = range.indexOf('-');
-    bool ok_from = false, ok_to = false;
+    bool ok_from = false;
+    bool ok_to = false;
     const uint from = range.left(dash < 0 ? range.size() : dash).toUInt(&ok_from);
     const uint to = dash < 0 ? from : range.sliced(dash + 1).toUInt(&ok_to);
     return ok_from && (dash < 0 || ok_to) && minor >= from && minor <= to;

@@ -35,20 +35,22 @@ std::span<const Chip> KnownChips() {
 }
 
 const Chip* FindChip(const StkSignature& sig) {
-    for (const Chip& c : kChips)
+    for (const Chip& c : kChips) {
         if (SameSignature(c.signature, sig)) return &c;
+    }
     return nullptr;
 }
 
 QString ChipLine(const Chip& chip) {
-    return "STK: " + QString::fromLatin1(chip.name) + ", " + N(chip.flash_bytes) +
-           " bytes flash, " + N(chip.page_bytes) + "-byte pages";
+    return QStringLiteral("STK: ") + QString::fromLatin1(chip.name) + QStringLiteral(", ") +
+           N(chip.flash_bytes) + QStringLiteral(" bytes flash, ") + N(chip.page_bytes) +
+           QStringLiteral("-byte pages");
 }
 
 QString SignatureChipLine(const StkSignature& sig) {
     if (const Chip* chip = FindChip(sig)) return ChipLine(*chip);
-    return "WARNING: Unknown chip, image checked against the " + N(AnnouncedFlashBytes()) +
-           " bytes flash SET_DEVICE announces";
+    return QStringLiteral("WARNING: Unknown chip, image checked against the ") +
+           N(AnnouncedFlashBytes()) + QStringLiteral(" bytes flash SET_DEVICE announces");
 }
 
 int64_t BootloaderStart(const Chip* chip) {
@@ -76,21 +78,31 @@ ChipCheck CheckImageForChip(const Chip* chip, int64_t image_bytes, int64_t highe
                             int64_t pagesize) {
     if (!chip) {
         if (image_bytes <= AnnouncedFlashBytes()) return {};
-        return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " +
-                           N(AnnouncedFlashBytes()) + " bytes flash SET_DEVICE announces!"};
+        return {false, QStringLiteral("ERROR: Image of ") + N(image_bytes) +
+                           QStringLiteral(" bytes exceeds the ") + N(AnnouncedFlashBytes()) +
+                           QStringLiteral(" bytes flash SET_DEVICE announces!")};
     }
     const QString name = QString::fromLatin1(chip->name);
-    if (pagesize != chip->page_bytes)
-        return {false, "ERROR: PageSize=" + N(pagesize) + " does not match the " + name +
-                           "'s page size " + N(chip->page_bytes) + "!"};
-    if (image_bytes > chip->flash_bytes)
-        return {false, "ERROR: Image of " + N(image_bytes) + " bytes exceeds the " + name +
-                           "'s flash of " + N(chip->flash_bytes) + " bytes!"};
+    if (pagesize != chip->page_bytes) {
+        return {false, QStringLiteral("ERROR: PageSize=") + N(pagesize) +
+                           QStringLiteral(" does not match the ") + name +
+                           QStringLiteral("'s page size ") + N(chip->page_bytes) +
+                           QStringLiteral("!")};
+    }
+    if (image_bytes > chip->flash_bytes) {
+        return {false, QStringLiteral("ERROR: Image of ") + N(image_bytes) +
+                           QStringLiteral(" bytes exceeds the ") + name +
+                           QStringLiteral("'s flash of ") + N(chip->flash_bytes) +
+                           QStringLiteral(" bytes!")};
+    }
     const int64_t boot = BootloaderStart(chip);
-    if (highest >= boot)
-        return {false, "ERROR: HEX data up to $" + Hex(highest) + " overwrites the " + name +
-                           "'s bootloader: max " + N(boot) + " bytes (up to $" + Hex(boot - 1) +
-                           ")!"};
+    if (highest >= boot) {
+        return {false, QStringLiteral("ERROR: HEX data up to $") + Hex(highest) +
+                           QStringLiteral(" overwrites the ") + name +
+                           QStringLiteral("'s bootloader: max ") + N(boot) +
+                           QStringLiteral(" bytes (up to $") + Hex(boot - 1) +
+                           QStringLiteral(")!")};
+    }
     return {};
 }
 

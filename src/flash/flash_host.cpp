@@ -4,9 +4,9 @@
 #include "app/messages.h"
 #include "app/title.h"
 #include "serial/board_reset.h"
-#include "serial/com_map.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
+#include "terminal/macros.h"
 #include "terminal/receive.h"
 
 namespace velko {
@@ -19,8 +19,7 @@ FlashPieces AppFlashHost::pieces() {
     const AppState& s = app_.s;
     const StkOptions options{.rate = s.blbaud, .fallback_rate = s.blfallback};
     return FlashPieces{
-        .link = {*app_.p.port, *app_.p.clock, options, DevicePathForCom(s.open_port, s.port_paths),
-                 nullptr},
+        .link = {*app_.p.port, *app_.p.clock, options, app_.serial_path, nullptr},
         .host = *this,
         .view = *app_.view,
         .settings = {.termbaud = s.termbaud,
@@ -46,6 +45,9 @@ void AppFlashHost::paint() {
 }
 
 void AppFlashHost::hold() {
+    // First: the bytes taken in below could let a sequence send its next line
+    // to the bootloader, and its own timer is not held with the others.
+    StopMacro(app_, MacroStop::bootloader);
     app_.timers.hold();
     PollReceive(app_);
 }

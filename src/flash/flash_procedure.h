@@ -54,7 +54,5 @@ FlashReport Upload(FlashPieces& run, RateSetting rate_setting);
 // The upload of app.s.hexfile on the program's open port, as the Flash button
 // and the command line run it: Upload on the pieces of 'app'.
 FlashReport RunFlashProcedure(App& app, RateSetting rate_setting = RateSetting::window);
-// The Flash button.
-void FlashFirmware(App& app);
 
 }  // namespace velko

@@ -49,12 +49,14 @@ ReadReport Failed(FlashPieces& run, ReadReport r, ReadExit exit) {
 
 ReadReport PortLost(FlashPieces& run, ReadReport r) {
     // How many pages there are is known once the signature named the chip.
-    if (r.pages > 0)
-        ReportPortLost(run, "ERROR: Port lost, read stopped after " + N(r.pages_read) + " of " +
-                                N(r.pages) + " pages!");
-    else
+    if (r.pages > 0) {
+        ReportPortLost(run, QStringLiteral("ERROR: Port lost, read stopped after ") +
+                                N(r.pages_read) + QStringLiteral(" of ") + N(r.pages) +
+                                QStringLiteral(" pages!"));
+    } else {
         ReportPortLost(run,
                        QStringLiteral("ERROR: Port lost, read stopped before the first page!"));
+    }
     return Finish(run, std::move(r), ReadExit::port_lost);
 }
 
@@ -66,10 +68,7 @@ bool ReadPages(FlashPieces& run, int64_t pagesize, ReadReport& r) {
     int64_t painted_ms = run.now();
     r.pages_start_ms = painted_ms;
     for (int64_t p = 0; p < r.pages; ++p) {
-        if (!STK_LoadAddress(run.link, run.host, p * pagesize / 2)) {
-            if (!STK_PortLost(run.link)) run.fail("ERROR: LOAD_ADDRESS page " + N(p) + " (read)");
-            return false;
-        }
+        if (!LoadPageAddress(run, p, pagesize, QStringLiteral(" (read)"))) return false;
         // The page's wire time is a wait for us: paint there.
         if (run.now() - painted_ms >= kProgressPaintMs) {
             painted_ms = run.now();
@@ -77,14 +76,16 @@ bool ReadPages(FlashPieces& run, int64_t pagesize, ReadReport& r) {
         }
         if (!STK_ReadPage(run.link, run.host,
                           bytes.subspan(size_t(p * pagesize), size_t(pagesize)))) {
-            if (!STK_PortLost(run.link)) run.fail("ERROR: READ_PAGE page " + N(p));
+            if (!STK_PortLost(run.link)) run.fail(QStringLiteral("ERROR: READ_PAGE page ") + N(p));
             return false;
         }
         ++r.pages_read;
         r.pages_end_ms = run.now();
         run.progress(r.pages_read, r.pages, pagesize, r.pages_start_ms);
-        if (p % kProgressEveryPages == 0)
-            run.host.message("Flash: Read page " + N(p) + " / " + N(r.pages));
+        if (p % kProgressEveryPages == 0) {
+            run.host.message(QStringLiteral("Flash: Read page ") + N(p) + QStringLiteral(" / ") +
+                             N(r.pages));
+        }
     }
     return true;
 }
@@ -101,7 +102,7 @@ ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_set
     if (!StartRun(run, QStringLiteral("=== Flash: Read start ==="))) return r;
     // Refused before the reset, so the sketch on the board keeps running.
     if (const QString problem = PathProblem(path); !problem.isEmpty()) {
-        run.fail("ERROR: Could not write " + path + ": " + problem);
+        run.fail(QStringLiteral("ERROR: Could not write ") + path + QStringLiteral(": ") + problem);
         r.exit = ReadExit::bad_path;
         return r;
     }
@@ -109,8 +110,9 @@ ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_set
     HoldTimers(run);
     BootSession session = OpenBootSession(run, {.rate_setting = rate_setting});
     if (session.end == SessionEnd::port_lost) return PortLost(run, std::move(r));
-    if (session.end != SessionEnd::open)
+    if (session.end != SessionEnd::open) {
         return Finish(run, std::move(r), ExitFor<ReadExit>(session.end));
+    }
 
     // The chip's own flash and pages when the signature names it; else what
     // SET_DEVICE announced, which the bootloader takes as the limit, read in
@@ -123,8 +125,8 @@ ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_set
         pagesize = chip->page_bytes;
     }
     r.pages = flash_bytes / pagesize;
-    run.say("Flash: Reading " + N(r.pages * pagesize) + " bytes, " + N(r.pages) +
-            " pages (PageSize=" + N(pagesize) + ")");
+    run.say(QStringLiteral("Flash: Reading ") + N(r.pages * pagesize) + QStringLiteral(" bytes, ") +
+            N(r.pages) + QStringLiteral(" pages (PageSize=") + N(pagesize) + QStringLiteral(")"));
 
     const bool all_read = ReadPages(run, pagesize, r);
     EndPageLoops(run);
@@ -137,17 +139,20 @@ ReadReport ReadFlash(FlashPieces& run, const QString& path, RateSetting rate_set
     const int64_t boot =
         std::min(BootloaderStartIn(session.chip, r.flash), int64_t(r.flash.size()));
     const std::span<const uint8_t> below = std::span(r.flash).first(size_t(boot));
-    if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; }))
-        run.say("Flash: bootloader at $" + Hex(boot) +
-                " not saved: an upload cannot write it back");
+    if (std::any_of(r.flash.begin() + boot, r.flash.end(), [](uint8_t b) { return b != 0xFF; })) {
+        run.say(QStringLiteral("Flash: bootloader at $") + Hex(boot) +
+                QStringLiteral(" not saved: an upload cannot write it back"));
+    }
     r.saved_bytes = DumpLength(below, pagesize);
     const FileResult written = WriteFileAtomically(path, FlashHexText(below, pagesize));
     r.finished_ms = run.now();
     if (!written.ok) {
-        run.fail("ERROR: Could not write " + path + ": " + written.error);
+        run.fail(QStringLiteral("ERROR: Could not write ") + path + QStringLiteral(": ") +
+                 written.error);
         return Failed(run, std::move(r), ReadExit::write_failed);
     }
-    run.say("Flash: read " + N(r.saved_bytes) + " bytes into " + path);
+    run.say(QStringLiteral("Flash: read ") + N(r.saved_bytes) + QStringLiteral(" bytes into ") +
+            path);
     return Finish(run, std::move(r), ReadExit::all_ok);
 }
 

@@ -48,7 +48,9 @@ bool Sync(FlashPieces& run, BootSession& s, const SessionOptions& options) {
             BackSilently(run, s);
             return false;
         case SessionEnd::no_sync:
-            run.fail("ERROR: No sync! DTR wired? BL baud=" + N(blbaud) + " correct?", 3);
+            run.fail(QStringLiteral("ERROR: No sync! DTR wired? BL baud=") + N(blbaud) +
+                         QStringLiteral(" correct?"),
+                     3);
             run.say(NoSyncDiagnosis(blbaud, heard, options.rate_setting));
             BackSilently(run, s);
             return false;
@@ -61,10 +63,11 @@ bool Sync(FlashPieces& run, BootSession& s, const SessionOptions& options) {
         return true;
     }
     const QString rate = N(s.synced_baud);
-    run.say("Flash: Sync OK at " + rate + " baud (fallback)");
-    if (options.fallback_hint)
-        run.say("Flash: Hint: BL-Baud " + rate + " (blbaud = " + rate +
-                " in velko.tpx) syncs at the first try");
+    run.say(QStringLiteral("Flash: Sync OK at ") + rate + QStringLiteral(" baud (fallback)"));
+    if (options.fallback_hint) {
+        run.say(QStringLiteral("Flash: Hint: BL-Baud ") + rate + QStringLiteral(" (blbaud = ") +
+                rate + QStringLiteral(" in velko.tpx) syncs at the first try"));
+    }
     return true;
 }
 
@@ -86,7 +89,7 @@ bool StartRun(FlashPieces& run, const QString& banner) {
         return false;
     }
     run.host.beep(kStartBeepHz, kStartBeepMs);
-    run.host.message("Flash: Port OK = " + run.port_name);
+    run.host.message(QStringLiteral("Flash: Port OK = ") + run.port_name);
     return true;
 }
 
@@ -100,20 +103,22 @@ BootSession OpenBootSession(FlashPieces& run, const SessionOptions& options) {
     BootSession s;
     s.switched = blbaud != run.settings.termbaud;
     if (s.switched) {
-        run.say("Flash: Switching to BL baud " + N(blbaud));
+        run.say(QStringLiteral("Flash: Switching to BL baud ") + N(blbaud));
         if (!run.host.switch_baud(blbaud)) {
             run.fail(QStringLiteral("ERROR: Baud switch failed!"));
             return Ended(s, SessionEnd::baud_switch_failed);
         }
     }
     if (!Sync(run, s, options)) return s;
-    if (!STK_SetDevice(run.link, run.host))
+    if (!STK_SetDevice(run.link, run.host)) {
         return Abandon(run, s, QStringLiteral("ERROR: SET_DEVICE failed!"),
                        SessionEnd::set_device_failed);
+    }
     run.say(QStringLiteral("Flash: SetDevice OK"));
-    if (!STK_EnterProgMode(run.link, run.host))
+    if (!STK_EnterProgMode(run.link, run.host)) {
         return Abandon(run, s, QStringLiteral("ERROR: ENTER_PROGMODE failed!"),
                        SessionEnd::enter_progmode_failed);
+    }
     run.say(QStringLiteral("Flash: Programming mode active"));
 
     if (const std::optional<StkSignFound> found = STK_ReadSign(run.link, run.host)) {
@@ -132,7 +137,7 @@ BootSession OpenBootSession(FlashPieces& run, const SessionOptions& options) {
 void CloseBootSession(FlashPieces& run, BootSession& session) {
     LeaveProgMode(run, session.switched);
     if (!session.switched) return;
-    run.say("Flash: Back to terminal baud " + N(run.settings.termbaud));
+    run.say(QStringLiteral("Flash: Back to terminal baud ") + N(run.settings.termbaud));
     run.host.switch_baud(run.settings.termbaud);
     session.switched = false;
 }
@@ -141,6 +146,15 @@ void ReportPortLost(FlashPieces& run, const QString& text) {
     run.host.close_lost_port();
     run.fail(text);
     run.host.message(QStringLiteral("=== Flash: FAILED ==="));
+}
+
+bool LoadPageAddress(FlashPieces& run, int64_t page, int64_t page_bytes, const QString& loop) {
+    // The bootloader counts flash in 16-bit words.
+    if (STK_LoadAddress(run.link, run.host, page * page_bytes / 2)) return true;
+    if (!STK_PortLost(run.link)) {
+        run.fail(QStringLiteral("ERROR: LOAD_ADDRESS page ") + N(page) + loop);
+    }
+    return false;
 }
 
 void EndPageLoops(FlashPieces& run) {

@@ -65,6 +65,12 @@ void CloseBootSession(FlashPieces& run, BootSession& session);
 // 'text' with the error beep, then the failed line.
 void ReportPortLost(FlashPieces& run, const QString& text);
 
+// Points the bootloader at page 'page' of 'page_bytes' bytes for a page loop.
+// False when it was refused, with "ERROR: LOAD_ADDRESS page N" and 'loop'
+// after it (" (verify)", " (read)"; empty for the writes) unless the port was
+// lost, which the caller reports.
+bool LoadPageAddress(FlashPieces& run, int64_t page, int64_t page_bytes, const QString& loop = {});
+
 // The page loops are over: no paint waits for the board any more, and the
 // status line is the normal one again.
 void EndPageLoops(FlashPieces& run);

@@ -35,8 +35,8 @@ int CleanSync(FlashPieces& run, SyncRecorder& heard) {
     for (int round = 1; round <= kSyncRounds; ++round) {
         const int attempt = ResetAndSync(run, heard);
         if (attempt <= 1) return attempt;
-        run.say("Flash: Sync at attempt " + N(attempt) +
-                ": an earlier request may still be answered, reset and sync again");
+        run.say(QStringLiteral("Flash: Sync at attempt ") + N(attempt) +
+                QStringLiteral(": an earlier request may still be answered, reset and sync again"));
     }
     return -1;
 }
@@ -50,10 +50,10 @@ QString RateHint(int64_t blbaud) {
     // A board that does not answer at blbaud most often runs the other of
     // the two bootloaders Nano boards ship with.
     const int64_t other = OtherNanoRate(blbaud);
-    return QString(
+    return QStringLiteral(
                "Flash: Hint: %1 Nano boards run their bootloader at %2 baud: set BL-Baud to "
                "%2, or blbaud = %2 in velko.tpx (blfallback = %2 tries both)")
-        .arg(other == kOldNanoBaud ? "older" : "newer", N(other));
+        .arg(other == kOldNanoBaud ? QStringLiteral("older") : QStringLiteral("newer"), N(other));
 }
 
 // The result of one CleanSync at 'rate' as the session's end: open with
@@ -76,8 +76,9 @@ SessionEnd SyncAtFallback(FlashPieces& run, int64_t& synced_baud, bool& switched
     const int64_t blbaud = run.link.options.rate;
     const int64_t fallback = FallbackRate(run.link.options);
     if (fallback != 0) {
-        run.say("Flash: No sync at " + N(blbaud) + " baud, trying blfallback " + N(fallback) +
-                " baud");
+        run.say(QStringLiteral("Flash: No sync at ") + N(blbaud) +
+                QStringLiteral(" baud, trying blfallback ") + N(fallback) +
+                QStringLiteral(" baud"));
         if (!run.host.switch_baud(fallback)) {
             run.fail(QStringLiteral("ERROR: Baud switch failed!"));
             return SessionEnd::baud_switch_failed;
@@ -105,8 +106,9 @@ QString NoSyncDiagnosis(int64_t blbaud, const SyncListening& heard, RateSetting 
     // A sketch's text read at the fallback rate says more than what the
     // same sketch looked like at blbaud: the reset did not reach the board.
     const SyncRecorder& fallback = heard.at_fallback;
-    if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text)
+    if (heard.fallback_baud != 0 && ClassifySyncBytes(fallback.bytes()) == SyncHeard::text) {
         return SyncDiagnosisText(fallback.bytes(), fallback.total(), heard.fallback_baud, setting);
+    }
     const SyncRecorder& first = heard.at_blbaud;
     return SyncDiagnosisText(first.bytes(), first.total(), blbaud, setting, heard.fallback_baud);
 }

@@ -24,8 +24,9 @@ HexFileError Kind(const struct stat& st) {
 HexPathKind HexPathKindOf(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
-        S_ISDIR(st.st_mode))
+        S_ISDIR(st.st_mode)) {
         return HexPathKind::missing;
+    }
     return S_ISREG(st.st_mode) ? HexPathKind::regular : HexPathKind::not_regular;
 }
 

@@ -25,7 +25,8 @@ QString FileErrorText(HexFileError e) {
 }
 
 QString PageSizeText(int64_t pagesize) {
-    return "ERROR: PageSize=" + N(pagesize) + " refused: must be 64, 128, 256 or 512!";
+    return QStringLiteral("ERROR: PageSize=") + N(pagesize) +
+           QStringLiteral(" refused: must be 64, 128, 256 or 512!");
 }
 
 }  // namespace
@@ -51,9 +52,12 @@ QString HexIssueText(HexIssue issue) {
 }
 
 QString HexLineProblemText(const HexLineProblem& problem) {
-    QString text = "HEX line " + N(problem.line) + ": " + HexIssueText(problem.issue);
-    if (problem.issue == HexIssue::bad_type)
-        text += " " + QString::number(problem.type, 16).toUpper().rightJustified(2, u'0');
+    QString text = QStringLiteral("HEX line ") + N(problem.line) + QStringLiteral(": ") +
+                   HexIssueText(problem.issue);
+    if (problem.issue == HexIssue::bad_type) {
+        text += QStringLiteral(" ") +
+                QString::number(problem.type, 16).toUpper().rightJustified(2, u'0');
+    }
     return text;
 }
 
@@ -65,7 +69,8 @@ HexImageLoad LoadHexImage(std::span<const uint8_t> bytes, int64_t pagesize) {
         case HexRefusal::bad_page_size:
             return Refused(load, PageSizeText(pagesize));
         case HexRefusal::line_problem:
-            return Refused(load, "ERROR: " + HexLineProblemText(b.scan.problems.front()));
+            return Refused(load,
+                           QStringLiteral("ERROR: ") + HexLineProblemText(b.scan.problems.front()));
         case HexRefusal::no_end_record:
             return Refused(load,
                            QStringLiteral("ERROR: HEX file truncated: no end-of-file record!"));
@@ -75,11 +80,14 @@ HexImageLoad LoadHexImage(std::span<const uint8_t> bytes, int64_t pagesize) {
         case HexRefusal::none:
             break;
     }
-    load.lines << "HEX: Parse OK, maxAddr=" + N(b.scan.highest);
-    if (b.refusal == HexRefusal::too_large)
-        return Refused(load, "ERROR: Image of " + N(b.size) + " bytes too large (max " +
-                                 N(kMaxImageBytes) + ")!");
-    load.lines << "HEX: " + N(b.size) + " bytes, " + N(b.size / pagesize) + " pages";
+    load.lines << QStringLiteral("HEX: Parse OK, maxAddr=") + N(b.scan.highest);
+    if (b.refusal == HexRefusal::too_large) {
+        return Refused(load, QStringLiteral("ERROR: Image of ") + N(b.size) +
+                                 QStringLiteral(" bytes too large (max ") + N(kMaxImageBytes) +
+                                 QStringLiteral(")!"));
+    }
+    load.lines << QStringLiteral("HEX: ") + N(b.size) + QStringLiteral(" bytes, ") +
+                      N(b.size / pagesize) + QStringLiteral(" pages");
     load.highest = b.scan.highest;
     load.image = std::move(b.image);
     return load;
@@ -89,7 +97,7 @@ HexImageLoad LoadHexImageFile(const QString& path, int64_t pagesize) {
     HexImageLoad load;
     load.lines << QStringLiteral("HEX: Init flash buffer...");
     if (!IsValidPageSize(pagesize)) return Refused(load, PageSizeText(pagesize));
-    load.lines << "HEX: Opening: " + path;
+    load.lines << QStringLiteral("HEX: Opening: ") + path;
     const HexFileRead file = ReadHexFile(path);
     if (file.error != HexFileError::none) return Refused(load, FileErrorText(file.error));
     HexImageLoad parsed = LoadHexImage(file.bytes, pagesize);

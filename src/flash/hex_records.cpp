@@ -39,7 +39,8 @@ bool Blank(std::span<const uint8_t> line) {
 }
 
 std::span<const uint8_t> StripBlanks(std::span<const uint8_t> line) {
-    size_t b = 0, e = line.size();
+    size_t b = 0;
+    size_t e = line.size();
     while (b < e && line[b] == ' ') ++b;
     while (e > b && line[e - 1] == ' ') --e;
     return line.subspan(b, e - b);
@@ -91,8 +92,9 @@ struct Parser {
 
     void Problem(int64_t line, HexIssue issue, int64_t type) {
         ++scan.problem_count;
-        if (scan.problems.size() < size_t(kMaxHexProblemsKept))
+        if (scan.problems.size() < size_t(kMaxHexProblemsKept)) {
             scan.problems.push_back({line, issue, type});
+        }
     }
 
     void Store(int64_t t, uint8_t value) {
@@ -115,8 +117,9 @@ struct Parser {
             // A line with no colon at all is no record (a comment, a note) and
             // is skipped; one whose colon comes later, after a tab say, holds a
             // record that skipping would lose without a word.
-            if (std::find(line.begin(), line.end(), ':') != line.end())
+            if (std::find(line.begin(), line.end(), ':') != line.end()) {
                 Problem(number, HexIssue::not_a_record, 0);
+            }
             return true;
         }
         const int64_t count = Field(line, 2, 2);
@@ -128,8 +131,9 @@ struct Parser {
             case kTypeData: {
                 ++scan.data_records;
                 const int64_t target = linear_base + segment_base + address;
-                for (int64_t k = 0; k < count; ++k)
+                for (int64_t k = 0; k < count; ++k) {
                     Store(target + k, uint8_t(Field(line, 10 + 2 * k, 2)));
+                }
                 return true;
             }
             case kTypeEnd:
@@ -163,8 +167,9 @@ HexScan ScanHexRecords(std::span<const uint8_t> text, std::span<uint8_t> buffer)
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
         if (!p.Line(number, text.subspan(start, end - start))) break;
         if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
-            text[end + 1] == '\n')
+            text[end + 1] == '\n') {
             ++end;
+        }
         start = end + 1;
         ++number;
     }

@@ -30,11 +30,15 @@ void Fail(App& app, const char* text) {
 
 void ReportProblems(App& app, const HexScan& scan) {
     const int64_t listed = std::min<int64_t>(int64_t(scan.problems.size()), kShowHexProblemsListed);
-    for (int64_t i = 0; i < listed; ++i)
-        SystemMessage(app, "Show HEX: " + HexLineProblemText(scan.problems[size_t(i)]));
-    if (scan.problem_count > listed)
-        SystemMessage(app, "Show HEX: " + QString::number(scan.problem_count - listed) +
-                               " more lines with problems");
+    for (int64_t i = 0; i < listed; ++i) {
+        SystemMessage(app,
+                      QStringLiteral("Show HEX: ") + HexLineProblemText(scan.problems[size_t(i)]));
+    }
+    if (scan.problem_count > listed) {
+        SystemMessage(app, QStringLiteral("Show HEX: ") +
+                               QString::number(scan.problem_count - listed) +
+                               QStringLiteral(" more lines with problems"));
+    }
 }
 
 }  // namespace
@@ -53,10 +57,12 @@ void ShowHexFile(App& app) {
     const QFileInfo info(s.hexfile);
     Beep(app, kLoadBeepHz, kLoadBeepMs);
     const HexFileRead file = ReadHexFile(s.hexfile);
-    if (file.error == HexFileError::too_large)
+    if (file.error == HexFileError::too_large) {
         return Fail(app, "Show HEX: Datei zu gross (max 16 MiB)!");
-    if (file.error == HexFileError::not_regular)
+    }
+    if (file.error == HexFileError::not_regular) {
         return Fail(app, "Show HEX: Keine normale Datei (FIFO oder Geraet)!");
+    }
     if (file.error != HexFileError::none) return Fail(app, "Show HEX: Datei nicht lesbar!");
 
     std::vector<uint8_t> buffer(static_cast<size_t>(kHexBufferBytes));
@@ -73,8 +79,10 @@ void ShowHexFile(App& app) {
         QString::fromLatin1(reinterpret_cast<const char*>(buffer.data() + start), qsizetype(count));
     s.FlashViewBase = start;
     s.showhex_bytes = count;
-    SystemMessage(app, "Show HEX: " + info.fileName() + "  Start=$" + Hex4(start) + "  Ende=$" +
-                           Hex4(end) + "  " + QString::number(count) + " Bytes");
+    SystemMessage(app, QStringLiteral("Show HEX: ") + info.fileName() +
+                           QStringLiteral("  Start=$") + Hex4(start) + QStringLiteral("  Ende=$") +
+                           Hex4(end) + QStringLiteral("  ") + QString::number(count) +
+                           QStringLiteral(" Bytes"));
     if (s.hexview_mode) {
         s.hexview_mode = false;
         SystemMessage(app, QStringLiteral("Show HEX: HEX-View wurde geschlossen."));
@@ -106,7 +114,7 @@ void ChooseHexFile(App& app) {
                                               QStringLiteral("Intel HEX (*.hex)|*.hex|All|*.*"));
     if (!path.isEmpty()) {
         app.s.hexfile = QFileInfo(path).absoluteFilePath();
-        SystemMessage(app, "HEX: " + app.s.hexfile);
+        SystemMessage(app, QStringLiteral("HEX: ") + app.s.hexfile);
         UpdateTitle(app);
         if (app.s.showhex_mode) ShowHexFile(app);
     }

@@ -135,24 +135,28 @@ QString StkResultText(const StkResult& r) {
         case StkStatus::port_lost:
             return {};
         case StkStatus::bad_reply:
-            return "STK sync error: $" + Hex(r.first) + " $" + Hex(r.second);
+            return QStringLiteral("STK sync error: $") + Hex(r.first) + QStringLiteral(" $") +
+                   Hex(r.second);
         case StkStatus::unasked: {
             QString bytes;
-            for (int i = 0; i < std::min(r.shown_count, kShownUnasked); ++i)
-                bytes += " $" + Hex(r.shown[size_t(i)]);
-            if (r.count > kShownUnasked) bytes += " ...";
-            return "STK error: " + QString::number(r.count) + " unasked bytes " +
-                   QString::fromLatin1(r.where) + ":" + bytes;
+            for (int i = 0; i < std::min(r.shown_count, kShownUnasked); ++i) {
+                bytes += QStringLiteral(" $") + Hex(r.shown[size_t(i)]);
+            }
+            if (r.count > kShownUnasked) bytes += QStringLiteral(" ...");
+            return QStringLiteral("STK error: ") + QString::number(r.count) +
+                   QStringLiteral(" unasked bytes ") + QString::fromLatin1(r.where) +
+                   QStringLiteral(":") + bytes;
         }
         case StkStatus::no_insync:
-            return op + ": no INSYNC, got $" + Hex(r.first);
+            return op + QStringLiteral(": no INSYNC, got $") + Hex(r.first);
         case StkStatus::no_ok:
-            return op + ": no OK, got $" + Hex(r.first);
+            return op + QStringLiteral(": no OK, got $") + Hex(r.first);
         case StkStatus::short_data:
-            return op + ": " + QString::number(r.count) + " of " + QString::number(r.wanted) +
-                   " bytes";
+            return op + QStringLiteral(": ") + QString::number(r.count) + QStringLiteral(" of ") +
+                   QString::number(r.wanted) + QStringLiteral(" bytes");
         case StkStatus::bad_length:
-            return "ERROR: " + op + " length " + QString::number(r.count) + " not in 1..512!";
+            return QStringLiteral("ERROR: ") + op + QStringLiteral(" length ") +
+                   QString::number(r.count) + QStringLiteral(" not in 1..512!");
     }
     return {};
 }

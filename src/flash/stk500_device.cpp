@@ -10,13 +10,17 @@ bool SameSignature(const StkSignature& a, const StkSignature& b) {
 }
 
 QString CheckImageForBoard(int64_t image_bytes, int64_t highest) {
-    if (image_bytes > kAnnouncedFlashBytes)
-        return "ERROR: Image of " + QString::number(image_bytes) + " bytes exceeds the flash of " +
-               QString::number(kAnnouncedFlashBytes) + " bytes!";
-    if (highest >= kBootloaderStart)
-        return "ERROR: HEX data up to $" + Hex(highest) + " overwrites the bootloader: max " +
-               QString::number(kBootloaderStart) + " bytes (up to $" + Hex(kBootloaderStart - 1) +
-               ")!";
+    if (image_bytes > kAnnouncedFlashBytes) {
+        return QStringLiteral("ERROR: Image of ") + QString::number(image_bytes) +
+               QStringLiteral(" bytes exceeds the flash of ") +
+               QString::number(kAnnouncedFlashBytes) + QStringLiteral(" bytes!");
+    }
+    if (highest >= kBootloaderStart) {
+        return QStringLiteral("ERROR: HEX data up to $") + Hex(highest) +
+               QStringLiteral(" overwrites the bootloader: max ") +
+               QString::number(kBootloaderStart) + QStringLiteral(" bytes (up to $") +
+               Hex(kBootloaderStart - 1) + QStringLiteral(")!");
+    }
     return {};
 }
 

@@ -33,7 +33,7 @@ int STK_GetSyncAttempt(StkLink& link, FlashOutput& out, SyncRecorder* heard) {
     STK_FlushRX(link, heard);
     for (int attempt = 1; attempt <= stk::kSyncAttempts; ++attempt) {
         if (STK_PortLost(link)) return 0;
-        out.message("STK: GetSync attempt " + QString::number(attempt));
+        out.message(QStringLiteral("STK: GetSync attempt ") + QString::number(attempt));
         if (ReportStk(out, StkSync(link, heard))) return attempt;
         if (STK_PortLost(link)) return 0;
         STK_FlushRX(link, heard);
@@ -66,11 +66,13 @@ std::optional<StkSignFound> STK_ReadSign(StkLink& link, FlashOutput& out) {
         return std::nullopt;
     }
     const StkSignature& sig = read.sig;
-    out.message("STK: Sig = $" + Hex(sig.s1) + " $" + Hex(sig.s2) + " $" + Hex(sig.s3));
-    if (read.extended)
+    out.message(QStringLiteral("STK: Sig = $") + Hex(sig.s1) + QStringLiteral(" $") + Hex(sig.s2) +
+                QStringLiteral(" $") + Hex(sig.s3));
+    if (read.extended) {
         out.message(QStringLiteral("STK: *** TPX Bootloader erkannt! Erweiterter Modus aktiv ***"));
-    else
+    } else {
         out.message(QStringLiteral("STK: Standard-Bootloader (Original Optiboot oder kompatibel)"));
+    }
     return StkSignFound{sig, read.extended};
 }
 

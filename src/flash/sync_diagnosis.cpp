@@ -32,8 +32,9 @@ size_t Utf8Length(std::span<const uint8_t> bytes) {
                      : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                     : 0;
     if (n == 0 || bytes.size() < n) return 0;
-    for (size_t i = 1; i < n; ++i)
+    for (size_t i = 1; i < n; ++i) {
         if ((bytes[i] & 0xC0) != 0x80) return 0;
+    }
     return n;
 }
 
@@ -61,13 +62,13 @@ QString SafeText(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size();) {
         const uint8_t b = bytes[i];
         if (b >= 0x20 && b <= 0x7E) {
-            out += QChar(b);
+            out += QLatin1Char(char(b));
             ++i;
         } else if (const size_t n = Utf8Length(bytes.subspan(i))) {
             out += QString::fromUtf8(reinterpret_cast<const char*>(&bytes[i]), qsizetype(n));
             i += n;
         } else {
-            out += '[' + QString::number(b, 16).toUpper() + ']';
+            out += u'[' + QString::number(b, 16).toUpper() + u']';
             ++i;
         }
     }
@@ -75,25 +76,29 @@ QString SafeText(std::span<const uint8_t> bytes) {
 }
 
 QString NothingText(int64_t total, RateSetting setting) {
-    const QString what = total == 0
-                             ? QStringLiteral("Nothing came back")
-                             : "Nothing but " + N(total) +
-                                   (total == 1 ? " stray byte" : " stray bytes") + " came back";
+    const QString what = total == 0 ? QStringLiteral("Nothing came back")
+                                    : QStringLiteral("Nothing but ") + N(total) +
+                                          (total == 1 ? QStringLiteral(" stray byte")
+                                                      : QStringLiteral(" stray bytes")) +
+                                          QStringLiteral(" came back");
     const QString when = setting == RateSetting::window
                              ? QStringLiteral("just after Flash")
                              : QStringLiteral("just after starting the upload");
-    return "Flash: " + what +
-           " during the sync: wrong port, or the reset does not reach the board (DTR not "
-           "wired? On a board without auto-reset press its reset button " +
-           when + ")";
+    return QStringLiteral("Flash: ") + what +
+           QStringLiteral(
+               " during the sync: wrong port, or the reset does not reach the board (DTR not "
+               "wired? On a board without auto-reset press its reset button ") +
+           when + QStringLiteral(")");
 }
 
 QString TextText(std::span<const uint8_t> heard, int64_t blbaud) {
     const auto shown = heard.first(std::min(heard.size(), kShownBytes));
     const QString more = heard.size() > kShownBytes ? QStringLiteral("...") : QString();
-    return "Flash: The sketch kept running: the reset did not happen, or the bootloader does not "
-           "listen at " +
-           N(blbaud) + " baud; it sent \"" + SafeText(shown) + more + "\"";
+    return QStringLiteral(
+               "Flash: The sketch kept running: the reset did not happen, or the bootloader "
+               "does not listen at ") +
+           N(blbaud) + QStringLiteral(" baud; it sent \"") + SafeText(shown) + more +
+           QStringLiteral("\"");
 }
 
 // The other Nano rate went unanswered too: the board's bootloader, if any,
@@ -102,21 +107,26 @@ QString NeitherRateText(int64_t total, int64_t blbaud, int64_t also_tried, RateS
     const QString how = setting == RateSetting::window
                             ? QStringLiteral("set BL-Baud to its bootloader's rate")
                             : QStringLiteral("--baud with its bootloader's rate");
-    return "Flash: " + N(total) + " bytes came back that are not text: the board talks at " +
-           "neither " + N(blbaud) + " nor " + N(also_tried) + " baud (" + how +
-           ", or blbaud in velko.tpx)";
+    return QStringLiteral("Flash: ") + N(total) +
+           QStringLiteral(" bytes came back that are not text: the board talks at ") +
+           QStringLiteral("neither ") + N(blbaud) + QStringLiteral(" nor ") + N(also_tried) +
+           QStringLiteral(" baud (") + how + QStringLiteral(", or blbaud in velko.tpx)");
 }
 
 QString NoiseText(int64_t total, int64_t blbaud, RateSetting setting) {
     const int64_t other = OtherNanoRate(blbaud);
     const QString how =
         setting == RateSetting::window
-            ? "set BL-Baud to " + N(other) + ", or blbaud = " + N(other) + " in velko.tpx"
-            : "--baud " + N(other) + ", or blbaud = " + N(other) + " in velko.tpx";
-    return "Flash: " + N(total) +
-           " bytes came back that are not text: the board talks at another " + "rate than " +
-           N(blbaud) + " baud; " + (other == kOldNanoBaud ? "older" : "newer") +
-           " Nano bootloaders listen at " + N(other) + " (" + how + ")";
+            ? QStringLiteral("set BL-Baud to ") + N(other) + QStringLiteral(", or blbaud = ") +
+                  N(other) + QStringLiteral(" in velko.tpx")
+            : QStringLiteral("--baud ") + N(other) + QStringLiteral(", or blbaud = ") + N(other) +
+                  QStringLiteral(" in velko.tpx");
+    return QStringLiteral("Flash: ") + N(total) +
+           QStringLiteral(" bytes came back that are not text: the board talks at another ") +
+           QStringLiteral("rate than ") + N(blbaud) + QStringLiteral(" baud; ") +
+           (other == kOldNanoBaud ? QStringLiteral("older") : QStringLiteral("newer")) +
+           QStringLiteral(" Nano bootloaders listen at ") + N(other) + QStringLiteral(" (") + how +
+           QStringLiteral(")");
 }
 
 }  // namespace
@@ -144,8 +154,9 @@ QString SyncDiagnosisText(std::span<const uint8_t> heard, int64_t total, int64_t
         case SyncHeard::noise:
             break;
     }
-    if (also_tried == OtherNanoRate(blbaud))
+    if (also_tried == OtherNanoRate(blbaud)) {
         return NeitherRateText(total, blbaud, also_tried, setting);
+    }
     return NoiseText(total, blbaud, setting);
 }
 

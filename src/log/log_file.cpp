@@ -72,12 +72,13 @@ bool OpenChecked(App& app, const QString& path, const QString& failed_prefix) {
 bool IsOwnFile(const QString& path) {
     const QFileInfo chosen(path);
     for (const QString& own :
-         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName}) {
+         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName, kMacroFileName}) {
         if (chosen.fileName() == own) return true;
         const QFileInfo mine(own);
         if (chosen.exists() && mine.exists() &&
-            chosen.canonicalFilePath() == mine.canonicalFilePath())
+            chosen.canonicalFilePath() == mine.canonicalFilePath()) {
             return true;
+        }
     }
     return false;
 }
@@ -94,10 +95,12 @@ QString LogPathProblem(const QString& path) {
     if (path.isEmpty()) return QStringLiteral("no file name");
     // The settings file cuts a value at ";", ends it at a line break and trims
     // blanks, so such a path would come back as another file at the next start.
-    if (path.contains(u';') || path.contains(u'\r') || path.contains(u'\n'))
+    if (path.contains(u';') || path.contains(u'\r') || path.contains(u'\n')) {
         return QStringLiteral("the name must not contain \";\" or a line break");
-    if (path.front() == u' ' || path.back() == u' ')
+    }
+    if (path.front() == u' ' || path.back() == u' ') {
         return QStringLiteral("the name must not begin or end with a blank");
+    }
     if (IsOwnFile(path)) return QStringLiteral("this is one of Velko's own files");
     return {};
 }

@@ -86,14 +86,16 @@ FolderLockResult LockFolder(const QString& folder) {
 }
 
 QString FolderTakenMessage(int64_t pid) {
-    const QString who = pid > 0 ? "another Velko (pid " + QString::number(pid) + ")"
-                                : QStringLiteral("another Velko");
-    return who + " uses this folder; start it from another folder for a second board";
+    const QString who =
+        pid > 0 ? QStringLiteral("another Velko (pid ") + QString::number(pid) + QStringLiteral(")")
+                : QStringLiteral("another Velko");
+    return who +
+           QStringLiteral(" uses this folder; start it from another folder for a second board");
 }
 
 QString FolderUnguardedMessage(const QString& error) {
-    return "files of this folder are not protected against a second Velko (" +
-           QLatin1String(kFolderLockFile) + ": " + error + ")";
+    return QStringLiteral("files of this folder are not protected against a second Velko (") +
+           QLatin1String(kFolderLockFile) + QStringLiteral(": ") + error + QStringLiteral(")");
 }
 
 }  // namespace velko

@@ -7,10 +7,14 @@
 namespace velko {
 
 void RegisterFontSubstitutions() {
-    QFont::insertSubstitutions("Courier New",
-                               QStringList{"Liberation Mono", "DejaVu Sans Mono", "Monospace"});
-    QFont::insertSubstitutions("Verdana",
-                               QStringList{"DejaVu Sans", "Liberation Sans", "Sans Serif"});
+    QFont::insertSubstitutions(
+        QStringLiteral("Courier New"),
+        QStringList{QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+                    QStringLiteral("Monospace")});
+    QFont::insertSubstitutions(
+        QStringLiteral("Verdana"),
+        QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Sans Serif")});
 }
 
 }  // namespace velko

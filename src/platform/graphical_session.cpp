@@ -6,8 +6,9 @@
 namespace velko {
 
 bool GraphicalSessionGiven() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         if (!qEnvironmentVariableIsEmpty(name)) return true;
+    }
     return false;
 }
 

@@ -12,7 +12,8 @@ QString DataHome() {
 }
 
 QString DesktopFolderName(int number) {
-    return number == 1 ? QStringLiteral("velko") : "velko-" + QString::number(number);
+    return number == 1 ? QStringLiteral("velko")
+                       : QStringLiteral("velko-") + QString::number(number);
 }
 
 DesktopFolder ChooseDesktopFolder(const QString& data_home) {
@@ -20,13 +21,14 @@ DesktopFolder ChooseDesktopFolder(const QString& data_home) {
     for (int i = 1; i <= kMaxDesktopFolders; ++i) {
         const QString path = data_home + u'/' + DesktopFolderName(i);
         if (!QDir().mkpath(path)) {
-            d.error = "cannot create the folder " + path;
+            d.error = QStringLiteral("cannot create the folder ") + path;
             return d;
         }
         FolderLockResult lock = LockFolder(path);
         if (lock.state == FolderLockState::taken) continue;
         if (lock.state == FolderLockState::failed) {
-            d.error = "cannot lock the folder " + path + ": " + lock.error;
+            d.error = QStringLiteral("cannot lock the folder ") + path + QStringLiteral(": ") +
+                      lock.error;
             return d;
         }
         d.path = path;
@@ -34,8 +36,9 @@ DesktopFolder ChooseDesktopFolder(const QString& data_home) {
         d.lock = std::move(lock.lock);
         return d;
     }
-    d.error = "every folder from velko to velko-" + QString::number(kMaxDesktopFolders) + " in " +
-              data_home + " is in use";
+    d.error = QStringLiteral("every folder from velko to velko-") +
+              QString::number(kMaxDesktopFolders) + QStringLiteral(" in ") + data_home +
+              QStringLiteral(" is in use");
     return d;
 }
 

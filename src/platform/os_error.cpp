@@ -7,7 +7,10 @@
 namespace velko {
 
 QString ErrnoText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+    // strerror may hand every thread the same buffer, and the reader thread runs beside the
+    // window. GNU's strerror_r returns the text, in the buffer or a constant string.
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(err, buffer, sizeof buffer));
 }
 
 QString OsErrorText(int err) {

@@ -52,7 +52,7 @@ void MakeRaw8N1(termios2& t, int64_t baud) {
 }  // namespace
 
 PosixSerialPort::~PosixSerialPort() {
-    close();
+    PosixSerialPort::close();
 }
 
 bool PosixSerialPort::fail(int err) {

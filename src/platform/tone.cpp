@@ -29,8 +29,9 @@ void AlsaTone::play(int hz, int ms) {
         const size_t frames = size_t(kRate) * size_t(ms) / 1000;
         std::vector<int16_t> wave(frames);
         const double half = double(kRate) / (2.0 * hz);
-        for (size_t i = 0; i < frames; ++i)
+        for (size_t i = 0; i < frames; ++i) {
             wave[i] = (int64_t(double(i) / half) % 2) ? -8000 : 8000;
+        }
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm, wave.data(), frames);
         if (n >= 0) {
             snd_pcm_drain(pcm);

@@ -84,8 +84,9 @@ void PlotLineParser::Clear() {
 
 void PlotLineParser::Assign(std::string_view name, double value, std::string_view text, Fed& fed) {
     size_t s = hint_;
-    if (s >= keys_.size() || !Same(keys_[s], name))
+    if (s >= keys_.size() || !Same(keys_[s], name)) {
         for (s = 0; s < keys_.size() && !Same(keys_[s], name);) ++s;
+    }
     if (s == keys_.size()) {
         if (keys_.size() >= size_t(kPlotMaxSeries)) {
             if (!overflow_reported_) {

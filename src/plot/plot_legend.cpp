@@ -25,7 +25,8 @@ int PaintLegend(QPainter& p, QSize size, const PlotPaintJob& job, int64_t pictur
     const QFontMetrics fm(p.font());
     const int row = fm.height() + 4;
     entries.assign(size_t(st.series_count()), QRect());
-    int x = kEdge, y = 4;
+    int x = kEdge;
+    int y = 4;
     for (int s = 0; s < st.series_count(); ++s) {
         const QString text = names[size_t(s)] + QStringLiteral("  ") +
                              PlotValueText(st.At(s, st.LastBefore(s, picture_end)));
@@ -66,24 +67,26 @@ int PaintLegend(QPainter& p, QSize size, const PlotPaintJob& job, int64_t pictur
     return st.series_count() > 0 || overlong > 0 ? y + row : 4;
 }
 
-void PaintCursor(QPainter& p, const PlotLayout& L, const PlotPaintJob& job) {
-    const QRect& a = L.plot;
+void PaintCursor(QPainter& p, const PlotLayout& layout, const PlotPaintJob& job) {
+    const QRect& a = layout.plot;
     const int x = job.cursor_x;
     if (x < a.left() || x > a.right()) return;
     p.setPen(kCursor);
     p.drawLine(x, a.top(), x, a.bottom());
-    const CursorReading r = ReadCursor(job.model->store(), L, x);
+    const CursorReading r = ReadCursor(job.model->store(), layout, x);
     if (r.sample < 0) return;
 
     const QFontMetrics fm(p.font());
     const std::vector<QString>& names = job.model->names();
     std::vector<std::pair<QString, QColor>> rows;
     rows.emplace_back(QStringLiteral("sample ") + QString::number(r.sample), kLabel);
-    for (int s = 0; s < int(r.values.size()); ++s)
-        if (!Hidden(job.hidden, s))
+    for (int s = 0; s < int(r.values.size()); ++s) {
+        if (!Hidden(job.hidden, s)) {
             rows.emplace_back(
                 names[size_t(s)] + QStringLiteral("  ") + PlotValueText(r.values[size_t(s)]),
                 SeriesColour(s));
+        }
+    }
     int w = 0;
     for (const auto& row : rows) w = std::max(w, fm.horizontalAdvance(row.first));
     const QSize box(w + 12, int(rows.size()) * fm.height() + 8);
@@ -104,8 +107,9 @@ void PaintCursor(QPainter& p, const PlotLayout& L, const PlotPaintJob& job) {
 }  // namespace plot_parts
 
 int LegendEntryAt(const PlotLayout& layout, QPoint pos) {
-    for (size_t s = 0; s < layout.legend.size(); ++s)
+    for (size_t s = 0; s < layout.legend.size(); ++s) {
         if (layout.legend[s].contains(pos)) return int(s);
+    }
     return -1;
 }
 

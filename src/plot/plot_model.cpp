@@ -11,8 +11,9 @@ QString PlotModel::Feed(std::string_view bytes) {
             texts_.Append(texts);
         });
     if (fed.overflow.isEmpty()) return {};
-    return "Plot: more than " + QString::number(kPlotMaxSeries) + " series, \"" + fed.overflow +
-           "\" and any further names are not plotted";
+    return QStringLiteral("Plot: more than ") + QString::number(kPlotMaxSeries) +
+           QStringLiteral(" series, \"") + fed.overflow +
+           QStringLiteral("\" and any further names are not plotted");
 }
 
 void PlotModel::Clear() {

@@ -50,8 +50,9 @@ int FixedDecimals(std::string_view text) {
     // The digits from the first that is not 0 on, in one pass.
     int significant = 0;
     auto digits = [&p, end, &significant] {
-        for (; p < end && unsigned(*p - '0') < 10; ++p)
+        for (; p < end && unsigned(*p - '0') < 10; ++p) {
             if (significant > 0 || *p != '0') ++significant;
+        }
     };
     const char* const int_start = p;
     digits();

@@ -43,14 +43,15 @@ struct YMap {
 
 MinMax SeenInView(const SampleStore& st, const PlotWindow& w, uint32_t hidden) {
     MinMax seen;
-    for (int s = 0; s < st.series_count(); ++s)
+    for (int s = 0; s < st.series_count(); ++s) {
         if (!Hidden(hidden, s)) seen.Add(st.Range(s, w.start, w.end));
+    }
     return seen;
 }
 
-void PaintGrid(QPainter& p, const QFontMetrics& fm, const PlotLayout& L, const YMap& y,
+void PaintGrid(QPainter& p, const QFontMetrics& fm, const PlotLayout& layout, const YMap& y,
                const std::vector<double>& yticks, double ystep) {
-    const QRect& a = L.plot;
+    const QRect& a = layout.plot;
     const int ascent_mid = (fm.ascent() - fm.descent()) / 2;
     for (const double t : yticks) {
         const int ty = y(t);
@@ -60,7 +61,7 @@ void PaintGrid(QPainter& p, const QFontMetrics& fm, const PlotLayout& L, const Y
         const QString label = TickLabel(t, ystep);
         p.drawText(a.left() - 6 - fm.horizontalAdvance(label), ty + ascent_mid, label);
     }
-    const PlotWindow& w = L.window;
+    const PlotWindow& w = layout.window;
     const double xstep =
         std::max(1.0, NiceStep(double(w.span), std::max(1, a.width() / kXTickPixels)));
     for (const double t : Ticks(double(w.start), double(w.start + w.span), xstep)) {
@@ -80,36 +81,42 @@ void PaintGrid(QPainter& p, const QFontMetrics& fm, const PlotLayout& L, const Y
 }
 
 // Fewer samples than columns: a line through the samples, across absent ones.
-void PaintPoints(QPainter& p, const SampleStore& st, int s, const PlotLayout& L, const YMap& y) {
-    const PlotWindow& w = L.window;
-    const double dx = double(L.plot.width()) / double(w.span);
+void PaintPoints(QPainter& p, const SampleStore& st, int s, const PlotLayout& layout,
+                 const YMap& y) {
+    const PlotWindow& w = layout.window;
+    const double dx = double(layout.plot.width()) / double(w.span);
     QPolygonF line;
     for (int64_t i = w.start; i < w.end; ++i) {
         const double v = st.At(s, i);
         if (std::isnan(v)) continue;
-        line.append(QPointF(L.plot.left() + double(i - w.start) * dx, y(v)));
+        line.append(QPointF(layout.plot.left() + double(i - w.start) * dx, y(v)));
     }
     if (line.size() > 1) p.drawPolyline(line);
-    if (line.size() == 1 || dx >= kMarkerPixels)
+    if (line.size() == 1 || dx >= kMarkerPixels) {
         for (const QPointF& pt : line) p.drawRect(QRectF(pt.x() - 1, pt.y() - 1, 2, 2));
+    }
 }
 
 // At least one sample per column: one vertical min..max line per column,
 // stretched to meet its neighbour so the trace has no breaks.
-void PaintColumns(QPainter& p, const SampleStore& st, int s, const PlotLayout& L, const YMap& y,
-                  std::vector<MinMax>& cols, std::vector<QLine>& lines) {
-    const PlotWindow& w = L.window;
-    const int n = L.plot.width();
+void PaintColumns(QPainter& p, const SampleStore& st, int s, const PlotLayout& layout,
+                  const YMap& y, std::vector<MinMax>& cols, std::vector<QLine>& lines) {
+    const PlotWindow& w = layout.window;
+    const int n = layout.plot.width();
     Decimate(st, s, w.start, w.start + w.span, n, cols);
     lines.resize(size_t(2 * n));  // a column's line, and a link across a gap before it
     QLine* out = lines.data();
-    int prev_x = -1, prev_top = 0, prev_bottom = 0;
+    int prev_x = -1;
+    int prev_top = 0;
+    int prev_bottom = 0;
     for (int c = 0; c < n; ++c) {
         const MinMax& m = cols[size_t(c)];
         if (m.empty()) continue;
-        const int x = L.plot.left() + c;
-        const int max_y = y(m.max), min_y = y(m.min);
-        int top = max_y, bottom = min_y;
+        const int x = layout.plot.left() + c;
+        const int max_y = y(m.max);
+        const int min_y = y(m.min);
+        int top = max_y;
+        int bottom = min_y;
         if (prev_x == x - 1) {
             top = std::min(top, prev_bottom);
             bottom = std::max(bottom, prev_top);
@@ -145,66 +152,69 @@ QString PlotValueText(double v) {
 }
 
 PlotLayout PaintPlot(QPainter& p, QSize size, const PlotPaintJob& job) {
-    PlotLayout L;
+    PlotLayout layout;
     const SampleStore& st = job.model->store();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(QPoint(0, 0), size), kBackground);
     p.setFont(job.font);
     const QFontMetrics fm(job.font);
-    L.window = WindowOf(job.view, st.first(), st.end());
+    layout.window = WindowOf(job.view, st.first(), st.end());
 
     // Half a label's height clear below the legend, for the label of the top tick.
     const int top =
-        PaintLegend(p, size, job, PictureEnd(job.view, st.first(), st.end()), L.legend) +
+        PaintLegend(p, size, job, PictureEnd(job.view, st.first(), st.end()), layout.legend) +
         fm.height() / 2 + 2;
     const int bottom = size.height() - fm.height() - 6;
-    L.y = job.view.fixed ? FixedYRange(job.view.fixed_min, job.view.fixed_max)
-                         : AutoYRange(SeenInView(st, L.window, job.hidden));
-    const YRange& yr = L.y;
+    layout.y = job.view.fixed ? FixedYRange(job.view.fixed_min, job.view.fixed_max)
+                              : AutoYRange(SeenInView(st, layout.window, job.hidden));
+    const YRange& yr = layout.y;
     const double ystep = NiceStep(YSpan(yr), std::max(1, (bottom - top) / kYTickPixels));
     const std::vector<double> yticks = Ticks(yr.lo, yr.hi, ystep);
     int label_width = 0;
-    for (const double t : yticks)
+    for (const double t : yticks) {
         label_width = std::max(label_width, fm.horizontalAdvance(TickLabel(t, ystep)));
-    const int left = label_width + 12;
-    L.plot = QRect(left, top, std::max(0, size.width() - 10 - left), std::max(0, bottom - top));
-    if (L.plot.width() < 2 || L.plot.height() < 2) {
-        p.restore();
-        return L;
     }
-    const YMap y(yr, L.plot);
-    PaintGrid(p, fm, L, y, yticks, ystep);
+    const int left = label_width + 12;
+    layout.plot =
+        QRect(left, top, std::max(0, size.width() - 10 - left), std::max(0, bottom - top));
+    if (layout.plot.width() < 2 || layout.plot.height() < 2) {
+        p.restore();
+        return layout;
+    }
+    const YMap y(yr, layout.plot);
+    PaintGrid(p, fm, layout, y, yticks, ystep);
 
-    p.setClipRect(L.plot);
+    p.setClipRect(layout.plot);
     std::vector<MinMax> cols;
     std::vector<QLine> lines;
     for (int s = 0; s < st.series_count(); ++s) {
         if (Hidden(job.hidden, s)) continue;
         p.setPen(SeriesColour(s));
-        if (L.window.span <= L.plot.width())
-            PaintPoints(p, st, s, L, y);
-        else
-            PaintColumns(p, st, s, L, y, cols, lines);
+        if (layout.window.span <= layout.plot.width()) {
+            PaintPoints(p, st, s, layout, y);
+        } else {
+            PaintColumns(p, st, s, layout, y, cols, lines);
+        }
     }
     p.setClipping(false);
 
     if (st.series_count() == 0) {
         p.setPen(kLabel);
-        p.drawText(L.plot, Qt::AlignCenter, QStringLiteral("No numbers received yet"));
+        p.drawText(layout.plot, Qt::AlignCenter, QStringLiteral("No numbers received yet"));
     }
-    if (job.view.fixed) PaintFixedRange(p, fm, L.plot, job.view);
-    PaintCursor(p, L, job);
+    if (job.view.fixed) PaintFixedRange(p, fm, layout.plot, job.view);
+    PaintCursor(p, layout, job);
     if (job.view.paused) {
         QFont bold = job.font;
         bold.setBold(true);
         p.setFont(bold);
         p.setPen(kPaused);
-        p.drawText(L.plot.adjusted(0, 4, -8, 0), Qt::AlignRight | Qt::AlignTop,
+        p.drawText(layout.plot.adjusted(0, 4, -8, 0), Qt::AlignRight | Qt::AlignTop,
                    QStringLiteral("PAUSED"));
     }
     p.restore();
-    return L;
+    return layout;
 }
 
 }  // namespace velko

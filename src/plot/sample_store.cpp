@@ -17,12 +17,14 @@ template <typename T>
 T& Slot(std::vector<T>& ring, int64_t slot, int64_t final_size, const T& fill) {
     const int64_t size = int64_t(ring.size());
     if (slot < size) return ring[size_t(slot)];
-    if (int64_t(ring.capacity()) <= slot)
+    if (int64_t(ring.capacity()) <= slot) {
         ring.reserve(size_t(std::min(final_size, std::max<int64_t>(slot + 1, 2 * size))));
-    if (slot == size)
+    }
+    if (slot == size) {
         ring.push_back(fill);  // the usual growth: one sample after the other
-    else
+    } else {
         ring.resize(size_t(slot + 1), fill);  // a series that started late
+    }
     return ring[size_t(slot)];
 }
 

@@ -34,8 +34,9 @@ void ValueTexts::Append(std::span<const std::string_view> texts) {
         } else {
             // Grown as the samples' ring grows, one after the other; a series
             // that started late is filled up to here first.
-            if (int64_t(c.forms.capacity()) <= slot)
+            if (int64_t(c.forms.capacity()) <= slot) {
                 c.forms.reserve(size_t(std::min(capacity_, std::max<int64_t>(slot + 1, 2 * size))));
+            }
             if (slot > size) c.forms.resize(size_t(slot), 0);
             c.forms.push_back(form);
         }

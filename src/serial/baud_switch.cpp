@@ -38,9 +38,10 @@ int MovePortToBaud(App& app, int64_t rate) {
     const bool ok = SetSerialBaud(app, n, rate) || Reopen(app, n, rate);
     const QString r = QString::number(rate);
     if (ok) {
-        SystemMessage(app, "Baud switched to " + r);
+        SystemMessage(app, QStringLiteral("Baud switched to ") + r);
     } else {
-        SystemMessage(app, "ERROR: Baud switch to " + r + " failed!");
+        SystemMessage(app,
+                      QStringLiteral("ERROR: Baud switch to ") + r + QStringLiteral(" failed!"));
         const QString hint = OsErrorHint(LastSerialError(app));
         if (!hint.isEmpty()) SystemMessage(app, hint);
         ErrorBeep(app);

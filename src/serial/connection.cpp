@@ -8,7 +8,7 @@
 #include "app/title.h"
 #include "platform/os_error.h"
 #include "serial/com_map.h"
-#include "serial/port_probe.h"
+#include "serial/port_map.h"
 #include "serial/reconnect.h"
 #include "serial/serial_ops.h"
 
@@ -26,18 +26,19 @@ int64_t ComFromEntry(const QString& entry) {
 
 QString PortName(const App& app, int64_t n) {
     if (!app.port_label.isEmpty() && n == app.s.com) return app.port_label;
-    return "COM" + QString::number(n);
+    return QStringLiteral("COM") + QString::number(n);
 }
 
 QString PortListEntry(int64_t n, const QString& description) {
-    QString entry = "COM" + QString::number(n);
-    if (!description.isEmpty()) entry += " " + description;
+    QString entry = QStringLiteral("COM") + QString::number(n);
+    if (!description.isEmpty()) entry += QStringLiteral(" ") + description;
     return entry;
 }
 
 QString ComButtonCaption(const App& app) {
     if (app.connecting) return QStringLiteral("Connecting...");
-    return "COM" + QString::number(app.s.com) + (app.s.open_port != 0 ? ": Close" : ": Open");
+    return QStringLiteral("COM") + QString::number(app.s.com) +
+           (app.s.open_port != 0 ? QStringLiteral(": Close") : QStringLiteral(": Open"));
 }
 
 int64_t PortListCom(const App& app) {
@@ -84,15 +85,18 @@ int ConnectPort(App& app, int64_t n, int64_t baud) {
             app.p.clock->sleep_ms(kRetryWaitMs);
         }
     }
-    const QString at = PortName(app, n) + " @ " + QString::number(baud);
+    const QString at = PortName(app, n) + QStringLiteral(" @ ") + QString::number(baud);
     if (ok) {
         app.s.open_port = n;
         app.rx_since_open.Restart();
-        SystemMessage(app, at + " baud open OK");
+        SystemMessage(app, at + QStringLiteral(" baud open OK"));
+        RememberAdapter(app.s, app.device_root, n);
         return 1;
     }
     app.s.open_port = 0;
-    SystemMessage(app, "ERROR: " + at + " failed to open! (WinErr=" + OsErrorText(error) + ")");
+    SystemMessage(app, QStringLiteral("ERROR: ") + at +
+                           QStringLiteral(" failed to open! (WinErr=") + OsErrorText(error) +
+                           QStringLiteral(")"));
     const QString hint = OsErrorHint(error);
     if (!hint.isEmpty()) SystemMessage(app, hint);
     ErrorBeep(app);
@@ -103,14 +107,14 @@ void DisconnectPort(App& app) {
     if (app.s.open_port == 0) return;
     CloseSerialPort(app, app.s.open_port);
     app.s.open_port = 0;
-    SystemMessage(app, "Port closed.");
+    SystemMessage(app, QStringLiteral("Port closed."));
 }
 
 void CheckLostPort(App& app) {
     app.s.device_removed = false;
     if (app.s.open_port == 0 || !SerialPortGone(app, app.s.open_port)) return;
-    SystemMessage(
-        app, "WARNING: " + PortName(app, app.s.com) + " lost (USB disconnected) - port closed.");
+    SystemMessage(app, QStringLiteral("WARNING: ") + PortName(app, app.s.com) +
+                           QStringLiteral(" lost (USB disconnected) - port closed."));
     const int64_t lost = app.s.open_port;
     CloseSerialPort(app, lost);
     app.s.open_port = 0;
@@ -121,21 +125,26 @@ void CheckLostPort(App& app) {
 void RefreshPortList(App& app) {
     const int64_t current = PortListCom(app);
     QStringList entries;
+    QStringList tips;
     int selected = 0;
-    for (int64_t n = 1; n <= kMaxComNumber; ++n) {
-        if (!PortExists(n, app.s.port_paths, app.device_root)) continue;
-        if (n == current) selected = int(entries.size());
-        entries << PortListEntry(n, PortDescription(n, app.s.port_paths, app.device_root));
+    for (const MappedPort& port : MapPorts(PortLinesOf(app.s), app.device_root)) {
+        if (port.com > kMaxComNumber) continue;
+        if (port.com == current) selected = int(entries.size());
+        entries << PortListEntry(port.com, port.shown);
+        tips << port.tool_tip;  // empty without stableports: the classic list has none
     }
-    if (entries.isEmpty()) entries << "COM" + QString::number(app.s.com);
-    app.port_list = {entries, selected, ComFromEntry(entries[selected])};
+    if (entries.isEmpty()) {
+        entries << QStringLiteral("COM") + QString::number(app.s.com);
+        tips << QString();
+    }
+    app.port_list = {entries, tips, selected, ComFromEntry(entries[selected])};
     app.window->port_list_changed();
 }
 
 void SelectPortInList(App& app, int64_t n) {
     const QStringList& entries = app.port_list.entries;
     for (int i = 0; i < entries.size(); ++i) {
-        if (ComFromEntry(entries[i]) == n && entries[i].startsWith("COM")) {
+        if (ComFromEntry(entries[i]) == n && entries[i].startsWith(QLatin1String("COM"))) {
             app.port_list.selected = i;
             app.port_list.com = n;
             app.window->port_list_changed();
@@ -150,10 +159,12 @@ void PortListChosen(App& app, const QString& entry) {
         ErrorBeep(app);
         return;
     }
-    if (const qsizetype at = app.port_list.entries.indexOf(entry); at >= 0)
+    if (const qsizetype at = app.port_list.entries.indexOf(entry); at >= 0) {
         app.port_list.selected = int(at);
+    }
     app.port_list.com = ComFromEntry(entry);
     app.s.com = app.port_list.com;
+    app.window->port_list_changed();  // the field's tool tip names the adapter picked
     UpdateTitle(app);
 }
 

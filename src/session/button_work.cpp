@@ -10,10 +10,11 @@
 namespace velko {
 
 void LogButtonPressed(App& app) {
-    if (app.s.log_active)
+    if (app.s.log_active) {
         StopLog(app);
-    else
+    } else {
         StartLog(app);
+    }
     UpdateTitle(app);  // the Log button's caption and the title
 }
 
@@ -22,7 +23,7 @@ void ChooseBootloaderBaud(App& app) {
     const int64_t rate = app.p.ask->rate(QStringLiteral("Bootloader Baud Rate"), app.s.blbaud);
     if (rate < kMinBaud || rate > kMaxBaud) return;
     app.s.blbaud = rate;
-    SystemMessage(app, "BL baud: " + QString::number(rate));
+    SystemMessage(app, QStringLiteral("BL baud: ") + QString::number(rate));
     UpdateTitle(app);
 }
 
@@ -31,14 +32,14 @@ void ApplyTerminalBaud(App& app, int64_t rate) {
     app.s.termbaud = rate;
     // termbaud keeps the new rate even when the switch fails: the next open uses it.
     if (app.s.open_port != 0) SwitchBaud(app, rate);
-    SystemMessage(app, "Term baud (live): " + QString::number(app.s.termbaud));
+    SystemMessage(app, QStringLiteral("Term baud (live): ") + QString::number(app.s.termbaud));
     UpdateTitle(app);
 }
 
 void SaveTerminalBaudAsDefault(App& app) {
     app.s.termbaud_default = app.s.termbaud;
-    SystemMessage(
-        app, "Term baud: " + QString::number(app.s.termbaud) + " als neuer Standard gespeichert");
+    SystemMessage(app, QStringLiteral("Term baud: ") + QString::number(app.s.termbaud) +
+                           QStringLiteral(" als neuer Standard gespeichert"));
     // "Saved" means on disk: the default must not wait for a clean exit.
     ReportSettingsSave(app, SaveSettings(app));
 }

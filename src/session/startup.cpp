@@ -13,6 +13,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
+#include "terminal/macros.h"
 
 namespace velko {
 
@@ -29,12 +30,16 @@ void StartUpCore(App& app) {
         PutInFrontOfTerminal(app, app.s.RxText);
         app.s.TrafficText = DecodeHexEscapes(app.s.RxText);
         SystemMessage(app, BuildStampText());
-        SystemMessage(app, "Buffer loaded: " + QString::number(app.s.RxText.size()) + " bytes");
+        SystemMessage(app, QStringLiteral("Buffer loaded: ") +
+                               QString::number(app.s.RxText.size()) + QStringLiteral(" bytes"));
     } else {
         SystemMessage(app, BuildStampText());
-        SystemMessage(app, "Velko ready. Press COM button to connect.");
+        SystemMessage(app, QStringLiteral("Velko ready. Press COM button to connect."));
     }
-    if (!app.folder_warning.isEmpty()) SystemMessage(app, "WARNING: " + app.folder_warning);
+    if (!app.folder_warning.isEmpty()) {
+        SystemMessage(app, QStringLiteral("WARNING: ") + app.folder_warning);
+    }
+    LoadMacros(app);  // its problems are told after the ready message
 }
 
 void ShutDownCore(App& app) {

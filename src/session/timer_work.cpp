@@ -8,6 +8,8 @@
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
 #include "terminal/buffer_file.h"
+#include "terminal/file_send.h"
+#include "terminal/macros.h"
 #include "terminal/plot_feed.h"
 #include "terminal/receive.h"
 
@@ -17,14 +19,17 @@ void DispatchTimer(App& app, Timer timer) {
     switch (timer) {
         case Timer::poll:
             // The port layer's removal notice: the device hung up or its node is gone.
-            if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port))
+            if (app.s.open_port != 0 && SerialPortGone(app, app.s.open_port)) {
                 app.s.device_removed = true;
+            }
             if (app.s.device_removed) CheckLostPort(app);
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);
             // A wake on its way takes what waits within the frame: one step, one paint.
             if (!app.wake.tick_defers() && PollReceive(app) > 0) app.wake.stepped();
             RedrawPlotIfBehind(app);
+            ServiceMacro(app);  // a pause's end, or a line that went out
+            ServiceFileSend(app);
             FlushLogIfDue(app);
             break;
         case Timer::buffer:
@@ -34,6 +39,7 @@ void DispatchTimer(App& app, Timer timer) {
             UpdateStatusLine(app);
             RefreshPortList(app);
             ReconnectIfBack(app);
+            ReloadMacrosIfChanged(app);
             break;
     }
 }

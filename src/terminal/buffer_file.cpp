@@ -75,8 +75,9 @@ BufferTextBuilder::BufferTextBuilder(bool mid_file, bool after_cr, qsizetype kee
     : keep_(keep), after_cr_(after_cr), skip_continuation_(mid_file), at_file_start_(!mid_file) {}
 
 void BufferTextBuilder::Add(QByteArrayView bytes) {
-    while (skip_continuation_ && !bytes.isEmpty() && (uint8_t(bytes.front()) & 0xC0) == 0x80)
+    while (skip_continuation_ && !bytes.isEmpty() && (uint8_t(bytes.front()) & 0xC0) == 0x80) {
         bytes = bytes.sliced(1);
+    }
     if (bytes.isEmpty()) return;
     skip_continuation_ = false;
     any_ = true;
@@ -90,8 +91,9 @@ void BufferTextBuilder::Add(QByteArrayView bytes) {
 void BufferTextBuilder::Decode(QByteArrayView bytes) {
     if (bytes.isEmpty()) return;
     // The file's own mark is no text; one further on is kept as the character it is.
-    if (std::exchange(at_file_start_, false) && bytes.startsWith("\xEF\xBB\xBF"))
+    if (std::exchange(at_file_start_, false) && bytes.startsWith("\xEF\xBB\xBF")) {
         bytes = bytes.sliced(3);
+    }
     // Stateless: every piece ends on a whole sequence, and a decoder that keeps
     // state across pieces loses the byte after a broken sequence.
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
@@ -154,8 +156,9 @@ FileResult AppendToBufferFile(const QString& text) {
     // Asked before the open: opening a serial device in the file's place would
     // pulse its DTR line.
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return fail(QString::fromLatin1(kNotRegularFile));
+    }
     // One open that appends and creates: an existing buffer is never truncated.
     const int fd =
         ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
@@ -186,8 +189,8 @@ void FlushRxBacklog(App& app) {
             app.buffer_append_failing = false;
         } else if (!std::exchange(app.buffer_append_failing, true)) {
             // Once while it keeps failing: the next try is only two seconds away.
-            SystemMessage(app,
-                          "ERROR: Could not append to " + kBufferFileName + ": " + appended.error);
+            SystemMessage(app, QStringLiteral("ERROR: Could not append to ") + kBufferFileName +
+                                   QStringLiteral(": ") + appended.error);
             ErrorBeep(app);
         }
     }

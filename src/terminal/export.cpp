@@ -8,7 +8,7 @@ namespace velko {
 
 namespace {
 QString Failed(const QString& path) {
-    return "ERROR: Could not write " + path;
+    return QStringLiteral("ERROR: Could not write ") + path;
 }
 }  // namespace
 
@@ -19,7 +19,7 @@ QString AskExportPath(App& app, const QString& title, const QString& default_nam
     if (path.isEmpty()) return {};
     const QString problem = LogPathProblem(path);
     if (!problem.isEmpty()) {
-        SystemMessage(app, Failed(path) + ": " + problem);
+        SystemMessage(app, Failed(path) + QStringLiteral(": ") + problem);
         ErrorBeep(app);
         return {};
     }
@@ -29,7 +29,7 @@ QString AskExportPath(App& app, const QString& title, const QString& default_nam
 void ReportExport(App& app, const QString& path, const FileResult& written,
                   const QString& saved_text) {
     if (!written.ok) {
-        SystemMessage(app, Failed(path) + ": " + written.error);
+        SystemMessage(app, Failed(path) + QStringLiteral(": ") + written.error);
         ErrorBeep(app);
         return;
     }

@@ -147,10 +147,11 @@ void AppendTraffic(App& app, const QString& raw) {
 }
 
 void ShowHexSurface(App& app) {
-    if (HexModeActive(app.s))
+    if (HexModeActive(app.s)) {
         RedrawActiveView(app);
-    else
+    } else {
         app.window->hex_view_changed();
+    }
 }
 
 void LeaveHexModes(App& app) {

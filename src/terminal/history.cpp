@@ -9,8 +9,9 @@ constexpr int kNewestBeepHz = 234;
 constexpr int kHistoryBeepMs = 11;
 
 bool IsBlank(const QString& text) {
-    for (QChar c : text)
+    for (QChar c : text) {
         if (c != u' ') return false;
+    }
     return true;
 }
 

@@ -26,11 +26,14 @@ void FeedPlot(App& app, QByteArrayView bytes) {
     const int64_t overlong = plot.overlong_lines();
     const QString message = plot.Feed(std::string_view(bytes.data(), size_t(bytes.size())));
     if (!message.isEmpty()) SystemMessage(app, message);
-    if (plot.store().end() == before && plot.overlong_lines() == overlong) return;
-    if (app.plot_redraw_on_tick)
+    if (plot.store().end() == before && plot.overlong_lines() == overlong) {
+        return;
+    }
+    if (app.plot_redraw_on_tick) {
         app.plot_behind = true;
-    else
+    } else {
         app.window->plot_changed();
+    }
 }
 
 void RedrawPlotIfBehind(App& app) {
@@ -76,10 +79,11 @@ bool SetPlotRange(App& app, QStringView text) {
     for (const QByteArray& field : bytes.simplified().split(' ')) {
         if (field.isEmpty()) continue;
         const auto v = ParsePlotNumber(std::string_view(field.constData(), size_t(field.size())));
-        if (v)
+        if (v) {
             numbers.push_back(*v);
-        else
+        } else {
             all_numbers = false;
+        }
     }
     if (!all_numbers || numbers.size() != 2) {
         SystemMessage(

@@ -11,6 +11,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/display_form.h"
 #include "terminal/hex_views.h"
+#include "terminal/macros.h"
 #include "terminal/plot_feed.h"
 #include "terminal/timestamps.h"
 
@@ -82,6 +83,9 @@ int64_t PollReceive(App& app) {
         AppendTerminal(app, text);
     }
     AppendTraffic(app, QString::fromLatin1(raw));
+    // Last: a line the sequence sends on this answer shows after the answer.
+    MacroReceived(app,
+                  std::span(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size())));
     return total;
 }
 

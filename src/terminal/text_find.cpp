@@ -6,7 +6,8 @@
 namespace velko {
 
 std::pair<qsizetype, qsizetype> MatchNumber(QStringView text, QStringView needle, qsizetype pos) {
-    qsizetype number = 0, count = 0;
+    qsizetype number = 0;
+    qsizetype count = 0;
     for (qsizetype i = text.indexOf(needle, 0, Qt::CaseInsensitive); i >= 0;
          i = text.indexOf(needle, i + 1, Qt::CaseInsensitive)) {
         ++count;

@@ -21,7 +21,7 @@ constexpr int kRateW = 82, kRateH = 22;
 QLabel* AddLabel(QWidget* parent, int control, const QString& text, const QRect& r,
                  const char* colour) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName("control" + QString::number(control));
+    l->setObjectName(QStringLiteral("control") + QString::number(control));
     l->setTextFormat(Qt::PlainText);
     l->setGeometry(r);
     l->setAutoFillBackground(true);
@@ -31,7 +31,7 @@ QLabel* AddLabel(QWidget* parent, int control, const QString& text, const QRect&
 
 QLineEdit* AddRateField(QWidget* parent, int control, int64_t rate, const QRect& r) {
     auto* f = new QLineEdit(QString::number(rate), parent);
-    f->setObjectName("control" + QString::number(control));
+    f->setObjectName(QStringLiteral("control") + QString::number(control));
     f->setGeometry(r);
     SetWidgetColours(f, "#44FF00", "#1A1A1A");
     return f;
@@ -39,7 +39,7 @@ QLineEdit* AddRateField(QWidget* parent, int control, int64_t rate, const QRect&
 
 QPushButton* AddButton(QWidget* parent, int control, const QString& text, const QRect& r) {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName("control" + QString::number(control));
+    b->setObjectName(QStringLiteral("control") + QString::number(control));
     b->setGeometry(r);
     b->setAutoDefault(false);
     // The back colour is dark, so the default dark caption would not be readable.
@@ -50,9 +50,10 @@ QPushButton* AddButton(QWidget* parent, int control, const QString& text, const 
 // Both dialogs' two rows of rate buttons, numbered from 'first_control'.
 std::array<QPushButton*, 8> AddRateRows(QWidget* parent, int first_control) {
     std::array<QPushButton*, 8> out{};
-    for (size_t i = 0; i < out.size(); ++i)
+    for (size_t i = 0; i < out.size(); ++i) {
         out[i] = AddRateButton(parent, first_control + int(i), kRateX[i % 4], kRateRowY[i / 4],
                                kRateW, kRateH, kStandardRates[i]);
+    }
     return out;
 }
 
@@ -70,17 +71,18 @@ QPushButton* AddRateButton(QWidget* parent, int control, int x, int y, int w, in
 }
 
 TerminalBaudWindow::TerminalBaudWindow(MainWindow& main, int64_t rate)
-    : ModalWindow(main, "Terminal-Baudrate aendern", kTerminalDialogSize, kBackground,
-                  kTerminalBaudEscape) {
-    AddLabel(this, 80, "Standard-Baudraten (Klick = sofort live):", QRect(6, 6, 368, 16),
-             "#AAAAAA");
+    : ModalWindow(main, QStringLiteral("Terminal-Baudrate aendern"), kTerminalDialogSize,
+                  kBackground, kTerminalBaudEscape) {
+    AddLabel(this, 80, QStringLiteral("Standard-Baudraten (Klick = sofort live):"),
+             QRect(6, 6, 368, 16), "#AAAAAA");
     rates = AddRateRows(this, 81);
-    AddLabel(this, 89, "Andere Baudrate (Enter = sofort live):", QRect(6, 82, 368, 16), "#AAAAAA");
+    AddLabel(this, 89, QStringLiteral("Andere Baudrate (Enter = sofort live):"),
+             QRect(6, 82, 368, 16), "#AAAAAA");
     field = AddRateField(this, 90, rate, QRect(6, 100, 368, 22));
     live = AddLabel(this, 91, QString(), QRect(6, 128, 368, 16), "#77CC77");
     ShowLiveRate();
-    ok = AddButton(this, 92, "OK", QRect(206, 178, 82, 22));
-    save = AddButton(this, 93, "Save", QRect(292, 178, 82, 22));
+    ok = AddButton(this, 92, QStringLiteral("OK"), QRect(206, 178, 82, 22));
+    save = AddButton(this, 93, QStringLiteral("Save"), QRect(292, 178, 82, 22));
     sys = AddButton(this, 94, QString(), QRect(120, 178, 82, 22));
     ShowSysState();
 
@@ -105,13 +107,14 @@ TerminalBaudWindow::TerminalBaudWindow(MainWindow& main, int64_t rate)
 }
 
 void TerminalBaudWindow::ShowLiveRate() {
-    live->setText("Aktuell live gesetzt: " + QString::number(app_.s.termbaud) + " Baud");
+    live->setText(QStringLiteral("Aktuell live gesetzt: ") + QString::number(app_.s.termbaud) +
+                  QStringLiteral(" Baud"));
 }
 
 void TerminalBaudWindow::ShowSysState() {
     const bool on = app_.s.sysmsg;
-    sys->setText(on ? "SYS ON" : "SYS OFF");
-    sys->setToolTip(on ? "[SYS] Ausschalten" : "[SYS] Einschalten");
+    sys->setText(on ? QStringLiteral("SYS ON") : QStringLiteral("SYS OFF"));
+    sys->setToolTip(on ? QStringLiteral("[SYS] Ausschalten") : QStringLiteral("[SYS] Einschalten"));
 }
 
 void TerminalBaudDialog(MainWindow& main, int64_t rate) {
@@ -125,15 +128,17 @@ void TerminalBaudDialog(MainWindow& main, int64_t rate) {
 
 BootloaderBaudWindow::BootloaderBaudWindow(MainWindow& main, const QString& title, int64_t rate)
     : ModalWindow(main, title, kBootloaderDialogSize, kBackground, kBootloaderBaudEscape) {
-    AddLabel(this, 30, "Standard-Baudraten:", QRect(6, 6, 368, 16), "#AAAAAA");
+    AddLabel(this, 30, QStringLiteral("Standard-Baudraten:"), QRect(6, 6, 368, 16), "#AAAAAA");
     rates = AddRateRows(this, 31);
-    AddLabel(this, 39, "Andere Baudrate (freie Eingabe):", QRect(6, 82, 368, 16), "#AAAAAA");
+    AddLabel(this, 39, QStringLiteral("Andere Baudrate (freie Eingabe):"), QRect(6, 82, 368, 16),
+             "#AAAAAA");
     field = AddRateField(this, 40, rate, QRect(6, 100, 284, 22));
-    ok = AddButton(this, 41, "OK", QRect(296, 100, 38, 22));
-    cancel = AddButton(this, 42, "X", QRect(338, 100, 38, 22));
+    ok = AddButton(this, 41, QStringLiteral("OK"), QRect(296, 100, 38, 22));
+    cancel = AddButton(this, 42, QStringLiteral("X"), QRect(338, 100, 38, 22));
 
-    for (size_t i = 0; i < rates.size(); ++i)
+    for (size_t i = 0; i < rates.size(); ++i) {
         connect(rates[i], &QPushButton::clicked, this, [this, i] { Choose(kStandardRates[i]); });
+    }
     connect(ok, &QPushButton::clicked, this, [this] { Choose(TypedRate(field->text())); });
     connect(field, &QLineEdit::returnPressed, this, [this] { Choose(TypedRate(field->text())); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -14,9 +14,12 @@
 #include "session/button_work.h"
 #include "session/startup.h"
 #include "terminal/export.h"
+#include "terminal/file_send.h"
 #include "terminal/hex_dump.h"
 #include "terminal/hex_views.h"
 #include "terminal/history.h"
+#include "terminal/macros.h"
+#include "terminal/send_queue.h"
 #include "terminal/transmit.h"
 #include "ui/baud_dialogs.h"
 #include "ui/controls.h"
@@ -67,28 +70,36 @@ void CopySelection(MainWindow& w) {
 }
 
 void HexKeyOrPass(MainWindow& w, HexKey key, QWidget* target, int qt_key) {
-    if (!HexModeActive(w.app().s))
+    if (!HexModeActive(w.app().s)) {
         w.PassKey(target, qt_key);
-    else
+    } else {
         HexPageKey(w.app(), key);
+    }
 }
 
 }  // namespace
 
 void DispatchMenuEvent(MainWindow& w, int event) {
-    if (DispatchPlotEvent(w, event)) return;
     App& app = w.app();
+    // What goes out on its own (a sequence, a file) is what Escape ends first.
+    if (event == kEscapeKey && StopSending(app)) return;
+    if (event >= kMacroKey1 && event <= kMacroKey9) {
+        RunMacro(app, size_t(event - kMacroKey1));
+        return;
+    }
+    if (DispatchPlotEvent(w, event)) return;
     QWidget* const to_terminal = Focused(w.terminal) ? w.terminal : nullptr;
     QWidget* const to_text = to_terminal ? to_terminal : (Focused(w.input) ? w.input : nullptr);
     switch (event) {
         case kSelectAll:
         case kPopupSelectAll:
-            if (Focused(w.canvas) && HexModeActive(app.s))
+            if (Focused(w.canvas) && HexModeActive(app.s)) {
                 SelectAllLines(app);
-            else if (Focused(w.terminal))
+            } else if (Focused(w.terminal)) {
                 w.terminal->selectAll();
-            else if (Focused(w.input))
+            } else if (Focused(w.input)) {
                 w.input->selectAll();
+            }
             break;
         case kClearView:
             w.terminal->ClearView();
@@ -98,24 +109,29 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             break;
         case kUpKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryOlder(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                if (auto text =
+                        HistoryOlder(app.s.CommandHistory, app.s.history_index, app.p.tone)) {
                     ShowInInput(w, *text);
+                }
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Up);
             }
             break;
         case kDownKey:
             if (Focused(w.input)) {
-                if (auto text = HistoryNewer(app.s.CommandHistory, app.s.history_index, app.p.tone))
+                if (auto text =
+                        HistoryNewer(app.s.CommandHistory, app.s.history_index, app.p.tone)) {
                     ShowInInput(w, *text);
+                }
             } else if (to_terminal) {
                 w.PassKey(to_terminal, Qt::Key_Down);
             }
             break;
         case kExport:
             // The view's text is taken once the name is chosen: reception went on meanwhile.
-            if (const QString path = AskTerminalExportPath(app); !path.isEmpty())
+            if (const QString path = AskTerminalExportPath(app); !path.isEmpty()) {
                 SaveTerminalExport(app, path, w.terminal->toPlainText());
+            }
             break;
         case kEscapeKey:
             LeaveHexModes(app);
@@ -160,6 +176,10 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             UpdateTitle(app);
             w.focus_input();
             break;
+        case kSendFile:
+            SendFileAsked(app);
+            w.focus_input();
+            break;
         default:
             break;
     }
@@ -199,7 +219,7 @@ void DispatchControlEvent(MainWindow& w, int control) {
             ShowHexButton(app);
             break;
         case kFlashButton:
-            FlashFirmware(app);
+            RunFlashProcedure(app);
             UpdateTitle(app);
             w.focus_input();
             break;
@@ -230,6 +250,11 @@ void DispatchControlEvent(MainWindow& w, int control) {
         default:
             break;
     }
+}
+
+void DispatchMacroChoice(MainWindow& w, size_t index) {
+    RunMacro(w.app(), index);
+    w.focus_input();
 }
 
 }  // namespace velko

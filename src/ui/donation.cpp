@@ -19,7 +19,7 @@ constexpr char kBackground[] = "#1A1A1A";
 QPushButton* AddButton(QWidget* parent, int control, const QString& text, const QRect& r,
                        const QFont& font, const char* colour, const char* back) {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName("control" + QString::number(control));
+    b->setObjectName(QStringLiteral("control") + QString::number(control));
     b->setGeometry(r);
     b->setFont(font);
     b->setAutoDefault(false);
@@ -35,16 +35,17 @@ QString DonationAddress() {
 
 DonationWindow::DonationWindow(MainWindow& main)
     // No Escape here: only Later and the close box leave.
-    : ModalWindow(main, "Support Velko", kDonationSize, kBackground, 0, kScreenMargin) {
-    QFont label_font("Verdana", 8);
+    : ModalWindow(main, QStringLiteral("Support Velko"), kDonationSize, kBackground, 0,
+                  kScreenMargin) {
+    QFont label_font(QStringLiteral("Verdana"), 8);
     label_font.setStyleStrategy(QFont::PreferQuality);
-    QFont button_font("Verdana", 9, QFont::Bold);
+    QFont button_font(QStringLiteral("Verdana"), 9, QFont::Bold);
     button_font.setStyleStrategy(QFont::PreferQuality);
 
-    label = new QLabel(
-        "Velko is free software for everyone who works with Arduino.\n"
-        "If it saves you time - a small donation is welcome!",
-        this);
+    label =
+        new QLabel(QStringLiteral("Velko is free software for everyone who works with Arduino.\n"
+                                  "If it saves you time - a small donation is welcome!"),
+                   this);
     label->setObjectName("control50");
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
@@ -55,10 +56,10 @@ DonationWindow::DonationWindow(MainWindow& main)
 
     address = AddButton(this, 51, DonationAddress(), QRect(8, 48, 344, 26), button_font, "#FFAA22",
                         kBackground);
-    donate = AddButton(this, 52, "Spend  [ PayPal ]", QRect(8, 86, 168, 28), button_font, "#66FF00",
-                       "#004400");
-    later =
-        AddButton(this, 53, "Later", QRect(184, 86, 168, 28), button_font, "#888888", "#2A2A2A");
+    donate = AddButton(this, 52, QStringLiteral("Spend  [ PayPal ]"), QRect(8, 86, 168, 28),
+                       button_font, "#66FF00", "#004400");
+    later = AddButton(this, 53, QStringLiteral("Later"), QRect(184, 86, 168, 28), button_font,
+                      "#888888", "#2A2A2A");
 
     connect(address, &QPushButton::clicked, this, &DonationWindow::OpenPage);
     connect(donate, &QPushButton::clicked, this, [this] {

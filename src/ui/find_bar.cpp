@@ -21,13 +21,13 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 0, 0);
     row->setSpacing(4);
-    caption = new QLabel("Find:", this);
+    caption = new QLabel(QStringLiteral("Find:"), this);
     // On the window's black, in the status line's colour.
     QPalette pal = caption->palette();
     pal.setColor(QPalette::WindowText, QColor(0xFF, 0xCC, 0x88));
     caption->setPalette(pal);
     edit = new QLineEdit(this);
-    edit->setPlaceholderText("Find");
+    edit->setPlaceholderText(QStringLiteral("Find"));
     FrameFindField(edit);
     edit->installEventFilter(this);
     auto button = [this](const QString& text, const QString& tip) {
@@ -38,13 +38,13 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
         b->setFixedHeight(kFindBarHeight - 2);
         return b;
     };
-    previous = button("Previous", "Previous match (Shift+Return)");
-    next = button("Next", "Next match (Return)");
+    previous = button(QStringLiteral("Previous"), QStringLiteral("Previous match (Shift+Return)"));
+    next = button(QStringLiteral("Next"), QStringLiteral("Next match (Return)"));
     status = new QLabel(this);
     status->setTextFormat(Qt::PlainText);
     status->setFixedWidth(kStatusWidth);
     status->setPalette(pal);
-    close = button(QString(QChar(0xD7)), "Close (Escape)");
+    close = button(QString(QChar(0xD7)), QStringLiteral("Close (Escape)"));
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(close, &QToolButton::clicked, this, &FindBar::closeRequested);
@@ -62,10 +62,11 @@ bool FindBar::eventFilter(QObject* watched, QEvent* e) {
     switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (key->modifiers() & Qt::ShiftModifier)
+            if (key->modifiers() & Qt::ShiftModifier) {
                 emit findPrevious();
-            else
+            } else {
                 emit findNext();
+            }
             return true;
         case Qt::Key_Up:
             emit findPrevious();
@@ -127,7 +128,7 @@ void FindInTerminal(MainWindow& window, bool backward) {
     if (needle.isEmpty()) return;
     QLabel* status = w->find_bar->status;
     if (HexModeActive(app.s)) {
-        status->setText("Not in a hex view");
+        status->setText(QStringLiteral("Not in a hex view"));
         ErrorBeep(app);
         return;
     }
@@ -137,14 +138,17 @@ void FindInTerminal(MainWindow& window, bool backward) {
     const qsizetype from = selected ? view->selectionStart() : (backward ? -1 : view->caret() - 1);
     const qsizetype at = FindMatch(text, needle, from, backward);
     if (at < 0) {
-        status->setText("Not found");
+        status->setText(QStringLiteral("Not found"));
         ErrorBeep(app);
         return;
     }
     view->SelectRange(at, at + needle.size());
     const auto [number, count] = MatchNumber(text, needle, at);
     const bool wrapped = selected && (backward ? at > from : at < from);
-    status->setText(QString("%1 of %2%3").arg(number).arg(count).arg(wrapped ? ", wrapped" : ""));
+    status->setText(QString(QStringLiteral("%1 of %2%3"))
+                        .arg(number)
+                        .arg(count)
+                        .arg(wrapped ? QStringLiteral(", wrapped") : QStringLiteral("")));
 }
 
 void PlaceFindBar(MainWindow& window) {

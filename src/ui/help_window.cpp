@@ -15,11 +15,12 @@ constexpr int kScreenMargin = 6;  // keeps the window's edge off the screen's ed
 }  // namespace
 
 HelpWindow::HelpWindow(MainWindow& main)
-    : ModalWindow(main, "Velko - Help", kHelpSize, "#000000", kHelpEscape, kScreenMargin) {
-    QFont text_font("Consolas", 9);
+    : ModalWindow(main, QStringLiteral("Velko - Help"), kHelpSize, "#000000", kHelpEscape,
+                  kScreenMargin) {
+    QFont text_font(QStringLiteral("Consolas"), 9);
     text_font.setStyleHint(QFont::Monospace);
     text_font.setStyleStrategy(QFont::PreferQuality);
-    QFont button_font("Verdana", 9, QFont::Bold);
+    QFont button_font(QStringLiteral("Verdana"), 9, QFont::Bold);
     button_font.setStyleStrategy(QFont::PreferQuality);
 
     text = new QPlainTextEdit(this);
@@ -44,7 +45,7 @@ HelpWindow::HelpWindow(MainWindow& main)
     language = new QPushButton(this);
     language->setObjectName("control71");
     language->setGeometry(8, 446, 100, 26);
-    close_button = new QPushButton("Close", this);
+    close_button = new QPushButton(QStringLiteral("Close"), this);
     close_button->setObjectName("control72");
     close_button->setGeometry(548, 446, 84, 26);
     for (QPushButton* b : {language, close_button}) {
@@ -64,7 +65,8 @@ HelpWindow::HelpWindow(MainWindow& main)
 void HelpWindow::ShowLanguage() {
     text->setPlainText(HelpText(main_.help_language));
     // The button names the language it switches to.
-    language->setText(main_.help_language == HelpLanguage::english ? "Deutsch" : "English");
+    language->setText(main_.help_language == HelpLanguage::english ? QStringLiteral("Deutsch")
+                                                                   : QStringLiteral("English"));
 }
 
 void HelpWindow::ShowPopup() {
@@ -73,10 +75,11 @@ void HelpWindow::ShowPopup() {
 }
 
 void HelpWindow::OnMenuEvent(int event) {
-    if (event == kPopupCopy)
+    if (event == kPopupCopy) {
         text->copy();
-    else if (event == kPopupSelectAll)
+    } else if (event == kPopupSelectAll) {
         text->selectAll();
+    }
 }
 
 void ShowHelpWindow(MainWindow& main) {

@@ -30,10 +30,11 @@ void HexCanvas::enterEvent(QEnterEvent*) {
 }
 
 void HexCanvas::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
         emit leftDown(e->position().toPoint(), e->modifiers() & Qt::ShiftModifier);
-    else if (e->button() == Qt::RightButton)
+    } else if (e->button() == Qt::RightButton) {
         emit rightDown(e->position().toPoint());
+    }
 }
 
 void HexCanvas::mouseMoveEvent(QMouseEvent* e) {

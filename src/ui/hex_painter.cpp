@@ -37,15 +37,16 @@ QString HexPair(int b) {
 }  // namespace
 
 void PaintHexView(QPainter& p, QSize size, const HexPaintJob& job) {
-    const int W = size.width(), H = size.height();
-    p.fillRect(0, 0, W, H, kBackground);
+    const int w = size.width();
+    const int h = size.height();
+    p.fillRect(0, 0, w, h, kBackground);
     const QString& data = *job.data;
     const int64_t len = data.size();
     if (len == 0) {
         if (!job.empty_text.isEmpty()) {
             p.setFont(job.font);
             p.setPen(kEmptyText);
-            p.drawText(QRect(4, 4, std::max(0, W - 4), std::max(0, H - 4)),
+            p.drawText(QRect(4, 4, std::max(0, w - 4), std::max(0, h - 4)),
                        Qt::AlignLeft | Qt::AlignTop, job.empty_text);
         }
         return;
@@ -53,20 +54,20 @@ void PaintHexView(QPainter& p, QSize size, const HexPaintJob& job) {
     p.setFont(job.font);
     const QFontMetrics fm(job.font);
     const int baseline = (kHexRowHeight + fm.ascent() - fm.descent()) / 2;
-    const int64_t rows = H / kHexRowHeight;
+    const int64_t rows = h / kHexRowHeight;
     const int64_t s = std::min(job.sel_start, job.sel_end);
     const int64_t e = std::max(job.sel_start, job.sel_end);
     const bool any_selected = job.sel_start != -1 && s != -1;
     const int64_t top = std::max<int64_t>(0, job.top);
     const QString placeholder(QChar(0x00B7));
 
-    for (int64_t r = 0; r <= rows && kHexRowHeight * r < H; ++r) {
+    for (int64_t r = 0; r <= rows && kHexRowHeight * r < h; ++r) {
         const int64_t line = top + r;
         const int64_t f = line * kHexLineBytes;
         if (f >= len) break;
         const int y = int(kHexRowHeight * r);
         const int ty = y + baseline;
-        if (any_selected && s <= line && line <= e) p.fillRect(0, y, W, kHexRowHeight, kSelected);
+        if (any_selected && s <= line && line <= e) p.fillRect(0, y, w, kHexRowHeight, kSelected);
 
         p.setPen(kOffset);
         p.drawText(0, ty, HexAddress(job.base + f) + QLatin1String(": "));
@@ -85,7 +86,7 @@ void PaintHexView(QPainter& p, QSize size, const HexPaintJob& job) {
         if (job.line_numbers) {
             const QString number = QString::number(line + 1);
             p.setPen(kLineNumber);
-            p.drawText(W - kCharWidth * int(number.size()) - 2, ty, number);
+            p.drawText(w - kCharWidth * int(number.size()) - 2, ty, number);
         }
     }
 }

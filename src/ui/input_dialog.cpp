@@ -15,9 +15,9 @@ InputWindow::InputWindow(MainWindow& main, const QString& title, const QString& 
     field = new QLineEdit(text, this);
     field->setGeometry(4, 32, 372, 22);
     SetWidgetColours(field, "#44FF00", "#1A1A1A");
-    ok = new QPushButton("OK", this);
+    ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setGeometry(216, 68, 76, 22);
-    cancel = new QPushButton("Cancel", this);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setGeometry(298, 68, 76, 22);
     for (QPushButton* b : {ok, cancel}) {
         b->setAutoDefault(false);

@@ -37,10 +37,11 @@ void LineIndex::Append(QStringView fresh) {
         }
         if (c == u'\n') {
             // The LF of a CR LF pair ends no further line: the line after moves past it.
-            if (after_cr_ && lines_.back().start == at)
+            if (after_cr_ && lines_.back().start == at) {
                 lines_.back().start = lines_.back().end = at + 1;
-            else
+            } else {
                 Close(at);
+            }
         }
         after_cr_ = false;
     }

@@ -18,6 +18,7 @@
 #include "log/log_file.h"
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
+#include "terminal/macros.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/dispatch.h"
@@ -65,12 +66,22 @@ const KeyBinding kKeys[] = {
     {Qt::Key_Space, Qt::ControlModifier, kPlotPauseKey},
     {Qt::Key_Pause, Qt::NoModifier, kPlotPauseKey},
     {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, kReadFlash},
+    {Qt::Key_1, Qt::ControlModifier, kMacroKey1},
+    {Qt::Key_2, Qt::ControlModifier, kMacroKey1 + 1},
+    {Qt::Key_3, Qt::ControlModifier, kMacroKey1 + 2},
+    {Qt::Key_4, Qt::ControlModifier, kMacroKey1 + 3},
+    {Qt::Key_5, Qt::ControlModifier, kMacroKey1 + 4},
+    {Qt::Key_6, Qt::ControlModifier, kMacroKey1 + 5},
+    {Qt::Key_7, Qt::ControlModifier, kMacroKey1 + 6},
+    {Qt::Key_8, Qt::ControlModifier, kMacroKey1 + 7},
+    {Qt::Key_9, Qt::ControlModifier, kMacroKey1 + 8},
 };
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
     mods &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    for (const KeyBinding& b : kKeys)
+    for (const KeyBinding& b : kKeys) {
         if (b.key == key && b.mods == mods) return b.event;
+    }
     return 0;
 }
 
@@ -112,8 +123,9 @@ QSize ScreenRoom(QPoint at) {
 
 QPoint OnScreenPosition(QPoint saved, QSize size) {
     const QRect placed(saved, size);
-    for (QScreen* screen : QGuiApplication::screens())
+    for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().intersects(placed)) return saved;
+    }
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return saved;
     const QRect area = primary->availableGeometry();
@@ -123,12 +135,12 @@ QPoint OnScreenPosition(QPoint saved, QSize size) {
 }
 
 MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
-    setWindowTitle("Velko - Arduino Nano Terminal");
+    setWindowTitle(QStringLiteral("Velko - Arduino Nano Terminal"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     SetColours(this, "#000000", "#000000", QPalette::WindowText, QPalette::Window);
 
-    button_font = QFont("Verdana", 8, QFont::Bold);
+    button_font = QFont(QStringLiteral("Verdana"), 8, QFont::Bold);
     button_font.setStyleStrategy(QFont::PreferQuality);
 
     port_list = new QComboBox(this);
@@ -137,23 +149,23 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     connect(port_list, &QComboBox::activated, this,
             [this] { DispatchControlEvent(*this, kPortList); });
 
-    QPushButton* donate = MakeButton(kDonateButton, "$ Donate $");
+    QPushButton* donate = MakeButton(kDonateButton, QStringLiteral("$ Donate $"));
     SetColours(donate, "#88FF00", "#003300", QPalette::ButtonText, QPalette::Button);
 
-    QPushButton* com_button = MakeButton(kComButton, "COM: Open");
+    QPushButton* com_button = MakeButton(kComButton, QStringLiteral("COM: Open"));
     com_button->setCheckable(true);
-    com_button->setToolTip("Click4On");
+    com_button->setToolTip(QStringLiteral("Click4On"));
     const std::pair<int, const char*> pushes[] = {
         {kBlBaudButton, "BL-Baud"},   {kTBaudButton, "T-Baud"},     {kHexFileButton, "HEX File"},
         {kShowHexButton, "Show HEX"}, {kHexViewButton, "HEX View"}, {kFlashButton, "Flash"},
         {kResetButton, "Reset"},      {kLogButton, "Log is OFF"},   {kHexAsciiButton, "HEX/ASCII"},
         {kClearButton, "Clear"},      {kEchoButton, "ECHO ON"}};
-    for (const auto& [control, caption] : pushes) MakeButton(control, caption);
+    for (const auto& [control, caption] : pushes) MakeButton(control, QLatin1String(caption));
 
     terminal = new TerminalView(this);
-    hex_font = QFont("Courier New", 8, QFont::Bold);
+    hex_font = QFont(QStringLiteral("Courier New"), 8, QFont::Bold);
     hex_font.setStyleStrategy(QFont::PreferQuality);
-    terminal_font = QFont("Courier New", 9);
+    terminal_font = QFont(QStringLiteral("Courier New"), 9);
     terminal->setFont(terminal_font);
     SetColours(terminal, "#FFEE00", "#000000", QPalette::Text, QPalette::Base);
     terminal->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -186,17 +198,17 @@ MainWindow::MainWindow(App& app) : QWidget(nullptr), app_(app) {
     input = new QLineEdit(this);
     input->setMaxLength(kInputMaxChars);
     new SteadyCaret(input);
-    input->setFont(QFont("Courier New", 10));
+    input->setFont(QFont(QStringLiteral("Courier New"), 10));
     SetColours(input, "#44FF00", "#000000", QPalette::Text, QPalette::Base);
     FrameInputLine(input);  // green on black shows nothing to type into without a frame
     HandTypingOver(terminal, input);
-    send = new QPushButton("Send", this);
+    send = new QPushButton(QStringLiteral("Send"), this);
     send->setFont(button_font);
     send->setFocusPolicy(Qt::StrongFocus);
     connect(send, &QPushButton::clicked, this,
             [this] { DispatchControlEvent(*this, kSendButton); });
 
-    status = new StatusLabel("Ready", this);
+    status = new StatusLabel(QStringLiteral("Ready"), this);
     status->setTextFormat(Qt::PlainText);
     status->setAutoFillBackground(true);
     SetColours(status, "#FFCC88", "#1A1A1A", QPalette::WindowText, QPalette::Window);
@@ -232,8 +244,9 @@ void MainWindow::Place() {
     const QSize inner = QSize(NonNegative(s.win_w), NonNegative(s.win_h)).boundedTo(room);
     resize(inner);
     move(OnScreenPosition(saved_pos, inner));
-    for (const auto& [control, button] : buttons_)
+    for (const auto& [control, button] : buttons_) {
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
+    }
     terminal->SetTextColours(s.textcolours);
     terminal->SetHoldView(s.holdview);
     Layout();
@@ -279,6 +292,29 @@ void MainWindow::BuildMenus() {
     flash->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(flash, &QWidget::customContextMenuRequested, this,
             [this, flash](QPoint at) { flash_menu->popup(flash->mapToGlobal(at)); });
+    send_menu = new QMenu(this);
+    send->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(send, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        FillSendMenu();
+        send_menu->popup(send->mapToGlobal(at));
+    });
+}
+
+void MainWindow::FillSendMenu() {
+    send_menu->clear();
+    const QStringList names = MacroNames(app_);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString text = names[i];
+        text.replace(u'&', QStringLiteral("&&"));  // a name's own "&" is no shortcut mark
+        if (i < kMacroKey9 - kMacroKey1 + 1) {
+            text += QStringLiteral("\tCtrl+") + QString::number(i + 1);
+        }
+        QAction* a = send_menu->addAction(text);
+        connect(a, &QAction::triggered, this, [this, i] { DispatchMacroChoice(*this, size_t(i)); });
+    }
+    if (!names.isEmpty()) send_menu->addSeparator();
+    QAction* file = send_menu->addAction(QStringLiteral("Send file..."));
+    connect(file, &QAction::triggered, this, [this] { DispatchMenuEvent(*this, kSendFile); });
 }
 
 void MainWindow::ShowPopup(Popup menu) {
@@ -313,24 +349,30 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
     if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
+    // Ctrl+digit without its sequence is left to the control, as it always was.
+    if (event >= kMacroKey1 && event <= kMacroKey9 &&
+        qsizetype(event - kMacroKey1) >= MacroNames(app_).size()) {
+        return false;
+    }
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;
 }
 
 void MainWindow::Layout() {
-    const int W = width(), H = height();
+    const int w = width();
+    const int h = height();
     const QRect com = Entry(app_.s, kComButton, ScreenRoom(geometry().center()));
-    terminal->setGeometry(2, 46, NonNegative(W - 4), NonNegative(H - 98));
+    terminal->setGeometry(2, 46, NonNegative(w - 4), NonNegative(h - 98));
     PlaceFindBar(*this);
-    canvas->setGeometry(2, 46, NonNegative(W - 22), NonNegative(H - 98));
-    scroll->setGeometry(W - 20, 46, 18, NonNegative(H - 98));
-    input->setGeometry(2, H - 50, NonNegative(W - 80), 22);
-    send->setGeometry(W - 74, H - 50, 70, 22);
-    status->setGeometry(2, H - 24, NonNegative(W - 4), 20);
+    canvas->setGeometry(2, 46, NonNegative(w - 22), NonNegative(h - 98));
+    scroll->setGeometry(w - 20, 46, 18, NonNegative(h - 98));
+    input->setGeometry(2, h - 50, NonNegative(w - 80), 22);
+    send->setGeometry(w - 74, h - 50, 70, 22);
+    status->setGeometry(2, h - 24, NonNegative(w - 4), 20);
     progress->setGeometry(status->geometry());
-    port_list->setGeometry(W - 104, com.y(), 100, com.height());
-    Button(kDonateButton)->setGeometry(W - 104, com.y() + com.height() + 3, 100, com.height());
+    port_list->setGeometry(w - 104, com.y(), 100, com.height());
+    Button(kDonateButton)->setGeometry(w - 104, com.y() + com.height() + 3, 100, com.height());
     PlacePlot(*this);
     HexCanvasResized(app_, canvas->height() / kHexRowHeight);
 }
@@ -341,8 +383,9 @@ bool MainWindow::OutOfSight() const {
 
 void MainWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && terminal_behind_ && !OutOfSight())
+    if (e->type() == QEvent::WindowStateChange && terminal_behind_ && !OutOfSight()) {
         terminal_changed();
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -375,7 +418,7 @@ void MainWindow::state_changed() {
     } else {
         const bool open = s.open_port != 0;
         com->setChecked(open);
-        com->setToolTip(open ? "Click4Off" : "Click4On");
+        com->setToolTip(open ? QStringLiteral("Click4Off") : QStringLiteral("Click4On"));
     }
     Button(kLogButton)->setText(LogButtonCaption(s));
     Button(kEchoButton)->setText(EchoButtonCaption(s));
@@ -395,10 +438,18 @@ void MainWindow::port_list_changed() {
     // the next refresh brings it up to date.
     if (port_list->view() && port_list->view()->isVisible()) return;
     const QStringList& entries = app_.port_list.entries;
+    const QStringList& tips = app_.port_list.tips;
     const int selected = app_.port_list.selected;
     QStringList shown;
-    for (int i = 0; i < port_list->count(); ++i) shown << port_list->itemText(i);
-    if (shown == entries && port_list->currentIndex() == selected) return;
+    QStringList shown_tips;
+    for (int i = 0; i < port_list->count(); ++i) {
+        shown << port_list->itemText(i);
+        shown_tips << port_list->itemData(i, Qt::ToolTipRole).toString();
+    }
+    if (shown == entries && shown_tips == tips && port_list->currentIndex() == selected &&
+        port_list->toolTip() == tips.value(selected)) {
+        return;
+    }
     const QSignalBlocker block(port_list);
     if (shown != entries) {
         port_list->clear();
@@ -406,15 +457,21 @@ void MainWindow::port_list_changed() {
         // The field stays 100 pixels wide; the open list shows whole descriptions.
         port_list->view()->setMinimumWidth(port_list->view()->sizeHintForColumn(0) + 24);
     }
+    for (int i = 0; i < port_list->count(); ++i) {
+        port_list->setItemData(i, tips.value(i), Qt::ToolTipRole);
+    }
     port_list->setCurrentIndex(selected);
+    // The closed field names the adapter too: it is what the pointer rests on.
+    port_list->setToolTip(tips.value(selected));
 }
 
 void MainWindow::reset_pulse(bool on) {
     QPushButton* button = Button(kResetButton);
     const QColor colour = QColor::fromRgb(on ? kResetButtonActiveRgb : kResetButtonIdleRgb);
     QPalette pal = button->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::Button, colour);
+    }
     button->setPalette(pal);
     // No events run during the pulse sequence, so paint now or never.
     button->repaint();
@@ -432,17 +489,30 @@ void MainWindow::focus_input() {
     input->setFocus();
 }
 
-void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
-                                int64_t elapsed_ms) {
-    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
-    progress->set(p.percent, ProgressText(p));
+void MainWindow::ShowProgress(int percent, const QString& text) {
+    progress->set(percent, text);
     if (progress->isHidden()) {
         progress->raise();
         progress->show();
     }
 }
 
+void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                                int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
+    ShowProgress(p.percent, ProgressText(p));
+}
+
 void MainWindow::flash_progress_over() {
+    progress->hide();
+}
+
+void MainWindow::send_progress(int64_t done, int64_t total, int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, 1, elapsed_ms);
+    ShowProgress(p.percent, ProgressText(p, QStringLiteral("bytes")));
+}
+
+void MainWindow::send_progress_over() {
     progress->hide();
 }
 

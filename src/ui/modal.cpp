@@ -51,10 +51,11 @@ ModalWindow::ModalWindow(MainWindow& main, const QString& title, QSize inner,
     setAutoFillBackground(true);
     SetWidgetColours(this, "#FFFFFF", background);
     move(PlaceDialog(main, inner.width(), inner.height(), margin));
-    if (escape_event_ != 0)
+    if (escape_event_ != 0) {
         connect(this, &ModalWindow::menuEvent, this, [this](int event) {
             if (event == escape_event_) reject();
         });
+    }
 }
 
 int ModalWindow::Run() {
@@ -85,8 +86,9 @@ void SetToolkitColours(QWidget* w) {
     QPalette pal = w->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                          QPalette::Window, QPalette::Base, QPalette::Button})
+                          QPalette::Window, QPalette::Base, QPalette::Button}) {
             pal.setColor(group, role, standard.color(group, role));
+        }
     }
     w->setPalette(pal);
 }
@@ -94,10 +96,12 @@ void SetToolkitColours(QWidget* w) {
 void SetWidgetColours(QWidget* w, const char* text, const char* back) {
     QPalette pal = w->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             pal.setColor(group, role, QColor(text));
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        }
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
             pal.setColor(group, role, QColor(back));
+        }
     }
     w->setPalette(pal);
 }

@@ -107,8 +107,9 @@ FileResult PlotView::savePicture(const QString& path) const {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture().save(&buffer, "PNG"))
+    if (!picture().save(&buffer, "PNG")) {
         return {false, QStringLiteral("the picture could not be encoded")};
+    }
     return WriteFileAtomically(path, png);
 }
 

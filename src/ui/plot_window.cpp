@@ -20,10 +20,11 @@ namespace {
 
 // The fixed range the settings hold, or automatic when both ends are 0.
 void ApplyRange(const AppState& s, PlotView& plot) {
-    if (s.plot_min != 0 || s.plot_max != 0)
+    if (s.plot_min != 0 || s.plot_max != 0) {
         plot.setFixedRange(s.plot_min, s.plot_max);
-    else
+    } else {
         plot.clearFixedRange();
+    }
 }
 
 void AskFixedRange(MainWindow& w) {
@@ -127,8 +128,9 @@ bool DispatchPlotEvent(MainWindow& w, int event) {
 }
 
 void PlotBeforeControl(MainWindow& w, int control) {
-    if (control == kHexAsciiButton || control == kHexViewButton || control == kShowHexButton)
+    if (control == kHexAsciiButton || control == kHexViewButton || control == kShowHexButton) {
         ClosePlot(w.app());
+    }
 }
 
 void ShowPlot(MainWindow& w) {

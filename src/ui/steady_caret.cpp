@@ -20,10 +20,11 @@ SteadyCaret::~SteadyCaret() {
 // Seen before the line edit's own handler, so it starts blinking with the
 // blink time already set for its text.
 bool SteadyCaret::eventFilter(QObject*, QEvent* e) {
-    if (e->type() == QEvent::FocusIn)
+    if (e->type() == QEvent::FocusIn) {
         Hold(edit_->text().size() > kBlinkingCaretChars);
-    else if (e->type() == QEvent::FocusOut)
+    } else if (e->type() == QEvent::FocusOut) {
         Hold(false);
+    }
     return false;
 }
 

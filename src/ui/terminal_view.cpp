@@ -69,7 +69,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     if (QGuiApplication::clipboard()->supportsSelection()) mouse_target_ = QClipboard::Selection;
     BuildBelowNotice();
-    changeEvent(nullptr);
+    TerminalView::changeEvent(nullptr);
 }
 
 void TerminalView::changeEvent(QEvent* e) {
@@ -148,12 +148,14 @@ int TerminalView::Take(const QString& text, int64_t first, std::span<const TextR
 void TerminalView::ShowText(const QString& text, int64_t first, std::span<const TextRun> runs) {
     QScrollBar* v = verticalScrollBar();
     QScrollBar* h = horizontalScrollBar();
-    const int old_top = v->value(), old_left = h->value();
+    const int old_top = v->value();
+    const int old_left = h->value();
     const bool holds = hold_view_ || keep_place_;
     const bool follow = !holds || (atEnd() && !keep_place_ && !dragging_);
     const bool caret_at_end = anchor_ == caret_ && caret_ == text_.size();
     const bool caret_in_sight = CaretColumnInSight();
-    const int64_t old_first = first_, old_end = first_ + text_.size();
+    const int64_t old_first = first_;
+    const int64_t old_end = first_ + text_.size();
     int64_t keep_from = first;
     if (follow) {
         EndHold();
@@ -272,8 +274,9 @@ void TerminalView::copy() const {
 }
 
 void TerminalView::OfferMouseSelection() {
-    if (mouse_target_ && selectionEnd() > selectionStart())
+    if (mouse_target_ && selectionEnd() > selectionStart()) {
         QGuiApplication::clipboard()->setText(selectedLines(), *mouse_target_);
+    }
 }
 
 int TerminalView::Rows() const {
@@ -300,16 +303,18 @@ void TerminalView::UpdateScrollBars() {
 void TerminalView::ScrollToCaret() {
     const int line = LineOf(caret_);
     QScrollBar* v = verticalScrollBar();
-    if (line < v->value())
+    if (line < v->value()) {
         v->setValue(line);
-    else if (line >= v->value() + Rows())
+    } else if (line >= v->value() + Rows()) {
         v->setValue(line - Rows() + 1);
+    }
     const qsizetype col = caret_ - LineStart(line);
     QScrollBar* h = horizontalScrollBar();
-    if (col < h->value())
+    if (col < h->value()) {
         h->setValue(int(col));
-    else if (col >= h->value() + Columns())
+    } else if (col >= h->value() + Columns()) {
         h->setValue(int(std::min<qsizetype>(col - Columns() + 1, INT32_MAX)));
+    }
 }
 
 bool TerminalView::CaretColumnInSight() const {
@@ -321,10 +326,11 @@ bool TerminalView::CaretColumnInSight() const {
 void TerminalView::scrollContentsBy(int dx, int dy) {
     if (renumbering_) return;
     ScrolledByUser();
-    if (dx != 0 || std::abs(dy) >= Rows())
+    if (dx != 0 || std::abs(dy) >= Rows()) {
         UpdateAll();
-    else
+    } else {
         viewport()->scroll(0, dy * line_h_);
+    }
 }
 
 void TerminalView::MoveCaret(qsizetype pos, bool extend) {
@@ -417,7 +423,8 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
     auto word = [&](qsizetype i) {
         return i >= 0 && i < text_.size() && text_.at(i).isLetterOrNumber();
     };
-    qsizetype s = pos, t = pos;
+    qsizetype s = pos;
+    qsizetype t = pos;
     while (s > LineStart(line) && word(s - 1)) --s;
     while (t < LineEnd(line) && word(t)) ++t;
     anchor_ = s;

@@ -36,13 +36,17 @@ void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells) {
 
 void TerminalView::PaintLine(QPainter& painter, int line, int y, qsizetype col0, int cols) {
     const QPalette& pal = palette();
-    const qsizetype s = LineStart(line), e = LineEnd(line);
-    const qsizetype a = selectionStart(), b = selectionEnd();
+    const qsizetype s = LineStart(line);
+    const qsizetype e = LineEnd(line);
+    const qsizetype a = selectionStart();
+    const qsizetype b = selectionEnd();
     if (a < b) {
         const qsizetype with_break = e + (line + 1 < lineCount() ? 1 : 0);
-        const qsizetype hs = std::max(a, s) - s - col0, he = std::min(b, with_break) - s - col0;
+        const qsizetype hs = std::max(a, s) - s - col0;
+        const qsizetype he = std::min(b, with_break) - s - col0;
         if (hs < he && he > 0 && hs < cols) {
-            const qsizetype from = std::max<qsizetype>(hs, 0), to = std::min<qsizetype>(he, cols);
+            const qsizetype from = std::max<qsizetype>(hs, 0);
+            const qsizetype to = std::min<qsizetype>(he, cols);
             // The selection stays visible without the focus, in the active colour.
             painter.fillRect(QRectF(ColumnX(from), y, qreal(to - from) * char_w_, line_h_),
                              pal.color(QPalette::Active, QPalette::Highlight));
@@ -83,8 +87,9 @@ void TerminalView::paintEvent(QPaintEvent* e) {
     const int last_row = std::min(e->rect().bottom() / line_h_, lineCount() - 1 - top);
     for (int row = first_row; row <= last_row; ++row) {
         const int y = row * line_h_;
-        if (region.intersects(QRect(0, y, width, line_h_)))
+        if (region.intersects(QRect(0, y, width, line_h_))) {
             PaintLine(painter, top + row, y, col0, cols);
+        }
     }
     if (hasFocus()) {
         const int line = LineOf(caret_);

@@ -12,19 +12,19 @@
 namespace velko {
 
 QString QtFilterFromPatterns(const QString& patterns) {
-    const QStringList parts = patterns.split('|');
+    const QStringList parts = patterns.split(u'|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i];
         const QString& given = parts[i + 1];
         QString pattern = given;
-        pattern.replace(';', ' ');
-        if (pattern == "*.*") pattern = "*";
-        const QString shown = " (" + given + ")";
+        pattern.replace(u';', u' ');
+        if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        const QString shown = QStringLiteral(" (") + given + QStringLiteral(")");
         if (label.endsWith(shown)) label.chop(shown.size());
-        filters << label + " (" + pattern + ")";
+        filters << label + QStringLiteral(" (") + pattern + QStringLiteral(")");
     }
-    return filters.join(";;");
+    return filters.join(QStringLiteral(";;"));
 }
 
 WindowAsker::WindowAsker(MainWindow& main, QFileDialog::Options extra)

@@ -22,7 +22,7 @@ namespace {
 
 // The executable must at least be readable as a file; a damaged install is reported, not run.
 bool ExecutableReadable() {
-    QFile self("/proc/self/exe");
+    QFile self(QStringLiteral("/proc/self/exe"));
     if (!self.open(QIODevice::ReadOnly)) return false;
     char probe[64];
     return self.read(probe, sizeof probe) > 0;

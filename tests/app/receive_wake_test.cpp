@@ -180,7 +180,9 @@ TEST(ReceiveWake, AStepIsNeverEnteredFromALoopItRuns) {
     FakeClock clock;
     ReceiveWake wake;
     const std::function<void()> arrive = wake.notice();
-    int depth = 0, deepest = 0, steps = 0;
+    int depth = 0;
+    int deepest = 0;
+    int steps = 0;
     wake.start(
         clock, [] { return true; },
         [&] {

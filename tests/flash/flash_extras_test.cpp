@@ -110,6 +110,17 @@ TEST(FlashVerify, ReadsEveryPageBackAndStopsAtTheFirstWrongByte) {
          2,
          2,
          -1},
+        {"a LOAD_ADDRESS refused while reading back names the verify",
+         [verify](FlashRig& r) {
+             verify(r);
+             r.AnswerNth(stk::kLoadAddress, 5 + 2, kBadReply);
+         },
+         FlashExit::verify_failed,
+         {"Flash: Verify...", "ERROR: LOAD_ADDRESS page 2 (verify)", "STK: LeaveProgMode...",
+          kFailed},
+         2,
+         2,
+         -1},
         {"a failed verify after a switch goes back with a message",
          [verify](FlashRig& r) {
              verify(r);

@@ -219,6 +219,9 @@ TEST(FlashRead, EachWayOutLeavesTheFileAloneAndTheTerminalRunning) {
          ReadExit::unclean_sync, "ERROR: No clean sync!", true, false},
         {"a page not sent", [](ReadRig& r, QString&) { r.AnswerNth(0x74, 5, kBadReply); },
          ReadExit::page_failed, "ERROR: READ_PAGE page 5", true, true},
+        {"a page address refused",
+         [](ReadRig& r, QString&) { r.AnswerNth(stk::kLoadAddress, 5, kBadReply); },
+         ReadExit::page_failed, "ERROR: LOAD_ADDRESS page 5 (read)", true, true},
         {"the folder goes away before the file is written",
          [](ReadRig& r, QString& path) {
              ASSERT_TRUE(QDir(r.dir.path()).mkdir("sub"));
