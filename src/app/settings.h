@@ -109,6 +109,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      "holdview = %1  ; scrolled back, the terminal view stays put while data arrive, 1=on 0=off"},
     {"sysnewline", SettingKind::flag, SettingGroup::extra, &AppState::sysnewline,
      "sysnewline = %1  ; a [SYS] message starts a line of its own, 1=on 0=off"},
+    {"ansi", SettingKind::flag, SettingGroup::extra, &AppState::ansi,
+     "ansi = %1  ; the board's colour codes colour the terminal view, 1=on 0=off"},
     {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points,
      "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
     {"plot_min", SettingKind::real, SettingGroup::extra, &AppState::plot_min,
