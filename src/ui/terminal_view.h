@@ -42,6 +42,7 @@ public:
     // Empties the view; the next ShowText fills it completely.
     void ClearView();
     // Echo and system text in colours of their own; off paints all as received.
+    // The styles of received text (the board's colours) are painted either way.
     void SetTextColours(bool on);
     // Exactly the text shown, as the terminal text holds it; while held, from
     // the first line in sight on, also where the terminal text was cut since.
@@ -137,7 +138,11 @@ private:
     void UpdateRows(int from_row, int rows = -1);
     void OfferMouseSelection();
     void PaintLine(QPainter& painter, int line, int y, qsizetype col0, int cols);
-    void DrawCells(QPainter& painter, QPointF at, QStringView cells);
+    // The board's backgrounds, and the text in the colours of its runs, of the
+    // 'n' characters from 'from' in the row at 'y'.
+    void PaintBackgrounds(QPainter& painter, int y, qsizetype from, qsizetype n);
+    void PaintRuns(QPainter& painter, int y, qsizetype from, qsizetype n);
+    void DrawCells(QPainter& painter, QPointF at, QStringView cells, bool bold);
     // Asks for the whole viewport; until it is painted no pixels need moving.
     void UpdateAll();
     int Rows() const;
@@ -165,6 +170,8 @@ private:
     std::optional<QClipboard::Mode> mouse_target_;
     bool full_pending_ = false;
     QRawFont raw_font_;
+    QFont bold_font_;
+    QRawFont raw_bold_;
     std::vector<quint32> glyphs_;
     std::vector<QPointF> cell_x_;  // where each column's glyph goes, from the first
     qreal char_w_ = 8;             // fixed-pitch fonts often advance by fractions of a pixel

@@ -10,7 +10,7 @@
 
 namespace velko {
 
-void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells) {
+void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells, bool bold) {
     // Laying text out costs as much as drawing it; one glyph a column needs
     // neither shaping nor measuring, only the font's glyph for each character.
     const qsizetype n = cells.size();
@@ -20,51 +20,76 @@ void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells) {
     }
     glyphs_.resize(size_t(n));
     int got = int(n);
-    const bool mapped =
-        raw_font_.isValid() &&
-        raw_font_.glyphIndexesForChars(cells.data(), int(n), glyphs_.data(), &got) && got == n &&
-        std::find(glyphs_.begin(), glyphs_.end(), 0u) == glyphs_.end();
+    const QRawFont& raw = bold ? raw_bold_ : raw_font_;
+    const bool mapped = raw.isValid() &&
+                        raw.glyphIndexesForChars(cells.data(), int(n), glyphs_.data(), &got) &&
+                        got == n && std::find(glyphs_.begin(), glyphs_.end(), 0u) == glyphs_.end();
     if (!mapped) {  // a character this font lacks, or one that takes more than a column
+        if (bold) painter.setFont(bold_font_);
         painter.drawText(at, cells.toString());
+        if (bold) painter.setFont(font());
         return;
     }
     QGlyphRun run;
-    run.setRawFont(raw_font_);
+    run.setRawFont(raw);
     run.setRawData(glyphs_.data(), cell_x_.data(), got);
     painter.drawGlyphRun(at, run);
+}
+
+void TerminalView::PaintBackgrounds(QPainter& painter, int y, qsizetype from, qsizetype n) {
+    runs_.ForEachRun(first_ + from, first_ + from + n,
+                     [&](int64_t ps, int64_t pe, const TextRun* run) {
+                         if (!run || run->style.bg == 0) return;
+                         const qsizetype at = qsizetype(ps - first_) - from;
+                         painter.fillRect(QRectF(ColumnX(at), y, qreal(pe - ps) * char_w_, line_h_),
+                                          QColor::fromRgb(run->style.bg));
+                     });
+}
+
+void TerminalView::PaintRuns(QPainter& painter, int y, qsizetype from, qsizetype n) {
+    const QColor received = palette().color(QPalette::Text);
+    runs_.ForEachRun(
+        first_ + from, first_ + from + n, [&](int64_t ps, int64_t pe, const TextRun* run) {
+            const TextKind kind = run ? run->kind : TextKind::received;
+            if (run && run->style.fg != 0)
+                painter.setPen(QColor::fromRgb(run->style.fg));
+            else if (colours_ && kind == TextKind::echo)
+                painter.setPen(QColor(kEchoColour));
+            else if (colours_ && kind == TextKind::system)
+                painter.setPen(QColor(kSystemColour));
+            else
+                painter.setPen(received);
+            const qsizetype at = qsizetype(ps - first_);
+            DrawCells(painter, QPointF(ColumnX(at - from), y + ascent_),
+                      QStringView(text_).mid(at, qsizetype(pe - ps)), run && run->style.bold);
+        });
 }
 
 void TerminalView::PaintLine(QPainter& painter, int line, int y, qsizetype col0, int cols) {
     const QPalette& pal = palette();
     const qsizetype s = LineStart(line), e = LineEnd(line);
+    const qsizetype from = s + col0;
+    const qsizetype n = std::clamp<qsizetype>(e - from, 0, cols);
+    // The board's backgrounds go under the selection.
+    if (n > 0 && !runs_.empty()) PaintBackgrounds(painter, y, from, n);
     const qsizetype a = selectionStart(), b = selectionEnd();
     if (a < b) {
         const qsizetype with_break = e + (line + 1 < lineCount() ? 1 : 0);
         const qsizetype hs = std::max(a, s) - s - col0, he = std::min(b, with_break) - s - col0;
         if (hs < he && he > 0 && hs < cols) {
-            const qsizetype from = std::max<qsizetype>(hs, 0), to = std::min<qsizetype>(he, cols);
+            const qsizetype lo = std::max<qsizetype>(hs, 0), hi = std::min<qsizetype>(he, cols);
             // The selection stays visible without the focus, in the active colour.
-            painter.fillRect(QRectF(ColumnX(from), y, qreal(to - from) * char_w_, line_h_),
+            painter.fillRect(QRectF(ColumnX(lo), y, qreal(hi - lo) * char_w_, line_h_),
                              pal.color(QPalette::Active, QPalette::Highlight));
         }
     }
-    const qsizetype from = s + col0;
-    if (from >= e) return;
-    const qsizetype n = std::min<qsizetype>(e - from, cols);
-    const QColor received = pal.color(QPalette::Text);
-    if (!colours_ || runs_.empty()) {
-        painter.setPen(received);
-        DrawCells(painter, QPointF(ColumnX(0), y + ascent_), QStringView(text_).mid(from, n));
+    if (n == 0) return;
+    if (!runs_.empty()) {
+        PaintRuns(painter, y, from, n);
         return;
     }
-    runs_.ForEach(first_ + from, first_ + from + n, [&](int64_t ps, int64_t pe, TextKind kind) {
-        painter.setPen(kind == TextKind::echo     ? QColor(kEchoColour)
-                       : kind == TextKind::system ? QColor(kSystemColour)
-                                                  : received);
-        const qsizetype at = qsizetype(ps - first_);
-        DrawCells(painter, QPointF(ColumnX(at - from), y + ascent_),
-                  QStringView(text_).mid(at, qsizetype(pe - ps)));
-    });
+    painter.setPen(pal.color(QPalette::Text));
+    DrawCells(painter, QPointF(ColumnX(0), y + ascent_), QStringView(text_).mid(from, n), false);
 }
 
 void TerminalView::paintEvent(QPaintEvent* e) {
