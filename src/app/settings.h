@@ -111,6 +111,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      "sysnewline = %1  ; a [SYS] message starts a line of its own, 1=on 0=off"},
     {"ansi", SettingKind::flag, SettingGroup::extra, &AppState::ansi,
      "ansi = %1  ; the board's colour codes colour the terminal view, 1=on 0=off"},
+    {"wrap", SettingKind::flag, SettingGroup::extra, &AppState::wrap,
+     "wrap = %1  ; long lines wrap at the terminal view's width, 1=on 0=off"},
     {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points,
      "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
     {"plot_min", SettingKind::real, SettingGroup::extra, &AppState::plot_min,

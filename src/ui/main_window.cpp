@@ -235,6 +235,7 @@ void MainWindow::Place() {
         if (control != kDonateButton) button->setGeometry(Entry(s, control, room));
     terminal->SetTextColours(s.textcolours);
     terminal->SetHoldView(s.holdview);
+    terminal->SetWrap(s.wrap);
     Layout();
 }
 

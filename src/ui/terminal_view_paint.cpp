@@ -99,25 +99,30 @@ void TerminalView::paintEvent(QPaintEvent* e) {
     const QRegion& region = e->region();
     painter.fillRect(e->rect(), pal.color(QPalette::Base));
     painter.setFont(font());
-    const int top = firstVisibleLine();
-    const qsizetype col0 = horizontalScrollBar()->value();
-    const int cols = Columns() + 1;
+    const int top = TopRow();
+    const int64_t wrap = index_.wrap();
+    // Wrapped, each row shows its part of a line; else the columns scrolled to.
+    const qsizetype col0 = wrap > 0 ? 0 : horizontalScrollBar()->value();
+    const int cols = wrap > 0 ? int(wrap) : Columns() + 1;
     const int width = viewport()->width();
     // Only the rows the paint asks for: after a scroll that is the new lines.
     const int first_row = std::max(0, e->rect().top() / line_h_);
-    const int last_row = std::min(e->rect().bottom() / line_h_, lineCount() - 1 - top);
+    const int last_row = std::min(e->rect().bottom() / line_h_, rowCount() - 1 - top);
+    int line = first_row <= last_row ? index_.LineOfRow(top + first_row) : 0;
     for (int row = first_row; row <= last_row; ++row) {
         const int y = row * line_h_;
+        while (line + 1 < lineCount() && index_.RowOf(line + 1) <= top + row) ++line;
+        const qsizetype part = qsizetype(top + row - index_.RowOf(line)) * qsizetype(wrap);
         if (region.intersects(QRect(0, y, width, line_h_)))
-            PaintLine(painter, top + row, y, col0, cols);
+            PaintLine(painter, line, y, col0 + part, cols);
     }
     if (hasFocus()) {
-        const int line = LineOf(caret_);
-        const qsizetype col = caret_ - LineStart(line) - col0;
-        if (line >= top && line <= top + Rows() && col >= 0 && col <= cols) {
+        const int row = RowAt(caret_);
+        const qsizetype col = caret_ - RowStart(row) - col0;
+        if (row >= top && row <= top + Rows() && col >= 0 && col <= cols) {
             painter.setPen(pal.color(QPalette::Text));
             const int x = int(ColumnX(col));
-            painter.drawLine(x, (line - top) * line_h_, x, (line - top + 1) * line_h_ - 1);
+            painter.drawLine(x, (row - top) * line_h_, x, (row - top + 1) * line_h_ - 1);
         }
     }
 }
