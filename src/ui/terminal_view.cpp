@@ -224,8 +224,8 @@ void TerminalView::ShowText(const QString& text, int64_t first, std::span<const 
         }
     }
     const int64_t old_first_row = index_.firstRow();
-    if (Take(text, first, runs, keep_from) <
-        0) {  // a new text: shown from its end, as at the start
+    // A new text is shown from its end, as at the start.
+    if (Take(text, first, runs, keep_from) < 0) {
         EndHold();
         anchor_ = caret_ = text_.size();
         {

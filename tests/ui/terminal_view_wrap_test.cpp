@@ -13,6 +13,7 @@
 #include "support/started_window.h"
 #include "ui/find_bar.h"
 #include "ui/main_window.h"
+#include "ui/streaming.h"
 #include "ui/terminal_view.h"
 
 namespace velko {
@@ -165,6 +166,28 @@ TEST(WrappedView, TheKeyWrapsTheWindowsTerminal) {
     w.terminal->selectAll();
     QTest::keyClick(w.terminal, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line + "\nnext\n");
+}
+
+// Held back with the holdview key, wrapped rows stay where they are while
+// lines (some of them wrapping) arrive and the cut takes the text in sight
+// from the terminal text.
+TEST(WrappedView, HeldBackTheRowsInSightStayThroughTheCut) {
+    Streaming t("holdview = 1\r\nwrap = 1\r\n");
+    ASSERT_GT(t.view->wrapColumns(), 0);
+    ASSERT_GT(t.view->rowCount(), t.view->lineCount());  // every seventh line wraps
+    QTest::keyClick(t.view, Qt::Key_PageUp);
+    t.view->verticalScrollBar()->setValue(t.view->verticalScrollBar()->value() - 3);
+    QApplication::processEvents();
+    const int h = QFontMetrics(t.view->font()).lineSpacing();
+    const QRect top(0, 0, t.view->viewport()->width(), 6 * h);
+    const QImage before = t.view->viewport()->grab(top).toImage();
+    ASSERT_TRUE(InkIs(before, before.rect(), QColor("#FFEE00")));  // text in sight
+    const int64_t first_before = t.app.terminal_appended - t.app.s.TerminalText.size();
+    for (int tick = 0; tick < 300; ++tick) t.Arrive(15, 15);
+    ASSERT_GT(t.app.terminal_appended - t.app.s.TerminalText.size() - first_before, 200000);
+    EXPECT_EQ(t.view->viewport()->grab(top).toImage(), before);
+    EXPECT_FALSE(t.view->atEnd());
+    EXPECT_EQ(t.view->newLinesBelow(), 300 * 15);
 }
 
 TEST(WrappedView, WithoutTheKeyLongLinesScrollSideways) {
