@@ -43,6 +43,7 @@ struct App {
     }
     Timers timers;
     int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
+    QString serial_path;   // the device it was opened by, watched for its going
     // The name a command line gave the port of COM com when it was no COM
     // number (a path such as /dev/ttyUSB0, or a device name): the messages
     // call the port so. Empty in the window, where ports are COM numbers.
@@ -73,10 +74,12 @@ struct App {
         int64_t com = 0;
         int64_t at_ms = 0;
     } lost_port;
-    // What the port list offers: one entry per COM port present, the selected
-    // one, and the COM number it stands for (0 before the list was first made).
+    // What the port list offers: one entry per COM port present with its tool
+    // tip, the selected one, and the COM number it stands for (0 before the
+    // list was first made).
     struct PortList {
         QStringList entries;
+        QStringList tips;
         int selected = 0;
         int64_t com = 0;
     } port_list;

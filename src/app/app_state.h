@@ -44,8 +44,11 @@ struct AppState {
     int64_t win_x = 100, win_y = 100;
     int64_t win_w = 900, win_h = 620;
     ButtonLayoutTable ButtonLayout;
-    // "portN = /path" lines: COM N opens that device instead of the fixed map.
+    // "portN = /path" lines the user wrote: COM N opens that device instead of the fixed map.
     std::map<int64_t, QString> port_paths;
+    // The portN lines Velko wrote (stableports): COM N is the USB adapter this
+    // /dev/serial link names. Never a number of port_paths.
+    std::map<int64_t, QString> remembered_ports;
     // Extras; each off or at 0 leaves the program as it always behaved.
     bool reconnect = false;    // reopen a lost port when its device comes back
     bool timestamps = false;   // arrival time in front of each received line
@@ -56,6 +59,7 @@ struct AppState {
     bool sysnewline = false;   // a system message starts a line of its own
     bool ansi = false;         // the board's colour codes colour the terminal view
     bool wrap = false;         // the terminal view wraps long lines at its width
+    bool stableports = false;  // a COM number stays with the USB adapter first opened on it
     int64_t plot_points = 0;   // samples in view when the plot opens; 0 = the default
     double plot_min = 0;       // the plot's fixed Y range; both 0 = automatic
     double plot_max = 0;

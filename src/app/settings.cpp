@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -77,15 +78,23 @@ void ApplyButton(AppState& s, QStringView key, QStringView value) {
     s.ButtonLayout.height[i] = h;
 }
 
-// "portN = /dev/..."; an empty path takes the override away again.
-void ApplyPortPath(AppState& s, QStringView key, QStringView value) {
+// The line's comment marks it as one Velko wrote.
+bool IsRememberedPortLine(QStringView raw) {
+    const qsizetype semi = raw.indexOf(u';');
+    return semi >= 0 &&
+           TrimSpaces(raw.sliced(semi + 1))
+                   .compare(QLatin1String(kRememberedPortComment), Qt::CaseInsensitive) == 0;
+}
+
+// "portN = /dev/...", the user's or, marked, Velko's; an empty path takes the
+// number's line away again.
+void ApplyPortPath(AppState& s, QStringView key, QStringView value, bool remembered) {
     const int64_t n = ParseNumber(key.sliced(4));
     if (n < 1) return;
-    if (value.isEmpty()) {
-        s.port_paths.erase(n);
-    } else {
-        s.port_paths[n] = value.toString();
-    }
+    s.port_paths.erase(n);
+    s.remembered_ports.erase(n);
+    if (value.isEmpty()) return;
+    (remembered ? s.remembered_ports : s.port_paths)[n] = value.toString();
 }
 
 // A key's kind and its field agree: a flag is a bool, a real a double, the
@@ -175,7 +184,7 @@ void ApplyLine(AppState& s, QStringView raw) {
     if (key.startsWith(u"but")) {
         ApplyButton(s, key, value);
     } else if (key.startsWith(u"port")) {
-        ApplyPortPath(s, key, value);
+        ApplyPortPath(s, key, value, IsRememberedPortLine(raw));
     }
 }
 
@@ -289,10 +298,22 @@ QByteArray SettingsFileText(const AppState& s) {
             l << QString() << QStringLiteral("; Extras (0 = off)");
         l << KeyLine(s, k);
     }
-    if (!s.port_paths.empty()) {
+    if (!s.port_paths.empty() || !s.remembered_ports.empty()) {
         l << QString() << QStringLiteral("; Device paths for COM numbers: portN = /dev/...");
+        if (!s.remembered_ports.empty()) {
+            l << QStringLiteral("; a line marked \"") + QLatin1String(kRememberedPortComment) +
+                     QStringLiteral("\" follows its USB adapter (stableports);")
+              << QStringLiteral("; the lines without the mark are yours and stay as written");
+        }
+        std::map<int64_t, QString> ports;
         for (const auto& [n, path] : s.port_paths)
-            l << QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+            ports[n] = QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path;
+        for (const auto& [n, path] : s.remembered_ports) {
+            ports.try_emplace(n, QStringLiteral("port") + num(n) + QStringLiteral(" = ") + path +
+                                     QStringLiteral("  ; ") +
+                                     QLatin1String(kRememberedPortComment));
+        }
+        for (const auto& [n, line] : ports) l << line;
     }
     QString text;
     for (const QString& line : l) text += line + QStringLiteral("\r\n");

@@ -113,6 +113,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      "ansi = %1  ; the board's colour codes colour the terminal view, 1=on 0=off"},
     {"wrap", SettingKind::flag, SettingGroup::extra, &AppState::wrap,
      "wrap = %1  ; long lines wrap at the terminal view's width, 1=on 0=off"},
+    {"stableports", SettingKind::flag, SettingGroup::extra, &AppState::stableports,
+     "stableports = %1  ; a COM number stays with the USB adapter opened on it, 1=on 0=off"},
     {"plot_points", SettingKind::samples, SettingGroup::extra, &AppState::plot_points,
      "plot_points = %1  ; samples in view when the plot (Ctrl+P) opens, 0=500"},
     {"plot_min", SettingKind::real, SettingGroup::extra, &AppState::plot_min,
@@ -120,6 +122,10 @@ inline constexpr SettingKey kSettingKeys[] = {
     {"plot_max", SettingKind::real, SettingGroup::extra, &AppState::plot_max,
      "plot_max = %1  ; fixed plot range, highest value"},
 };
+
+// The comment that marks a portN line as Velko's own (remembered_ports); a
+// portN line without it is the user's, which Velko never changes.
+inline constexpr char kRememberedPortComment[] = "remembered by Velko";
 
 // The value of a key as the state holds it, in the file's words (a line
 // ending as CR, LF, CRLF or nothing).

@@ -4,7 +4,6 @@
 #include "app/messages.h"
 #include "app/title.h"
 #include "serial/board_reset.h"
-#include "serial/com_map.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
 #include "terminal/receive.h"
@@ -19,8 +18,7 @@ FlashPieces AppFlashHost::pieces() {
     const AppState& s = app_.s;
     const StkOptions options{.rate = s.blbaud, .fallback_rate = s.blfallback};
     return FlashPieces{
-        .link = {*app_.p.port, *app_.p.clock, options, DevicePathForCom(s.open_port, s.port_paths),
-                 nullptr},
+        .link = {*app_.p.port, *app_.p.clock, options, app_.serial_path, nullptr},
         .host = *this,
         .view = *app_.view,
         .settings = {.termbaud = s.termbaud,

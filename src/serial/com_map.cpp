@@ -13,6 +13,7 @@ struct Range {
 constexpr int kPerRange = 32;  // device numbers per driver; more adapters of one kind are rare
 constexpr std::array<Range, 4> kRanges{
     {{"ttyUSB", 1}, {"ttyACM", 33}, {"ttyS", 65}, {"rfcomm", 97}}};
+static_assert(kRanges.back().first_com + kPerRange - 1 == kLastFixedCom);
 }  // namespace
 
 QString DevicePathForCom(int64_t n, const std::map<int64_t, QString>& overrides) {
@@ -36,6 +37,14 @@ int64_t ComForDevice(const QString& device) {
             return r.first_com + idx;
     }
     return 0;
+}
+
+ComRange FixedRangeOf(int64_t n) {
+    for (const Range& r : kRanges) {
+        if (n >= r.first_com && n < r.first_com + kPerRange)
+            return {r.first_com, r.first_com + kPerRange - 1};
+    }
+    return {};
 }
 
 }  // namespace velko

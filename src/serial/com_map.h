@@ -16,4 +16,15 @@ QString DevicePathForCom(int64_t n, const std::map<int64_t, QString>& overrides)
 // The COM number of a device name such as "ttyACM0" or "/dev/ttyACM0"; 0 if none.
 int64_t ComForDevice(const QString& device);
 
+// The highest COM number the fixed map gives a device.
+constexpr int64_t kLastFixedCom = 128;
+
+// The numbers of the fixed map's driver range that COM n belongs to (COM1-32
+// for COM5); first 0 when n has no fixed device.
+struct ComRange {
+    int64_t first = 0;
+    int64_t last = 0;
+};
+ComRange FixedRangeOf(int64_t n);
+
 }  // namespace velko

@@ -8,7 +8,7 @@
 #include "app/title.h"
 #include "platform/os_error.h"
 #include "serial/com_map.h"
-#include "serial/port_probe.h"
+#include "serial/port_map.h"
 #include "serial/reconnect.h"
 #include "serial/serial_ops.h"
 
@@ -89,6 +89,7 @@ int ConnectPort(App& app, int64_t n, int64_t baud) {
         app.s.open_port = n;
         app.rx_since_open.Restart();
         SystemMessage(app, at + " baud open OK");
+        RememberAdapter(app.s, app.device_root, n);
         return 1;
     }
     app.s.open_port = 0;
@@ -120,15 +121,19 @@ void CheckLostPort(App& app) {
 
 void RefreshPortList(App& app) {
     const int64_t current = PortListCom(app);
-    QStringList entries;
+    QStringList entries, tips;
     int selected = 0;
-    for (int64_t n = 1; n <= kMaxComNumber; ++n) {
-        if (!PortExists(n, app.s.port_paths, app.device_root)) continue;
-        if (n == current) selected = int(entries.size());
-        entries << PortListEntry(n, PortDescription(n, app.s.port_paths, app.device_root));
+    for (const MappedPort& port : MapPorts(PortLinesOf(app.s), app.device_root)) {
+        if (port.com > kMaxComNumber) continue;
+        if (port.com == current) selected = int(entries.size());
+        entries << PortListEntry(port.com, port.shown);
+        tips << port.tool_tip;  // empty without stableports: the classic list has none
     }
-    if (entries.isEmpty()) entries << "COM" + QString::number(app.s.com);
-    app.port_list = {entries, selected, ComFromEntry(entries[selected])};
+    if (entries.isEmpty()) {
+        entries << QStringLiteral("COM") + QString::number(app.s.com);
+        tips << QString();
+    }
+    app.port_list = {entries, tips, selected, ComFromEntry(entries[selected])};
     app.window->port_list_changed();
 }
 
@@ -154,6 +159,7 @@ void PortListChosen(App& app, const QString& entry) {
         app.port_list.selected = int(at);
     app.port_list.com = ComFromEntry(entry);
     app.s.com = app.port_list.com;
+    app.window->port_list_changed();  // the field's tool tip names the adapter picked
     UpdateTitle(app);
 }
 

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <optional>
+#include <array>
+#include <climits>
 
 #include "serial/com_map.h"
 
@@ -16,30 +18,12 @@ namespace velko {
 
 namespace {
 
-constexpr int kMaxSysfsRead = 256;    // sysfs attributes of interest are one short line
-constexpr int kMaxProductChars = 40;  // keeps the port list narrow
-constexpr int kMaxWalkUp = 8;  // tty -> port -> interface -> USB device is 3; margin for hubs
-
-QString Under(const QString& root, const QString& absolute) {
-    QString r = root;
-    while (r.endsWith(u'/')) r.chop(1);
-    return r + absolute;
-}
+constexpr int kMaxSysfsRead = 256;  // sysfs attributes of interest are one short line
+constexpr int kMaxLinkHops = 8;     // udev's links are one hop; margin for a user's own chain
 
 bool Exists(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-std::optional<QByteArray> ReadSmallFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    QByteArray bytes(kMaxSysfsRead, '\0');
-    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
-    ::close(fd);
-    if (got < 0) return std::nullopt;
-    bytes.truncate(int(got));
-    return bytes;
 }
 
 bool IsBuiltInUartName(const QString& base) {
@@ -50,38 +34,37 @@ bool IsBuiltInUartName(const QString& base) {
 // node with no device behind it in sysfs is not hardware; a slot whose probe found no
 // UART reports type 0 (unknown). Where the type can't be read, the device link decides.
 bool UartBehind(const QString& root, const QString& base) {
-    const QString dir = Under(root, QStringLiteral("/sys/class/tty/") + base);
+    const QString dir = UnderRoot(root, QStringLiteral("/sys/class/tty/") + base);
     if (!Exists(dir + QStringLiteral("/device"))) return false;
-    const std::optional<QByteArray> type = ReadSmallFile(dir + QStringLiteral("/type"));
+    const std::optional<QByteArray> type = ReadSysfsAttribute(dir + QStringLiteral("/type"));
     if (!type) return true;
     bool ok = false;
     const int value = type->trimmed().toInt(&ok);
     return ok && value != 0;
 }
 
-QString PlainShortText(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    for (QChar& c : text)
-        if (!c.isPrint()) c = u' ';
-    return text.simplified().left(kMaxProductChars).trimmed();
-}
-
-// The product text of the USB device a tty belongs to, or empty.
-QString UsbProduct(const QString& root, const QString& base) {
-    const QString sys = QFileInfo(Under(root, QStringLiteral("/sys"))).canonicalFilePath();
-    QString dir =
-        QFileInfo(Under(root, QStringLiteral("/sys/class/tty/") + base + QStringLiteral("/device")))
-            .canonicalFilePath();
-    if (sys.isEmpty() || dir.isEmpty()) return {};
-    for (int i = 0; i < kMaxWalkUp && dir.startsWith(sys + u'/'); ++i) {
-        if (const auto product = ReadSmallFile(dir + QStringLiteral("/product")))
-            return PlainShortText(*product);
-        dir = dir.section(u'/', 0, -2);
-    }
-    return {};
+// One hop of a symbolic link, or empty when 'path' is none.
+QString LinkTarget(const QString& path) {
+    std::array<char, PATH_MAX> buf{};
+    const ssize_t got = ::readlink(QFile::encodeName(path).constData(), buf.data(), buf.size());
+    if (got <= 0 || got >= ssize_t(buf.size())) return {};
+    return QFile::decodeName(QByteArray(buf.data(), qsizetype(got)));
 }
 
 }  // namespace
+
+QString UnderRoot(const QString& root, const QString& absolute) {
+    QString r = root;
+    while (r.endsWith(u'/')) r.chop(1);
+    return r + absolute;
+}
+
+QString SystemPath(const QString& root, const QString& path) {
+    const QString base = QDir::cleanPath(UnderRoot(root, QStringLiteral("/")));
+    if (base == u"/") return path;
+    if (path.startsWith(base + u'/')) return path.mid(base.size());
+    return path;
+}
 
 bool DeviceIsCharDevice(const QString& path) {
     if (path.isEmpty()) return false;
@@ -90,23 +73,47 @@ bool DeviceIsCharDevice(const QString& path) {
     return S_ISCHR(st.st_mode);
 }
 
-bool PortExists(int64_t n, const std::map<int64_t, QString>& overrides, const QString& root) {
-    const QString path = DevicePathForCom(n, overrides);
-    if (path.isEmpty()) return false;
-    if (overrides.count(n)) return DeviceIsCharDevice(path);
-    if (!DeviceIsCharDevice(Under(root, path))) return false;
-    const QString base = path.section(u'/', -1);
-    return !IsBuiltInUartName(base) || UartBehind(root, base);
+std::optional<QByteArray> ReadSysfsAttribute(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    QByteArray bytes(kMaxSysfsRead, '\0');
+    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (got < 0) return std::nullopt;
+    bytes.truncate(qsizetype(got));
+    return bytes;
 }
 
-QString PortDescription(int64_t n, const std::map<int64_t, QString>& overrides,
-                        const QString& root) {
-    if (!PortExists(n, overrides, root)) return {};
-    const QString path = DevicePathForCom(n, overrides);
-    QString base = path.section(u'/', -1);
-    if (overrides.count(n)) return base;
-    const QString product = UsbProduct(root, base);
-    return product.isEmpty() ? base : base + u' ' + product;
+bool TtyPresent(const QString& root, const QString& name) {
+    if (!DeviceIsCharDevice(UnderRoot(root, QStringLiteral("/dev/") + name))) return false;
+    return !IsBuiltInUartName(name) || UartBehind(root, name);
+}
+
+QString TtyBehind(const QString& root, const QString& path) {
+    if (path.isEmpty()) return {};
+    const QString dev = QDir::cleanPath(UnderRoot(root, QStringLiteral("/dev")));
+    QString at = QDir::cleanPath(path);
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        const QFileInfo info(at);
+        if (info.path() == dev && ComForDevice(info.fileName()) != 0) return info.fileName();
+        const QString target = LinkTarget(at);
+        if (target.isEmpty()) return {};
+        at = QDir::cleanPath(QDir::isAbsolutePath(target) ? target : info.path() + u'/' + target);
+    }
+    return {};
+}
+
+std::map<QString, QString> SerialLinks(const QString& root, const QString& folder) {
+    const QString system_dir = QStringLiteral("/dev/serial/") + folder;
+    const QDir dir(UnderRoot(root, system_dir));
+    std::map<QString, QString> links;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        const QString tty = TtyBehind(root, dir.filePath(name));
+        if (!tty.isEmpty()) links.try_emplace(tty, system_dir + u'/' + name);
+    }
+    return links;
 }
 
 }  // namespace velko

@@ -4,7 +4,7 @@
 #include "app/messages.h"
 #include "app/title.h"
 #include "serial/connection.h"
-#include "serial/port_probe.h"
+#include "serial/port_map.h"
 
 namespace velko {
 
@@ -26,7 +26,7 @@ void ReconnectIfBack(App& app) {
         ForgetLostPort(app);
         return;
     }
-    if (!PortExists(n, app.s.port_paths, app.device_root)) return;
+    if (!FindPort(MapPorts(PortLinesOf(app.s), app.device_root), n)) return;
     ForgetLostPort(app);  // one try: a board that cannot be opened now is the user's to retry
     app.s.com = n;
     SelectPortInList(app, n);

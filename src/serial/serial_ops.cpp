@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "serial/com_map.h"
+#include "serial/port_map.h"
 #include "serial/port_probe.h"
 #include "serial/write_queue.h"
 
@@ -36,7 +36,7 @@ bool OpenSerialPort(App& app, int64_t n, int64_t baud) {
         app.serial_errno = EBUSY;
         return false;
     }
-    const QString path = DevicePathForCom(n, app.s.port_paths);
+    const QString path = ComDevicePath(PortLinesOf(app.s), app.device_root, n);
     if (path.isEmpty()) {
         app.serial_errno = ENOENT;
         return false;
@@ -46,6 +46,7 @@ bool OpenSerialPort(App& app, int64_t n, int64_t baud) {
         return false;
     }
     app.serial_n = n;
+    app.serial_path = path;
     return true;
 }
 
@@ -55,6 +56,7 @@ void CloseSerialPort(App& app, int64_t n) {
     DropQueuedSends(app, WriteAllStatus::closed);
     app.p.port->close();
     app.serial_n = 0;
+    app.serial_path.clear();
 }
 
 bool SetSerialBaud(App& app, int64_t n, int64_t baud) {
@@ -86,7 +88,7 @@ int ReadSerial(App& app, int64_t n, std::span<uint8_t> buf) {
 }
 
 bool SerialPortGone(App& app, int64_t n) {
-    return Holds(app, n) && PortGone(*app.p.port, DevicePathForCom(n, app.s.port_paths));
+    return Holds(app, n) && PortGone(*app.p.port, app.serial_path);
 }
 
 bool PortGone(SerialPort& port, const QString& node) {

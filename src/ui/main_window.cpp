@@ -377,10 +377,17 @@ void MainWindow::port_list_changed() {
     // the next refresh brings it up to date.
     if (port_list->view() && port_list->view()->isVisible()) return;
     const QStringList& entries = app_.port_list.entries;
+    const QStringList& tips = app_.port_list.tips;
     const int selected = app_.port_list.selected;
-    QStringList shown;
-    for (int i = 0; i < port_list->count(); ++i) shown << port_list->itemText(i);
-    if (shown == entries && port_list->currentIndex() == selected) return;
+    QStringList shown, shown_tips;
+    for (int i = 0; i < port_list->count(); ++i) {
+        shown << port_list->itemText(i);
+        shown_tips << port_list->itemData(i, Qt::ToolTipRole).toString();
+    }
+    if (shown == entries && shown_tips == tips && port_list->currentIndex() == selected &&
+        port_list->toolTip() == tips.value(selected)) {
+        return;
+    }
     const QSignalBlocker block(port_list);
     if (shown != entries) {
         port_list->clear();
@@ -388,7 +395,11 @@ void MainWindow::port_list_changed() {
         // The field stays 100 pixels wide; the open list shows whole descriptions.
         port_list->view()->setMinimumWidth(port_list->view()->sizeHintForColumn(0) + 24);
     }
+    for (int i = 0; i < port_list->count(); ++i)
+        port_list->setItemData(i, tips.value(i), Qt::ToolTipRole);
     port_list->setCurrentIndex(selected);
+    // The closed field names the adapter too: it is what the pointer rests on.
+    port_list->setToolTip(tips.value(selected));
 }
 
 void MainWindow::reset_pulse(bool on) {

@@ -36,6 +36,8 @@ QString Describe(const AppState& s) {
                  .arg(s.ButtonLayout.height[k]);
     }
     for (const auto& [n, path] : s.port_paths) d += QStringLiteral("port%1=[%2] ").arg(n).arg(path);
+    for (const auto& [n, path] : s.remembered_ports)
+        d += QStringLiteral("remembered%1=[%2] ").arg(n).arg(path);
     return d;
 }
 
@@ -204,13 +206,34 @@ const LineCase kLineCases[] = {
     {"empty port path removes it", "port5 = /dev/pts/3\nport6 = /dev/pts/4\nport5 =",
      [](AppState& s) { s.port_paths[6] = "/dev/pts/4"; }},
     {"extras are flags",
-     "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2\nholdview = 1\nsysnewline = 3",
+     "reconnect = 5\ntimestamps = 1\nverify = -1\ntextcolours = 2\nholdview = 1\nsysnewline = 3"
+     "\nstableports = 1",
      [](AppState& s) {
-         s.reconnect = s.timestamps = s.verify = s.textcolours = s.holdview = s.sysnewline = true;
+         s.reconnect = s.timestamps = s.verify = s.textcolours = s.holdview = s.sysnewline =
+             s.stableports = true;
      }},
     {"extras off",
-     "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0\nholdview = 0\nsysnewline = 0",
+     "reconnect = 0\ntimestamps = x\nverify = 0\ntextcolours = 0\nholdview = 0\nsysnewline = 0"
+     "\nstableports = 0",
      [](AppState&) {}},
+    {"port lines Velko wrote carry its mark; any other comment is the user's",
+     "port3 = /dev/serial/by-path/pci-0:2:1.0-port0  ; remembered by Velko\n"
+     "port4 = /dev/pts/1 ; my board\nport5 = /dev/serial/by-id/x ;Remembered By Velko  \n"
+     "port6 = /dev/y ; remembered by Velko, and changed by me\nport7 = /dev/z",
+     [](AppState& s) {
+         s.remembered_ports[3] = "/dev/serial/by-path/pci-0:2:1.0-port0";
+         s.remembered_ports[5] = "/dev/serial/by-id/x";
+         s.port_paths[4] = "/dev/pts/1";
+         s.port_paths[6] = "/dev/y";
+         s.port_paths[7] = "/dev/z";
+     }},
+    {"a number's last port line wins, marked or not",
+     "port3 = /a ; remembered by Velko\nport3 = /b\nport4 = /c\nport4 = /d ; remembered by Velko"
+     "\nport5 = /e ; remembered by Velko\nport5 =",
+     [](AppState& s) {
+         s.port_paths[3] = "/b";
+         s.remembered_ports[4] = "/d";
+     }},
     {"fallback rate", "blfallback = 57600", [](AppState& s) { s.blfallback = 57600; }},
     {"fallback outside the rates is off", "blfallback = 57600\nblfallback = 200", [](AppState&) {}},
     {"plot keys", "plot_points = 2000\nplot_min = -1.5\nplot_max = 3.3E3 ; volts",
@@ -340,6 +363,34 @@ TEST(SettingsFileText, ExtrasAreWrittenOnlyWhenSetAndReadBack) {
     AppState back = DefaultState();
     ApplySettingsText(back, text);
     EXPECT_EQ(Describe(back), Describe(s));
+}
+
+TEST(SettingsFileText, RememberedPortLinesCarryTheirMarkBesideTheUsersLines) {
+    AppState s = DefaultState();
+    s.port_paths[3] = "/dev/pts/7";
+    s.remembered_ports[1] = "/dev/serial/by-id/usb-Example_Board_EX1-if00-port0";
+    s.remembered_ports[20] = "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+    for (const bool stable : {true, false}) {
+        SCOPED_TRACE(stable ? "stableports on" : "stableports off: the lines are kept");
+        s.stableports = stable;
+        const QByteArray text = SettingsFileText(s);
+        EXPECT_EQ(text.contains("\r\nstableports = 1  ; "), stable);
+        const qsizetype at = text.indexOf("; Device paths for COM numbers");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(
+            text.mid(at),
+            "; Device paths for COM numbers: portN = /dev/...\r\n"
+            "; a line marked \"remembered by Velko\" follows its USB adapter (stableports);\r\n"
+            "; the lines without the mark are yours and stay as written\r\n"
+            "port1 = /dev/serial/by-id/usb-Example_Board_EX1-if00-port0  ; remembered by "
+            "Velko\r\n"
+            "port3 = /dev/pts/7\r\n"
+            "port20 = /dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0  ; remembered "
+            "by Velko\r\n");
+        AppState back = DefaultState();
+        ApplySettingsText(back, text);
+        EXPECT_EQ(Describe(back), Describe(s));
+    }
 }
 
 TEST(SettingsFileText, PlotKeysAreWrittenOnlyWhenSetAndReadBack) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "cli/cli_settings.h"
+#include "support/fake_device_tree.h"
 
 namespace velko {
 namespace {
@@ -49,6 +50,36 @@ TEST(CliSettings, AMissingOrUnusableFileGivesTheDefaults) {
         EXPECT_TRUE(s.port_paths.empty());
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.tpx")));
+}
+
+TEST(CliSettings, WithStablePortsACOMNumberNamesTheDeviceThePortListShowsOnIt) {
+    FakeDeviceTree tree;
+    tree.Plug(kOther, "ttyUSB0");  // took the board's old name
+    tree.Plug(kBoard, "ttyUSB1");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("velko.tpx");
+    const QByteArray lines =
+        "port1 = " + kBoard.ById().toUtf8() + "  ; remembered by Velko\r\nport7 = /tmp/w/tty\r\n";
+    struct Case {
+        QByteArray key;
+        std::map<int64_t, QString> want;
+    };
+    const Case cases[] = {
+        {"stableports = 1\r\n",
+         {{1, tree.at(kBoard.ById())}, {2, tree.at("/dev/ttyUSB0")}, {7, "/tmp/w/tty"}}},
+        // Without the key the marked line counts for nothing, and the fixed map is the
+        // port argument's own.
+        {"", {{7, "/tmp/w/tty"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.key + lines);
+        }
+        EXPECT_EQ(ReadCliSettings(path, tree.root()).port_paths, c.want);
+    }
 }
 
 }  // namespace

@@ -187,11 +187,25 @@ TEST(CommandLine, ReadRefusesAFileItCouldNotWriteBeforeThePortIsOpened) {
 
     // Run as root, the build may lie where nobody cannot reach (root's home): nobody
     // starts a copy from the test's own folder.
+    // So does a sanitizer's suppressions file the build's tests name.
     QString program;
+    QProcessEnvironment env = WithoutDisplay();
     if (geteuid() == 0) {
         program = dir.filePath("velko");
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELKO_EXE), program));
         ASSERT_EQ(chmod(QFile::encodeName(program).constData(), 0755), 0);
+        for (const QString& name : {QStringLiteral("TSAN_OPTIONS"), QStringLiteral("ASAN_OPTIONS"),
+                                    QStringLiteral("UBSAN_OPTIONS")}) {
+            QStringList options = env.value(name).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            for (QString& option : options) {
+                if (!option.startsWith(QLatin1String("suppressions="))) continue;
+                const QString copy = dir.filePath(name + QLatin1String(".supp"));
+                ASSERT_TRUE(QFile::copy(option.mid(13), copy)) << option.toStdString();
+                ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), 0644), 0);
+                option = QLatin1String("suppressions=") + copy;
+            }
+            if (!options.isEmpty()) env.insert(name, options.join(QLatin1Char(':')));
+        }
     }
 
     const QString denied = QString::fromLocal8Bit(strerror(EACCES));
@@ -205,7 +219,7 @@ TEST(CommandLine, ReadRefusesAFileItCouldNotWriteBeforeThePortIsOpened) {
     for (const UsageCase& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ProgramRun run = RunProgram(c.args + QStringList{"--port", pty.slave_path},
-                                          dir.path(), WithoutDisplay(), 60000, DropRoot, program);
+                                          dir.path(), env, 60000, DropRoot, program);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, UsageErrorText(c.error));
         EXPECT_EQ(run.out, "");

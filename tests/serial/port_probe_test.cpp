@@ -1,51 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/port_probe.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+
+#include "serial/port_map.h"
+#include "support/fake_device_tree.h"
 
 namespace velko {
 namespace {
 
-// /dev/null is a character device every machine has; a link to it stands in for
-// a device node in the made-up /dev.
-const char kCharDevice[] = "/dev/null";
-
-// A made-up root with dev/ and sys/ as the kernel lays them out.
-class FakeTree {
-public:
-    FakeTree() { EXPECT_TRUE(dir_.isValid()); }
-    QString root() const { return dir_.path(); }
-    QString path(const QString& rel) const { return dir_.path() + '/' + rel; }
-
-    void mkdirs(const QString& rel) { ASSERT_TRUE(QDir().mkpath(path(rel))); }
-    void file(const QString& rel, const QByteArray& text) {
-        mkdirs(rel.section('/', 0, -2));
-        QFile f(path(rel));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    void link(const QString& rel, const QString& target) {
-        mkdirs(rel.section('/', 0, -2));
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
-                            QFile::encodeName(path(rel)).constData()),
-                  0);
-    }
-    void device(const QString& name) { link("dev/" + name, kCharDevice); }
-    // sysfs entry of a tty whose device is 'device_dir' (relative to sys/devices).
-    void tty(const QString& name, const QString& device_dir) {
-        mkdirs("sys/devices/" + device_dir);
-        link("sys/class/tty/" + name + "/device", "../../../devices/" + device_dir);
-    }
-
-private:
-    QTemporaryDir dir_;
-};
+using FakeTree = FakeDeviceTree;
 
 TEST(PortProbe, CharDeviceTestFollowsLinksAndRefusesOtherFiles) {
     FakeTree t;

@@ -19,6 +19,7 @@ inline void OpenFakePort(App& app, int64_t n, int64_t baud) {
     // The fake opens any device unless a test has scripted the open to fail.
     static_cast<void>(app.p.port->open("/dev/null", baud));
     app.serial_n = n;
+    app.serial_path = app.s.port_paths[n];
     app.s.open_port = n;
 }
 
