@@ -80,9 +80,7 @@ void TerminalView::changeEvent(QEvent* e) {
         line_h_ = std::max(1, QFontMetrics(font()).lineSpacing());
         ascent_ = QFontMetrics(font()).ascent();
         raw_font_ = QRawFont::fromFont(font());
-        bold_font_ = font();
-        bold_font_.setBold(true);
-        raw_bold_ = QRawFont::fromFont(bold_font_);
+        bold_ready_ = false;
         cell_x_.clear();
         Relayout();
     }

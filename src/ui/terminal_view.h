@@ -163,6 +163,8 @@ private:
     void PaintBackgrounds(QPainter& painter, int y, qsizetype from, qsizetype n);
     void PaintRuns(QPainter& painter, int y, qsizetype from, qsizetype n);
     void DrawCells(QPainter& painter, QPointF at, QStringView cells, bool bold);
+    // The face of the board's bold text, made when first asked for.
+    const QRawFont& BoldFace();
     // Asks for the whole viewport; until it is painted no pixels need moving.
     void UpdateAll();
     int Rows() const;
@@ -191,8 +193,9 @@ private:
     std::optional<QClipboard::Mode> mouse_target_;
     bool full_pending_ = false;
     QRawFont raw_font_;
-    QFont bold_font_;
+    QFont bold_font_;  // for the board's bold (the ansi key)
     QRawFont raw_bold_;
+    bool bold_ready_ = false;
     std::vector<quint32> glyphs_;
     std::vector<QPointF> cell_x_;  // where each column's glyph goes, from the first
     qreal char_w_ = 8;             // fixed-pitch fonts often advance by fractions of a pixel

@@ -10,6 +10,16 @@
 
 namespace velko {
 
+const QRawFont& TerminalView::BoldFace() {
+    if (!bold_ready_) {  // made on first use: most boards never ask for bold
+        bold_font_ = font();
+        bold_font_.setBold(true);
+        raw_bold_ = QRawFont::fromFont(bold_font_);
+        bold_ready_ = true;
+    }
+    return raw_bold_;
+}
+
 void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells, bool bold) {
     // Laying text out costs as much as drawing it; one glyph a column needs
     // neither shaping nor measuring, only the font's glyph for each character.
@@ -20,7 +30,7 @@ void TerminalView::DrawCells(QPainter& painter, QPointF at, QStringView cells, b
     }
     glyphs_.resize(size_t(n));
     int got = int(n);
-    const QRawFont& raw = bold ? raw_bold_ : raw_font_;
+    const QRawFont& raw = bold ? BoldFace() : raw_font_;
     const bool mapped = raw.isValid() &&
                         raw.glyphIndexesForChars(cells.data(), int(n), glyphs_.data(), &got) &&
                         got == n && std::find(glyphs_.begin(), glyphs_.end(), 0u) == glyphs_.end();

@@ -58,6 +58,23 @@ TEST(AnsiView, TheBoardsColoursPaintTheTextThatFollows) {
     EXPECT_TRUE(InkIs(image, t.Cells(3, 0, 4), received));
 }
 
+// Bold text is drawn in the bold face: the same letters take more ink.
+TEST(AnsiView, BoldIsPaintedBolder) {
+    AnsiWindow t;
+    t.Receive("\x1b[1mHELLO bold\x1b[22m\r\nHELLO bold\r\n");
+    const QImage image = t.window.terminal->viewport()->grab().toImage();
+    auto ink = [&](QRect area) {
+        int lit = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                lit += qGray(image.pixel(x, y)) > 96 ? 1 : 0;
+        return lit;
+    };
+    const int bold = ink(t.Cells(0, 0, 10)), regular = ink(t.Cells(1, 0, 10));
+    EXPECT_GT(regular, 0);
+    EXPECT_GT(bold, regular + regular / 8) << bold << " against " << regular;
+}
+
 TEST(AnsiView, TheExportAndTheClipboardHoldTheTextWithoutSequences) {
     AnsiWindow t;
     t.Receive("\x1b[32mok\x1b[0m\r\n\x1b[1;31mfail\x1b[0m\r\n");
