@@ -83,6 +83,36 @@ BENCHMARK(BM_ColouredStream)
     ->Iterations(5)
     ->UseRealTime();
 
+// One whole repaint of the view full of log lines: the paint alone, where the
+// colours cost most (each coloured stretch is a glyph run of its own).
+void BM_RepaintFullView(benchmark::State& state) {
+    const bool coloured = state.range(0) == 1;
+    const bool ansi = state.range(1) == 1;
+    StartedWindow t;
+    t.app.timers.stop();
+    t.app.s.ansi = ansi;
+    t.OpenPort();
+    t.port.feed(LogStream(coloured).substr(0, 64u << 10));
+    PollReceive(t.app);
+    QApplication::processEvents();
+    QWidget* viewport = t.window.terminal->viewport();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpu0 = CpuSeconds();
+        viewport->repaint();
+        cpu += CpuSeconds() - cpu0;
+    }
+    state.counters["paint_cpu_us"] = cpu * 1e6 / double(state.iterations());
+    state.SetLabel(std::string("a view full of log lines, ") +
+                   (coloured ? "every line coloured" : "no colour codes") +
+                   (ansi ? ", ansi on" : ", ansi off"));
+}
+BENCHMARK(BM_RepaintFullView)
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
+
 }  // namespace
 }  // namespace velko
 
