@@ -22,6 +22,8 @@ namespace velko {
 class AnsiFilter;
 class PlotModel;
 class WriteQueue;
+struct MacroSet;
+struct FileSend;
 
 // What every operation works on: the state, the outside world and whoever
 // shows the program.
@@ -52,6 +54,12 @@ struct App {
     bool connecting = false;  // a port is being opened at the user's request
     // Sent lines still going out to the open port; made by the first send.
     std::shared_ptr<WriteQueue> tx_queue;
+    // The command sequences of velko_macros.tpx and the one running; made at start-up.
+    std::shared_ptr<MacroSet> macros;
+    // A file going out to the port; none while no file is sent.
+    std::shared_ptr<FileSend> file_send;
+    // What the status line shows of a running command sequence ("Macro init: 3/5").
+    QString status_note;
     // Characters ever appended to TerminalText: its first character is number
     // terminal_appended - its length, so the view can apply just the difference.
     int64_t terminal_appended = 0;

@@ -63,6 +63,9 @@ struct AppState {
     int64_t plot_points = 0;   // samples in view when the plot opens; 0 = the default
     double plot_min = 0;       // the plot's fixed Y range; both 0 = automatic
     double plot_max = 0;
+    bool txescapes = false;     // "[hh]" in a sent line goes out as that one byte
+    int64_t sendpace = 0;       // bytes per second of a file sent; 0 = the line's own rate
+    int64_t sendlinedelay = 0;  // ms after each line of a file, sent line by line; 0 = whole
 
     // Connection and counters.
     int64_t open_port = 0;

@@ -30,6 +30,10 @@ constexpr int64_t kMaxPageSize = 512;
 // cannot be shown.
 constexpr int64_t kMinPlotPoints = 20;
 constexpr int64_t kMaxPlotPoints = kPlotCapacity;
+// A file goes out at most as fast as the fastest line; a pause after each of
+// its lines is held to an hour.
+constexpr int64_t kMaxBytesPerSecond = kMaxBaud;
+constexpr int64_t kMaxDelayMs = 3600000;
 constexpr int64_t kFirstButton = 10;
 constexpr int64_t kLastButton = 22;
 
@@ -162,6 +166,12 @@ void ApplyValue(AppState& s, const SettingKey& key, QStringView value) {
             break;
         case SettingKind::samples:
             if (InRange(v, kMinPlotPoints, kMaxPlotPoints)) field = v;
+            break;
+        case SettingKind::byte_rate:
+            field = InRange(v, 1, kMaxBytesPerSecond) ? v : 0;
+            break;
+        case SettingKind::delay:
+            field = InRange(v, 0, kMaxDelayMs) ? v : 0;
             break;
         case SettingKind::flag:
         case SettingKind::real:

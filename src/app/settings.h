@@ -41,6 +41,8 @@ enum class SettingKind {
     number,       // any number
     samples,      // 20 to 1,000,000: what the plot can show across
     real,         // a decimal number with fraction and exponent
+    byte_rate,    // bytes per second, 1 to 4,000,000, anything else 0
+    delay,        // milliseconds, 0 to 3,600,000, anything else 0
     text,         // as written
     active_log,   // as written; stored only while the log is on
     newline,      // CR, LF, CRLF, anything else none
@@ -121,6 +123,12 @@ inline constexpr SettingKey kSettingKeys[] = {
      "plot_min = %1  ; fixed plot range, lowest value; plot_min and plot_max 0=automatic"},
     {"plot_max", SettingKind::real, SettingGroup::extra, &AppState::plot_max,
      "plot_max = %1  ; fixed plot range, highest value"},
+    {"txescapes", SettingKind::flag, SettingGroup::extra, &AppState::txescapes,
+     "txescapes = %1  ; [hh] in a sent line goes out as that byte, 1=on 0=off"},
+    {"sendpace", SettingKind::byte_rate, SettingGroup::extra, &AppState::sendpace,
+     "sendpace = %1  ; bytes per second of a file sent, 0=the line's rate"},
+    {"sendlinedelay", SettingKind::delay, SettingGroup::extra, &AppState::sendlinedelay,
+     "sendlinedelay = %1  ; ms after each line of a file sent, 0=the file as a whole"},
 };
 
 // The comment that marks a portN line as Velko's own (remembered_ports); a

@@ -44,16 +44,17 @@ void UpdateTitle(App& app) {
 }
 
 void UpdateStatusLine(App& app) {
-    app.window->status_line(StatusLineText(app.s, app.p.clock->local_now()));
+    app.window->status_line(StatusLineText(app.s, app.p.clock->local_now(), app.status_note));
 }
 
-QString StatusLineText(const AppState& s, const LocalTime& now) {
+QString StatusLineText(const AppState& s, const LocalTime& now, const QString& note) {
     QString t = FormatTime(u"%hh:%ii:%ss", now);
     t += QStringLiteral("  COM") + QString::number(s.com);
     t += s.open_port != 0 ? QStringLiteral(" OPEN  ") : QStringLiteral(" CLOSED  ");
     t += QStringLiteral("RX:") + QString::number(s.rx_count);
     t += QStringLiteral("  TX:") + QString::number(s.tx_count);
     t += QStringLiteral("  ");
+    if (!note.isEmpty()) t += note + QStringLiteral("  ");
     if (s.log_active) t += QStringLiteral("LOG:ON  ") + s.logfile;
     return t;
 }

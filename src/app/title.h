@@ -17,13 +17,15 @@ QString VersionName();
 // the states of port, log and hex modes.
 QString TitleText(const AppState& s);
 
-// The status line: time, port and its state, byte counters and an active log.
-QString StatusLineText(const AppState& s, const LocalTime& now);
+// The status line: time, port and its state, byte counters, 'note' (what a
+// running command sequence shows) and an active log.
+QString StatusLineText(const AppState& s, const LocalTime& now, const QString& note = {});
 
 // Every change of what the title or a button caption shows ends here: the
 // view shows the state anew.
 void UpdateTitle(App& app);
-// The status line for the clock's present time; only Timer::status calls it.
+// The status line for the clock's present time, with App::status_note; the
+// status timer calls it, and a command sequence at each of its steps.
 void UpdateStatusLine(App& app);
 
 }  // namespace velko

@@ -15,6 +15,8 @@ public:
     void status_line(const QString&) override {}
     void paint_now() override {}
     void focus_input() override {}
+    void send_progress(int64_t, int64_t, int64_t) override {}
+    void send_progress_over() override {}
 };
 
 }  // namespace

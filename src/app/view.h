@@ -55,6 +55,11 @@ public:
     virtual void paint_now() = 0;
     // The keyboard goes back to the input line, as every button handler ends.
     virtual void focus_input() = 0;
+    // A file going out: 'done' of its 'total' bytes taken by the port in
+    // 'elapsed_ms' since it began. Told at every poll tick while it runs.
+    virtual void send_progress(int64_t done, int64_t total, int64_t elapsed_ms) = 0;
+    // The file send is over: the normal status line again.
+    virtual void send_progress_over() = 0;
 };
 
 // The window of a run that has none (the command line): there is nothing to show.

@@ -6,6 +6,7 @@
 #include "serial/board_reset.h"
 #include "serial/connection.h"
 #include "serial/serial_ops.h"
+#include "terminal/macros.h"
 #include "terminal/receive.h"
 
 namespace velko {
@@ -44,6 +45,9 @@ void AppFlashHost::paint() {
 }
 
 void AppFlashHost::hold() {
+    // First: the bytes taken in below could let a sequence send its next line
+    // to the bootloader, and its own timer is not held with the others.
+    StopMacro(app_, MacroStop::bootloader);
     app_.timers.hold();
     PollReceive(app_);
 }

@@ -18,12 +18,16 @@ UploadProgress MeasureProgress(int64_t pages_done, int64_t pages_total, int64_t 
     return p;
 }
 
-QString ProgressText(const UploadProgress& p) {
-    QString text = QString::number(p.percent) + " %  " + QString::number(p.done) + " / " +
-                   QString::number(p.total) + " pages";
-    if (p.bytes_per_s >= 0) text += "  " + QString::number(p.bytes_per_s) + " bytes/s";
-    // Whole seconds, rounded up, so the line never says 0 s while pages remain.
-    if (p.ms_left > 0) text += "  " + QString::number((p.ms_left + 999) / 1000) + " s left";
+QString ProgressText(const UploadProgress& p, const QString& unit) {
+    QString text = QString::number(p.percent) + QStringLiteral(" %  ") + QString::number(p.done) +
+                   QStringLiteral(" / ") + QString::number(p.total) + QStringLiteral(" ") + unit;
+    if (p.bytes_per_s >= 0)
+        text += QStringLiteral("  ") + QString::number(p.bytes_per_s) + QStringLiteral(" bytes/s");
+    // Whole seconds, rounded up, so the line never says 0 s while any remain.
+    if (p.ms_left > 0) {
+        text += QStringLiteral("  ") + QString::number((p.ms_left + 999) / 1000) +
+                QStringLiteral(" s left");
+    }
     return text;
 }
 

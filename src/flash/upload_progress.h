@@ -22,7 +22,8 @@ UploadProgress MeasureProgress(int64_t pages_done, int64_t pages_total, int64_t 
                                int64_t elapsed_ms);
 
 // "50 %  120 / 240 pages  7315 bytes/s  5 s left"; the rate and the time left
-// only once they are known.
-QString ProgressText(const UploadProgress& p);
+// only once they are known. 'unit' names what is counted: pages, or bytes
+// when the page is a byte.
+QString ProgressText(const UploadProgress& p, const QString& unit = QStringLiteral("pages"));
 
 }  // namespace velko

@@ -72,7 +72,7 @@ bool OpenChecked(App& app, const QString& path, const QString& failed_prefix) {
 bool IsOwnFile(const QString& path) {
     const QFileInfo chosen(path);
     for (const QString& own :
-         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName}) {
+         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName, kMacroFileName}) {
         if (chosen.fileName() == own) return true;
         const QFileInfo mine(own);
         if (chosen.exists() && mine.exists() &&

@@ -17,7 +17,7 @@ int64_t WriteQueue::Now() const {
     return clock_.now_ms();
 }
 
-bool WriteQueue::Push(QByteArray bytes, int64_t timeout_ms) {
+bool WriteQueue::Push(QByteArray bytes, int64_t timeout_ms, Origin origin) {
     if (!lines_.empty()) {
         int64_t waiting = 0;
         for (size_t i = 1; i < lines_.size(); ++i) waiting += lines_[i].bytes.size();
@@ -25,7 +25,7 @@ bool WriteQueue::Push(QByteArray bytes, int64_t timeout_ms) {
             waiting + bytes.size() > kMaxWaitingBytes)
             return false;
     }
-    lines_.push_back({std::move(bytes), 0, timeout_ms, 0});
+    lines_.push_back({std::move(bytes), 0, timeout_ms, 0, origin});
     if (lines_.size() == 1) Start(lines_.front());
     return true;
 }
@@ -62,13 +62,28 @@ void WriteQueue::Run(bool notified) {
 }
 
 void WriteQueue::Drop(WriteAllStatus why) {
+    if (on_drop) on_drop(why);
     if (!lines_.empty()) End(why, 0);
+}
+
+void WriteQueue::Cancel(Origin origin) {
+    if (lines_.empty()) return;
+    const bool head_goes = lines_.front().origin == origin;
+    std::erase_if(lines_, [origin](const Line& line) { return line.origin == origin; });
+    if (!head_goes) return;
+    if (lines_.empty()) {
+        Watch(false);
+        return;
+    }
+    Start(lines_.front());
+    Run(false);
 }
 
 void WriteQueue::End(WriteAllStatus why, int error) {
     Shortfall s;
     s.head = {why, lines_.front().written, error};
     s.head_bytes = lines_.front().bytes.size();
+    s.head_origin = lines_.front().origin;
     s.lines_dropped = int64_t(lines_.size()) - 1;
     for (size_t i = 1; i < lines_.size(); ++i) s.bytes_dropped += lines_[i].bytes.size();
     lines_.clear();
@@ -95,6 +110,13 @@ void WriteQueue::Watch(bool on) {
 int64_t WriteQueue::bytes_left() const {
     int64_t left = 0;
     for (const Line& line : lines_) left += line.bytes.size() - line.written;
+    return left;
+}
+
+int64_t WriteQueue::bytes_left(Origin origin) const {
+    int64_t left = 0;
+    for (const Line& line : lines_)
+        if (line.origin == origin) left += line.bytes.size() - line.written;
     return left;
 }
 

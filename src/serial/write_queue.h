@@ -29,9 +29,14 @@ public:
     static constexpr int64_t kMaxWaitingLines = 16;
     static constexpr int64_t kMaxWaitingBytes = 2 << 20;
 
+    // Who queued a line: a line sent from the input line or a sequence, or a
+    // piece of a file that goes out piece by piece.
+    enum class Origin { line, file };
+
     struct Shortfall {
-        WriteAllResult head;        // the line that was going out: why it ended, bytes taken
-        int64_t head_bytes = 0;     // its length
+        WriteAllResult head;     // the line that was going out: why it ended, bytes taken
+        int64_t head_bytes = 0;  // its length
+        Origin head_origin = Origin::line;
         int64_t lines_dropped = 0;  // lines behind it, none of whose bytes went out
         int64_t bytes_dropped = 0;
     };
@@ -44,18 +49,25 @@ public:
     // Takes a line for the open port; false, taking nothing, when the queue is
     // full. Nothing is written before the next Service. Whoever closes the
     // port, moves its rate or resets the board drops the queue first.
-    [[nodiscard]] bool Push(QByteArray bytes, int64_t timeout_ms);
+    [[nodiscard]] bool Push(QByteArray bytes, int64_t timeout_ms, Origin origin = Origin::line);
     // Writes what the driver takes now; ends the head line once its time is up.
     void Service();
     // Ends every queued line with 'why', before the port goes away or the board restarts.
     void Drop(WriteAllStatus why);
+    // Takes the lines of 'origin' out, the rest of the one going out among
+    // them, without a shortfall: their sender stopped them.
+    void Cancel(Origin origin);
 
     bool empty() const { return lines_.empty(); }
-    // Bytes queued and not yet taken by the driver.
+    // Bytes queued and not yet taken by the driver; of one origin.
     int64_t bytes_left() const;
+    int64_t bytes_left(Origin origin) const;
 
     std::function<void(int64_t taken)> on_taken;
     std::function<void(const Shortfall&)> on_shortfall;
+    // Every Drop, queued lines or not, before their shortfall: a sender that
+    // hands its bytes over piece by piece ends with the queue.
+    std::function<void(WriteAllStatus why)> on_drop;
 
 private:
     struct Line {
@@ -63,6 +75,7 @@ private:
         int64_t written = 0;
         int64_t timeout_ms = 0;
         int64_t deadline_ms = 0;
+        Origin origin = Origin::line;
     };
     void Run(bool notified);
     void Start(Line& line);

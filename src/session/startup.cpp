@@ -14,6 +14,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
+#include "terminal/macros.h"
 
 namespace velko {
 
@@ -40,6 +41,7 @@ void StartUpCore(App& app) {
         SystemMessage(app, "Velko ready. Press COM button to connect.");
     }
     if (!app.folder_warning.isEmpty()) SystemMessage(app, "WARNING: " + app.folder_warning);
+    LoadMacros(app);  // its problems are told after the ready message
 }
 
 void ShutDownCore(App& app) {

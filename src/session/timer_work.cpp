@@ -8,6 +8,8 @@
 #include "serial/serial_ops.h"
 #include "serial/write_queue.h"
 #include "terminal/buffer_file.h"
+#include "terminal/file_send.h"
+#include "terminal/macros.h"
 #include "terminal/receive.h"
 
 namespace velko {
@@ -22,6 +24,8 @@ void DispatchTimer(App& app, Timer timer) {
             // A port that takes nothing gives no notification: its time-out is seen here.
             ServiceQueuedSends(app);
             PollReceive(app);
+            ServiceMacro(app);  // a pause's end, or a line that went out
+            ServiceFileSend(app);
             FlushLogIfDue(app);
             break;
         case Timer::buffer:
@@ -31,6 +35,7 @@ void DispatchTimer(App& app, Timer timer) {
             UpdateStatusLine(app);
             RefreshPortList(app);
             ReconnectIfBack(app);
+            ReloadMacrosIfChanged(app);
             break;
     }
 }

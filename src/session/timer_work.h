@@ -6,8 +6,9 @@
 namespace velko {
 
 // What each tick does. The poll timer: the lost-port check, queued sends, the
-// receive poll and the log's flush. The buffer timer: the buffer file's append.
-// The status timer: the status line, the port list and a reconnect.
+// receive poll, a running command sequence, a file going out and the log's
+// flush. The buffer timer: the buffer file's append. The status timer: the
+// status line, the port list, a reconnect and the sequence file when it changed.
 void DispatchTimer(App& app, Timer timer);
 
 }  // namespace velko

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "terminal/escapes.h"
 
+#include "serial/serial_ops.h"
+
 namespace velko {
 
 namespace {
@@ -17,6 +19,12 @@ int HexValue(QChar c) {
     return u - 'a' + 10;
 }
 
+// "[hh]" at i.
+bool EscapeAt(const QString& text, qsizetype i) {
+    return text[i] == u'[' && i + 3 < text.size() && text[i + 3] == u']' &&
+           IsHexChar(text[i + 1]) && IsHexChar(text[i + 2]);
+}
+
 }  // namespace
 
 bool IsHexDigit(const QString& text) {
@@ -29,8 +37,7 @@ QString DecodeHexEscapes(const QString& text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
-        if (text[i] == u'[' && i + 3 < n && text[i + 3] == u']' && IsHexChar(text[i + 1]) &&
-            IsHexChar(text[i + 2])) {
+        if (EscapeAt(text, i)) {
             out.append(QChar(char16_t(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]))));
             i += 4;
         } else {
@@ -38,6 +45,25 @@ QString DecodeHexEscapes(const QString& text) {
             ++i;
         }
     }
+    return out;
+}
+
+QByteArray EscapedLineBytes(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype plain = 0;  // start of the text not yet converted
+    for (qsizetype i = 0; i < n;) {
+        if (!EscapeAt(text, i)) {
+            ++i;
+            continue;
+        }
+        out += AnsiBytes(text.sliced(plain, i - plain));
+        out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        i += 4;
+        plain = i;
+    }
+    out += AnsiBytes(text.sliced(plain));
     return out;
 }
 

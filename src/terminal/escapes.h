@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace velko {
@@ -11,5 +12,8 @@ bool IsHexDigit(const QString& text);
 // that code; anything else is copied unchanged. Turns display text back into
 // raw characters.
 QString DecodeHexEscapes(const QString& text);
+// The bytes 'text' sends with escapes on: every "[hh]" is that one byte,
+// everything else goes out in the code page as typed (AnsiBytes).
+QByteArray EscapedLineBytes(const QString& text);
 
 }  // namespace velko

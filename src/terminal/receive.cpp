@@ -15,6 +15,7 @@
 #include "terminal/buffer_file.h"
 #include "terminal/display_form.h"
 #include "terminal/hex_views.h"
+#include "terminal/macros.h"
 #include "terminal/plot_feed.h"
 #include "terminal/timestamps.h"
 
@@ -106,6 +107,9 @@ void PollReceive(App& app) {
             ShowReceived(app, QString::fromLatin1(shown.text), std::move(shown.runs));
     }
     AppendTraffic(app, QString::fromLatin1(raw));
+    // Last: a line the sequence sends on this answer shows after the answer.
+    MacroReceived(app,
+                  std::span(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size())));
 }
 
 int SwitchBaud(App& app, int64_t rate) {

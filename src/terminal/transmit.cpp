@@ -6,94 +6,58 @@
 #include "app/terminal_text.h"
 #include "app/title.h"
 #include "log/log_file.h"
-#include "platform/os_error.h"
 #include "serial/serial_ops.h"
 #include "serial/write_all.h"
 #include "serial/write_queue.h"
+#include "terminal/display_form.h"
+#include "terminal/escapes.h"
 #include "terminal/hex_views.h"
 #include "terminal/history.h"
+#include "terminal/send_queue.h"
 
 namespace velko {
 
-namespace {
-
-QString EndReason(const WriteAllResult& r) {
-    switch (r.status) {
-        case WriteAllStatus::failed:
-            return "error " + OsErrorText(r.error);
-        case WriteAllStatus::timed_out:
-            return QStringLiteral("the port stopped taking data");
-        case WriteAllStatus::not_open:
-            return QStringLiteral("the port is no longer open");
-        case WriteAllStatus::closed:
-            return QStringLiteral("the port was closed");
-        case WriteAllStatus::rate_switched:
-            return QStringLiteral("the baud rate was switched");
-        case WriteAllStatus::board_reset:
-            return QStringLiteral("the board was reset");
-        case WriteAllStatus::ok:
-            break;
-    }
-    return {};
-}
-
-// The user's own close, switch or reset needs no alarm; the port failing does.
-bool Unexpected(WriteAllStatus status) {
-    return status == WriteAllStatus::failed || status == WriteAllStatus::timed_out ||
-           status == WriteAllStatus::not_open;
-}
-
-void ReportShortfall(App& app, const WriteQueue::Shortfall& s) {
-    SystemMessage(app, "ERROR: Send incomplete: " + N(s.head.written) + " of " + N(s.head_bytes) +
-                           " bytes written (" + EndReason(s.head) + ")");
-    if (s.lines_dropped > 0)
-        SystemMessage(app, "ERROR: " + N(s.lines_dropped) + " queued line" +
-                               (s.lines_dropped == 1 ? "" : "s") + " not sent (" +
-                               N(s.bytes_dropped) + " bytes)");
-    if (Unexpected(s.head.status)) ErrorBeep(app);
-}
-
-WriteQueue& SendQueue(App& app) {
-    if (!app.tx_queue) {
-        app.tx_queue = std::make_shared<WriteQueue>(*app.p.port, *app.p.clock);
-        app.tx_queue->on_taken = [&app](int64_t taken) { app.s.tx_count += taken; };
-        app.tx_queue->on_shortfall = [&app](const WriteQueue::Shortfall& s) {
-            ReportShortfall(app, s);
-        };
-    }
-    return *app.tx_queue;
-}
-
-}  // namespace
-
-void SendLine(App& app, const QString& text) {
+bool SendLine(App& app, const QString& text, TxEscapes escapes) {
     if (app.s.open_port == 0) {
         SystemMessage(app, QStringLiteral("ERROR: Port not open!"));
         ErrorBeep(app);
-        return;
+        return false;
     }
-    const QString out = text + app.s.newline_tx;
-    const QByteArray bytes = AnsiBytes(out);
+    QByteArray bytes;
+    QString shown = text;
+    if (escapes == TxEscapes::decoded) {
+        // What went out is shown as received bytes are, so an escape shows as the byte it sent.
+        bytes = EscapedLineBytes(text);
+        QByteArray form;
+        AppendDisplayForm(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
+            form);
+        shown = QString::fromLatin1(form);
+        bytes += AnsiBytes(app.s.newline_tx);
+    } else {
+        bytes = AnsiBytes(text + app.s.newline_tx);
+    }
     WriteQueue& queue = SendQueue(app);
     if (!bytes.isEmpty() && !queue.Push(bytes, WireTimeoutMs(bytes.size(), app.s.termbaud))) {
-        SystemMessage(app, "ERROR: Send queue full: line not sent (" + N(queue.bytes_left()) +
-                               " bytes still to go out)");
+        SystemMessage(app, QStringLiteral("ERROR: Send queue full: line not sent (") +
+                               N(queue.bytes_left()) + QStringLiteral(" bytes still to go out)"));
         ErrorBeep(app);
-        return;
+        return false;
     }
     // Echo and log keep the line as typed when it is taken; the bytes follow
     // as the port takes them, and a shortfall is reported after the echo.
     if (app.s.echo) {
-        AppendTerminal(app, text + QChar(10), TextKind::echo);
+        AppendTerminal(app, shown + QChar(10), TextKind::echo);
         // The traffic view shows wire bytes, one character per byte.
         AppendTraffic(app, QString::fromLatin1(bytes));
     }
-    WriteLog(app, text + QChar(10), LogDirection::sent);
+    WriteLog(app, shown + QChar(10), LogDirection::sent);
     queue.Service();
+    return true;
 }
 
 void SendTypedLine(App& app, const QString& text) {
-    SendLine(app, text);
+    SendLine(app, text, app.s.txescapes ? TxEscapes::decoded : TxEscapes::as_typed);
     AddToHistory(app.s.CommandHistory, app.s.history_index, text);
     app.s.history_index = -1;  // also after a repeat, which the history does not take
 }

@@ -45,6 +45,9 @@ enum MenuEvent : int {
     kHelp = 114,
     kRestart = 118,
     kReadFlash = 130,  // the Flash button's popup and Ctrl+Shift+R
+    kSendFile = 131,   // the Send button's popup
+    kMacroKey1 = 141,  // Ctrl+1 to Ctrl+9: the command sequences 1 to 9
+    kMacroKey9 = 149,
     kPopupCopy = 200,
     kPopupSelectAll = 201,
     kPopupClear = 202,

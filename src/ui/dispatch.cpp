@@ -14,9 +14,12 @@
 #include "session/button_work.h"
 #include "session/startup.h"
 #include "terminal/export.h"
+#include "terminal/file_send.h"
 #include "terminal/hex_dump.h"
 #include "terminal/hex_views.h"
 #include "terminal/history.h"
+#include "terminal/macros.h"
+#include "terminal/send_queue.h"
 #include "terminal/transmit.h"
 #include "ui/baud_dialogs.h"
 #include "ui/controls.h"
@@ -76,8 +79,14 @@ void HexKeyOrPass(MainWindow& w, HexKey key, QWidget* target, int qt_key) {
 }  // namespace
 
 void DispatchMenuEvent(MainWindow& w, int event) {
-    if (DispatchPlotEvent(w, event)) return;
     App& app = w.app();
+    // What goes out on its own (a sequence, a file) is what Escape ends first.
+    if (event == kEscapeKey && StopSending(app)) return;
+    if (event >= kMacroKey1 && event <= kMacroKey9) {
+        RunMacro(app, size_t(event - kMacroKey1));
+        return;
+    }
+    if (DispatchPlotEvent(w, event)) return;
     QWidget* const to_terminal = Focused(w.terminal) ? w.terminal : nullptr;
     QWidget* const to_text = to_terminal ? to_terminal : (Focused(w.input) ? w.input : nullptr);
     switch (event) {
@@ -160,6 +169,10 @@ void DispatchMenuEvent(MainWindow& w, int event) {
             UpdateTitle(app);
             w.focus_input();
             break;
+        case kSendFile:
+            SendFileAsked(app);
+            w.focus_input();
+            break;
         default:
             break;
     }
@@ -230,6 +243,11 @@ void DispatchControlEvent(MainWindow& w, int control) {
         default:
             break;
     }
+}
+
+void DispatchMacroChoice(MainWindow& w, size_t index) {
+    RunMacro(w.app(), index);
+    w.focus_input();
 }
 
 }  // namespace velko

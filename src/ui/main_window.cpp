@@ -17,6 +17,7 @@
 #include "log/log_file.h"
 #include "serial/connection.h"
 #include "terminal/hex_views.h"
+#include "terminal/macros.h"
 #include "terminal/transmit.h"
 #include "ui/controls.h"
 #include "ui/dispatch.h"
@@ -64,6 +65,15 @@ const KeyBinding kKeys[] = {
     {Qt::Key_Space, Qt::ControlModifier, kPlotPauseKey},
     {Qt::Key_Pause, Qt::NoModifier, kPlotPauseKey},
     {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, kReadFlash},
+    {Qt::Key_1, Qt::ControlModifier, kMacroKey1},
+    {Qt::Key_2, Qt::ControlModifier, kMacroKey1 + 1},
+    {Qt::Key_3, Qt::ControlModifier, kMacroKey1 + 2},
+    {Qt::Key_4, Qt::ControlModifier, kMacroKey1 + 3},
+    {Qt::Key_5, Qt::ControlModifier, kMacroKey1 + 4},
+    {Qt::Key_6, Qt::ControlModifier, kMacroKey1 + 5},
+    {Qt::Key_7, Qt::ControlModifier, kMacroKey1 + 6},
+    {Qt::Key_8, Qt::ControlModifier, kMacroKey1 + 7},
+    {Qt::Key_9, Qt::ControlModifier, kMacroKey1 + 8},
 };
 
 int EventForKey(int key, Qt::KeyboardModifiers mods) {
@@ -279,6 +289,28 @@ void MainWindow::BuildMenus() {
     flash->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(flash, &QWidget::customContextMenuRequested, this,
             [this, flash](QPoint at) { flash_menu->popup(flash->mapToGlobal(at)); });
+    send_menu = new QMenu(this);
+    send->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(send, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        FillSendMenu();
+        send_menu->popup(send->mapToGlobal(at));
+    });
+}
+
+void MainWindow::FillSendMenu() {
+    send_menu->clear();
+    const QStringList names = MacroNames(app_);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString text = names[i];
+        text.replace(u'&', QStringLiteral("&&"));  // a name's own "&" is no shortcut mark
+        if (i < kMacroKey9 - kMacroKey1 + 1)
+            text += QStringLiteral("\tCtrl+") + QString::number(i + 1);
+        QAction* a = send_menu->addAction(text);
+        connect(a, &QAction::triggered, this, [this, i] { DispatchMacroChoice(*this, size_t(i)); });
+    }
+    if (!names.isEmpty()) send_menu->addSeparator();
+    QAction* file = send_menu->addAction(QStringLiteral("Send file..."));
+    connect(file, &QAction::triggered, this, [this] { DispatchMenuEvent(*this, kSendFile); });
 }
 
 void MainWindow::ShowPopup(Popup menu) {
@@ -313,6 +345,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int event = EventForKey(key->key(), key->modifiers());
     if (event == 0 || !PlotTakesKey(app_.plot != nullptr, event)) return false;
+    // Ctrl+digit without its sequence is left to the control, as it always was.
+    if (event >= kMacroKey1 && event <= kMacroKey9 &&
+        qsizetype(event - kMacroKey1) >= MacroNames(app_).size())
+        return false;
     if (find_bar->isAncestorOf(widget) && FindBarKeepsKey(event)) return false;
     DispatchMenuEvent(*this, event);
     return true;
@@ -425,17 +461,30 @@ void MainWindow::focus_input() {
     input->setFocus();
 }
 
-void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
-                                int64_t elapsed_ms) {
-    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
-    progress->set(p.percent, ProgressText(p));
+void MainWindow::ShowProgress(int percent, const QString& text) {
+    progress->set(percent, text);
     if (progress->isHidden()) {
         progress->raise();
         progress->show();
     }
 }
 
+void MainWindow::flash_progress(int64_t done, int64_t total, int64_t page_bytes,
+                                int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, page_bytes, elapsed_ms);
+    ShowProgress(p.percent, ProgressText(p));
+}
+
 void MainWindow::flash_progress_over() {
+    progress->hide();
+}
+
+void MainWindow::send_progress(int64_t done, int64_t total, int64_t elapsed_ms) {
+    const UploadProgress p = MeasureProgress(done, total, 1, elapsed_ms);
+    ShowProgress(p.percent, ProgressText(p, QStringLiteral("bytes")));
+}
+
+void MainWindow::send_progress_over() {
     progress->hide();
 }
 

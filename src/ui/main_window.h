@@ -68,6 +68,7 @@ public:
     QMenu* menus[4] = {};
     QMenu* Menu(Popup menu) const { return menus[int(menu) - 1]; }
     QMenu* flash_menu = nullptr;  // the Flash button's popup
+    QMenu* send_menu = nullptr;   // the Send button's popup: the sequences and "Send file..."
 
     // True when the loop was asked to end (close box, Alt+X, Alt+R).
     bool quit_requested = false;
@@ -94,6 +95,10 @@ public:
     void flash_progress(int64_t done, int64_t total, int64_t page_bytes,
                         int64_t elapsed_ms) override;
     void flash_progress_over() override;
+    void send_progress(int64_t done, int64_t total, int64_t elapsed_ms) override;
+    void send_progress_over() override;
+    // The Send button's popup as the sequences stand now.
+    void FillSendMenu();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -103,6 +108,7 @@ protected:
 private:
     QPushButton* MakeButton(int control, const QString& caption);
     void BuildMenus();
+    void ShowProgress(int percent, const QString& text);
     App& app_;
     std::map<int, QPushButton*> buttons_;
     bool passing_key_ = false;

@@ -269,10 +269,10 @@ TEST_F(LogFileTest, PathsTheSettingsCannotKeepOrOwnFilesAreRefused) {
     ASSERT_TRUE(QFile::link("velko.tpx", "alias.tpx"));
     WriteBytes("velko.tpx", "; settings\r\n");
     const QString refused[] = {
-        Path("a;b.tpx"),       Path("line\nbreak.tpx"), Path("cr\r.tpx"),
-        " " + Path("x.tpx"),   Path("x.tpx "),          "velko.tpx",
-        Path("velkobuff.tpx"), Path("velko_fifo.tpx"),  Path("sub/velko.tpx"),
-        "alias.tpx",
+        Path("a;b.tpx"),       Path("line\nbreak.tpx"),  Path("cr\r.tpx"),
+        " " + Path("x.tpx"),   Path("x.tpx "),           "velko.tpx",
+        Path("velkobuff.tpx"), Path("velko_fifo.tpx"),   Path("sub/velko.tpx"),
+        "alias.tpx",           Path("velko_macros.tpx"),
     };
     for (const QString& path : refused) {
         SCOPED_TRACE(path.toStdString());

@@ -146,8 +146,9 @@ TEST(ManualPage, ListsTheKeysOfTheReadme) {
 
 TEST(ManualPage, NamesTheFilesInVelkosFolder) {
     const QSet<QString> documented = SetOf(ReadManualPage().items.at("FILES"));
-    for (const QString& file : {QString::fromLatin1(kSettingsFile), kBufferFileName,
-                                kHistoryFileName, QString::fromLatin1(kFolderLockFile)})
+    for (const QString& file :
+         {QString::fromLatin1(kSettingsFile), kBufferFileName, kHistoryFileName, kMacroFileName,
+          QString::fromLatin1(kFolderLockFile)})
         EXPECT_TRUE(documented.contains(file)) << file.toStdString();
 }
 

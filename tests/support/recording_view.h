@@ -62,6 +62,11 @@ public:
         progress.push_back(MeasureProgress(done, total, page_bytes, elapsed_ms));
     }
     void flash_progress_over() override { calls.emplace_back("progress over"); }
+    void send_progress(int64_t done, int64_t total, int64_t elapsed_ms) override {
+        calls.emplace_back("send progress");
+        sent.push_back(MeasureProgress(done, total, 1, elapsed_ms));
+    }
+    void send_progress_over() override { calls.emplace_back("send progress over"); }
 
     int count(std::string_view call) const {
         return int(std::count(calls.begin(), calls.end(), call));
@@ -81,6 +86,7 @@ public:
     bool hex_shown = false;
     bool plot_shown = false;
     std::vector<UploadProgress> progress;  // every flash_progress, in order
+    std::vector<UploadProgress> sent;      // every send_progress, in bytes, in order
 
 private:
     const App& app_;

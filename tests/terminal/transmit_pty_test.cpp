@@ -126,5 +126,21 @@ TEST(SendPty, FarSideGoneMidSendEndsTheLineOnce) {
         t.app.s.TerminalText.contains("WARNING: COM7 lost (USB disconnected) - port closed."));
 }
 
+TEST(SendPty, EscapesArriveAsTheOneByteEachStandsFor) {
+    PtySend t;
+    ASSERT_TRUE(t.pty.ok());
+    ASSERT_EQ(t.app.s.open_port, 7);
+    t.app.s.txescapes = true;
+    SendTypedLine(t.app, QStringLiteral("AT[0D][1B]x[ff][00][0G]"));
+    const std::string expected("AT\r\x1Bx\xFF\0[0G]\r", 12);
+    EXPECT_TRUE(t.RunUntil([&] {
+        t.Read();
+        return t.arrived.size() >= expected.size();
+    }));
+    t.Turn(5);
+    t.Read();
+    EXPECT_EQ(t.arrived, expected);
+}
+
 }  // namespace
 }  // namespace velko

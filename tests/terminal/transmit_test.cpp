@@ -6,7 +6,10 @@
 #include <functional>
 #include <string>
 
+#include <QFile>
+
 #include "app/messages.h"
+#include "log/log_file.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_seams.h"
 #include "platform/fake_serial_port.h"
@@ -360,6 +363,47 @@ TEST(SendTypedLine, GoesOutEntersTheHistoryAndEndsBrowsingEvenWhenNotAdded) {
     SendTypedLine(t.app, "ATI");
     EXPECT_EQ(t.app.s.CommandHistory, (QStringList{"ATI", "AT"}));
     EXPECT_EQ(std::string(t.port.written.begin(), t.port.written.end()), "AT\rATI\r");
+}
+
+// The txescapes extra: what goes out, what the echo, the traffic view and the
+// log show, and what the history keeps, for lines with and without escapes.
+TEST(SendTypedLine, EscapesGoOutAsTheirBytesAndShowAsReceivedBytesDo) {
+    struct Case {
+        const char* name;
+        bool txescapes;
+        QString typed;
+        std::string wire;  // with the default CR
+        QString shown;     // echo and log, before their LF
+    };
+    const Case cases[] = {
+        {"off: sent as typed", false, "AT[0D]", "AT[0D]\r", "AT[0D]"},
+        {"CR alone, then the line ending", true, "AT[0D]", "AT\r\r", "AT\r"},
+        {"ESC and FF show as bytes in brackets", true, "[1b]x[FF]", "\x1Bx\xFF\r", "[1B]x[FF]"},
+        {"a small byte without a leading zero", true, "[05]", "\x05\r", "[5]"},
+        {"no escape: unchanged", true, "[0G] ok", "[0G] ok\r", "[0G] ok"},
+        {"a typed letter of the code page shows as its byte", true, QString::fromUtf8("\xC3\xA9"),
+         "\xE9\r", "[E9]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp t;
+        t.OpenPort();
+        t.app.s.txescapes = c.txescapes;
+        t.app.s.logfile = t.dir.filePath("sent_log.tpx");
+        ResumeLog(t.app);
+        t.app.s.TerminalText.clear();
+        SendTypedLine(t.app, c.typed);
+        EXPECT_EQ(std::string(t.port.written.begin(), t.port.written.end()), c.wire);
+        EXPECT_EQ(t.app.s.tx_count, int64_t(c.wire.size()));
+        EXPECT_EQ(t.app.s.TerminalText, c.shown + QChar(10));
+        EXPECT_EQ(t.app.s.TrafficText,
+                  QString::fromLatin1(c.wire.data(), qsizetype(c.wire.size())));
+        EXPECT_EQ(t.app.s.CommandHistory, QStringList{c.typed});
+        CloseLogFile(t.app);
+        QFile log(t.app.s.logfile);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(log.readAll()), c.shown + QChar(10));
+    }
 }
 
 }  // namespace
