@@ -20,6 +20,7 @@
 
 namespace velko {
 
+class AnsiFilter;
 class PlotModel;
 class WriteQueue;
 struct MacroSet;
@@ -75,6 +76,9 @@ struct App {
     QString device_root = QStringLiteral("/");
     // Line state of the arrival stamps in TerminalText (the timestamps key).
     LineStamps rx_stamps;
+    // Where the received stream stands in its control sequences and colours
+    // (the ansi key); made by the first chunk that needs it.
+    std::shared_ptr<AnsiFilter> rx_ansi;
     // A port closed because its device vanished, watched for its return (the
     // reconnect key); com 0 = nothing to watch.
     struct LostPort {

@@ -57,6 +57,8 @@ struct AppState {
     bool textcolours = false;  // echo, received and system text in colours of their own
     bool holdview = false;     // scrolled back, the terminal view holds its lines and selection
     bool sysnewline = false;   // a system message starts a line of its own
+    bool ansi = false;         // the board's colour codes colour the terminal view
+    bool wrap = false;         // the terminal view wraps long lines at its width
     bool stableports = false;  // a COM number stays with the USB adapter first opened on it
     int64_t plot_points = 0;   // samples in view when the plot opens; 0 = the default
     double plot_min = 0;       // the plot's fixed Y range; both 0 = automatic

@@ -14,32 +14,46 @@ constexpr qsizetype kTerminalKeep = 150000;
 int64_t FirstNumber(const App& app) {
     return app.terminal_appended - app.s.TerminalText.size();
 }
-}  // namespace
 
-void AppendTerminal(App& app, const QString& text, TextKind kind) {
+// 'runs' numbered from 'at' on.
+std::vector<TextRun> Moved(std::span<const TextRun> runs, int64_t at) {
+    std::vector<TextRun> out(runs.begin(), runs.end());
+    for (TextRun& r : out) r.start += at;
+    return out;
+}
+
+void Append(App& app, const QString& text, std::span<const TextRun> runs) {
     const int64_t start = app.terminal_appended;
     AppendCapped(app.s.TerminalText, text, kTerminalCap, kTerminalKeep);
     app.terminal_appended += text.size();
-    if (kind != TextKind::received) {
-        const TextRun run{start, text.size(), kind};
-        app.terminal_runs.Add(std::span(&run, 1), start, run.end());
-    }
+    if (!runs.empty()) app.terminal_runs.Add(runs, start, app.terminal_appended);
     app.terminal_runs.CutBefore(FirstNumber(app));
     if (!app.s.hexascii_mode) app.view->terminal_changed();
 }
+}  // namespace
 
-void PutInFrontOfTerminal(App& app, const QString& received) {
+void AppendTerminal(App& app, const QString& text, TextKind kind) {
+    const TextRun run{app.terminal_appended, text.size(), kind};
+    Append(app, text, std::span(&run, kind == TextKind::received ? 0 : 1));
+}
+
+void AppendStyled(App& app, const QString& text, std::span<const TextRun> styled) {
+    Append(app, text, Moved(styled, app.terminal_appended));
+}
+
+void PutInFrontOfTerminal(App& app, const QString& received, std::span<const TextRun> styled) {
     // Counted as all old text cut and the whole appended again, so the view starts afresh.
     const int64_t old_first = FirstNumber(app);
     const int64_t old_size = app.s.TerminalText.size();
     app.terminal_appended += old_size + received.size() + old_size;
     ++app.terminal_replaced;
     app.s.TerminalText.prepend(received);
-    const int64_t moved = FirstNumber(app) + received.size() - old_first;
-    std::vector<TextRun> kept(app.terminal_runs.runs().begin(), app.terminal_runs.runs().end());
-    for (TextRun& r : kept) r.start += moved;
+    std::vector<TextRun> runs = Moved(styled, FirstNumber(app));
+    const std::vector<TextRun> kept =
+        Moved(app.terminal_runs.runs(), FirstNumber(app) + received.size() - old_first);
+    runs.insert(runs.end(), kept.begin(), kept.end());
     app.terminal_runs.Clear();
-    app.terminal_runs.Add(kept, FirstNumber(app), app.terminal_appended);
+    app.terminal_runs.Add(runs, FirstNumber(app), app.terminal_appended);
     app.view->terminal_changed();
 }
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <span>
+
 #include "app/app.h"
 #include "app/text_runs.h"
 
@@ -12,9 +14,12 @@ namespace velko {
 // its last 150,000. 'kind' says where the text came from (the view may colour
 // it). The terminal view follows unless HEX/ASCII mode is on.
 void AppendTerminal(App& app, const QString& text, TextKind kind = TextKind::received);
+// Appends received text as AppendTerminal does, with the styles of 'styled'
+// (runs numbered from text's first character, in order).
+void AppendStyled(App& app, const QString& text, std::span<const TextRun> styled);
 // Puts 'received' in front of the whole TerminalText, without its cap, and
-// shows it afresh; what was there keeps its kinds.
-void PutInFrontOfTerminal(App& app, const QString& received);
+// shows it afresh; what was there keeps its kinds. 'styled' as for AppendStyled.
+void PutInFrontOfTerminal(App& app, const QString& received, std::span<const TextRun> styled = {});
 // Replaces the whole TerminalText, without its cap, all of it as received, and shows it.
 void ReplaceTerminalText(App& app, const QString& text);
 // Empties TerminalText and shows it empty.

@@ -9,14 +9,15 @@ void TextRuns::Add(std::span<const TextRun> runs, int64_t from, int64_t to) {
     auto it = std::partition_point(runs.begin(), runs.end(),
                                    [from](const TextRun& r) { return r.end() <= from; });
     for (; it != runs.end() && it->start < to; ++it) {
-        if (it->kind == TextKind::received) continue;
+        if (it->plain()) continue;
         const int64_t s = std::max(it->start, from);
         const int64_t e = std::min(it->end(), to);
         if (s >= e) continue;
-        if (!empty() && runs_.back().end() == s && runs_.back().kind == it->kind) {
+        if (!empty() && runs_.back().end() == s && runs_.back().kind == it->kind &&
+            runs_.back().style == it->style) {
             runs_.back().length += e - s;
         } else {
-            runs_.push_back(TextRun{s, e - s, it->kind});
+            runs_.push_back(TextRun{s, e - s, it->kind, it->style});
         }
     }
 }

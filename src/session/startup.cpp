@@ -10,6 +10,7 @@
 #include "log/log_file.h"
 #include "serial/connection.h"
 #include "session/timer_work.h"
+#include "terminal/ansi_filter.h"
 #include "terminal/buffer_file.h"
 #include "terminal/escapes.h"
 #include "terminal/history_file.h"
@@ -27,7 +28,12 @@ void StartUpCore(App& app) {
     if (!app.s.RxText.isEmpty()) {
         // Whole: the cap applies from the next append on. A "Log resumed" line
         // written just before stays, after the buffer, instead of being lost.
-        PutInFrontOfTerminal(app, app.s.RxText);
+        if (app.s.ansi) {
+            const ShownText shown = FilterDisplayForm(app.s.RxText);
+            PutInFrontOfTerminal(app, QString::fromLatin1(shown.text), shown.runs);
+        } else {
+            PutInFrontOfTerminal(app, app.s.RxText);
+        }
         app.s.TrafficText = DecodeHexEscapes(app.s.RxText);
         SystemMessage(app, BuildStampText());
         SystemMessage(app, QStringLiteral("Buffer loaded: ") +

@@ -2,12 +2,16 @@
 #include "terminal/receive.h"
 
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/capped_text.h"
 #include "app/terminal_text.h"
 #include "log/log_file.h"
 #include "serial/baud_switch.h"
 #include "serial/serial_ops.h"
+#include "terminal/ansi_filter.h"
 #include "terminal/buffer_file.h"
 #include "terminal/display_form.h"
 #include "terminal/hex_views.h"
@@ -27,14 +31,27 @@ constexpr qsizetype kBacklogWriteOut = 4194304;
 // chunk sits between the halves of a received line, so the rest of that line
 // starts afresh with its own stamp.
 QString Stamped(LineStamps& st, int64_t appended, qsizetype size, const QString& text,
-                const LocalTime& now) {
+                const LocalTime& now, std::vector<TextRun>& styled) {
     if (st.appended_mark != appended || st.size_mark != size) st.line_open = false;
-    return StampLines(text, st, now);
+    return StampLines(text, st, now, styled);
 }
 
 void MarkStamped(LineStamps& st, int64_t appended, qsizetype size) {
     st.appended_mark = appended;
     st.size_mark = size;
+}
+
+// The chunk into the terminal text: 'text' is what it shows, 'styled' its
+// styled stretches.
+void ShowReceived(App& app, const QString& text, std::vector<TextRun> styled) {
+    if (!app.s.timestamps) {
+        AppendStyled(app, text, styled);
+        return;
+    }
+    const QString stamped = Stamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size(),
+                                    text, app.p.clock->local_now(), styled);
+    AppendStyled(app, stamped, styled);
+    MarkStamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size());
 }
 }  // namespace
 
@@ -43,6 +60,9 @@ int64_t PollReceive(App& app) {
     std::array<uint8_t, kReadChunk> buf;
     QByteArray display;
     QByteArray raw;
+    // Under the ansi key the terminal shows the chunk without its control sequences.
+    ShownText shown;
+    if (app.s.ansi && !app.rx_ansi) app.rx_ansi = std::make_shared<AnsiFilter>();
     int64_t total = 0;
     for (int chunk = 0; chunk < kMaxChunksPerTick; ++chunk) {
         const int waiting = BytesWaiting(app, app.s.open_port);
@@ -57,6 +77,7 @@ int64_t PollReceive(App& app) {
         if (got == 0) break;
         const auto bytes = std::span<const uint8_t>(buf.data(), size_t(got));
         AppendDisplayForm(bytes, display);
+        if (app.s.ansi) app.rx_ansi->Feed(bytes, shown);
         raw.append(reinterpret_cast<const char*>(bytes.data()), got);
         total += got;
         if (got < want) break;
@@ -75,12 +96,16 @@ int64_t PollReceive(App& app) {
     // HEX View is a way of showing the received text; the terminal and the
     // traffic text take every chunk meanwhile, so leaving it hides nothing.
     if (app.s.hexview_mode) FollowReceivedEnd(app);
-    if (app.s.timestamps) {
-        AppendTerminal(app, Stamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size(),
-                                    text, app.p.clock->local_now()));
-        MarkStamped(app.rx_stamps, app.terminal_appended, app.s.TerminalText.size());
+    if (!app.s.ansi) {
+        ShowReceived(app, text, {});
     } else {
-        AppendTerminal(app, text);
+        // An erase screen empties the view as Ctrl+L does, and the terminal
+        // text with it, so the next chunk does not bring back what it erased;
+        // what was received stays.
+        if (shown.cleared) ClearTerminalText(app);
+        if (!shown.text.isEmpty()) {
+            ShowReceived(app, QString::fromLatin1(shown.text), std::move(shown.runs));
+        }
     }
     AppendTraffic(app, QString::fromLatin1(raw));
     // Last: a line the sequence sends on this answer shows after the answer.

@@ -5,8 +5,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <vector>
 
 #include "app/line_stamps.h"
+#include "app/text_runs.h"
 #include "platform/clock.h"
 
 namespace velko {
@@ -19,5 +21,9 @@ QString StampText(const LocalTime& t);
 // CR or lone LF that makes an empty line; the LF of a CR LF pair, also when
 // the pair is split between chunks, belongs to the line the CR ended.
 QString StampLines(QStringView text, LineStamps& state, const LocalTime& t);
+// The same, and 'styled' (runs numbered from text's first character, in order)
+// moved onto the stamped text; the stamps themselves take no style.
+QString StampLines(QStringView text, LineStamps& state, const LocalTime& t,
+                   std::vector<TextRun>& styled);
 
 }  // namespace velko

@@ -6,17 +6,26 @@
 namespace velko {
 
 void LineIndex::Reset(int64_t first) {
-    lines_.assign(1, Line{first, first});
+    lines_.assign(1, Line{first, first, 0});
     end_ = first;
     after_cr_ = false;
     widths_.clear();
+}
+
+void LineIndex::SetWrap(int64_t width) {
+    wrap_ = std::max<int64_t>(0, width);
+    int64_t row = lines_.front().row;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        lines_[i].row = row;
+        row += RowsFor(end(int(i)) - lines_[i].start);
+    }
 }
 
 void LineIndex::Close(int64_t at) {
     Line& open = lines_.back();
     open.end = at;
     ++widths_[at - open.start];
-    lines_.push_back(Line{at + 1, at + 1});
+    lines_.push_back(Line{at + 1, at + 1, open.row + RowsFor(at - open.start)});
 }
 
 void LineIndex::Forget(int64_t width) {
@@ -61,12 +70,22 @@ int LineIndex::CutBefore(int64_t first) {
     if (front.start < first) {
         const bool closed = lines_.size() > 1;
         if (closed) Forget(front.end - front.start);
+        const int64_t rows_before = RowsFor(end(0) - front.start);
         front.start = first;
         // A cut between CR and LF leaves the LF, an empty line of its own.
         front.end = std::max(front.end, first);
         if (closed) ++widths_[front.end - front.start];
+        // Rows it lost went from its front: the rows after it keep their numbers.
+        front.row += rows_before - RowsFor(end(0) - front.start);
     }
     return gone;
+}
+
+int LineIndex::LineOfRow(int row) const {
+    const int64_t wanted = lines_.front().row + row;
+    const auto it = std::upper_bound(lines_.begin(), lines_.end(), wanted,
+                                     [](int64_t r, const Line& l) { return r < l.row; });
+    return std::max(0, int(it - lines_.begin()) - 1);
 }
 
 int LineIndex::LineOf(int64_t pos) const {

@@ -249,6 +249,7 @@ void MainWindow::Place() {
     }
     terminal->SetTextColours(s.textcolours);
     terminal->SetHoldView(s.holdview);
+    terminal->SetWrap(s.wrap);
     Layout();
 }
 
@@ -401,9 +402,9 @@ void MainWindow::terminal_changed() {
         shown_replaced_ = app_.terminal_replaced;
         terminal->ClearView();
     }
-    // Without the extra the view gets no kinds, so it paints as it always did.
+    // Without the extras the view gets no runs, so it paints as it always did.
     const std::span<const TextRun> kinds =
-        app_.s.textcolours ? app_.terminal_runs.runs() : std::span<const TextRun>();
+        app_.s.textcolours || app_.s.ansi ? app_.terminal_runs.runs() : std::span<const TextRun>();
     terminal->ShowText(app_.s.TerminalText, app_.terminal_appended - app_.s.TerminalText.size(),
                        kinds);
 }

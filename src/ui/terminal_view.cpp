@@ -80,6 +80,7 @@ void TerminalView::changeEvent(QEvent* e) {
         line_h_ = std::max(1, QFontMetrics(font()).lineSpacing());
         ascent_ = QFontMetrics(font()).ascent();
         raw_font_ = QRawFont::fromFont(font());
+        bold_ready_ = false;
         cell_x_.clear();
         Relayout();
     }
@@ -92,12 +93,66 @@ bool TerminalView::viewportEvent(QEvent* e) {
 
 void TerminalView::Relayout() {
     const bool at_end = atEnd();
+    const qsizetype top_pos = RowStart(TopRow());
+    const int64_t wrap = wrap_ ? WrapColumns() : 0;
+    const bool rewrapped = wrap != index_.wrap();
+    if (rewrapped) index_.SetWrap(wrap);
     {
         Holding hold(renumbering_);
         UpdateScrollBars();
-        if (at_end) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        QScrollBar* v = verticalScrollBar();
+        if (at_end) {
+            v->setValue(v->maximum());
+        } else if (rewrapped) {  // the same text stays at the top
+            v->setValue(RowAt(top_pos));
+        }
     }
     UpdateAll();
+}
+
+void TerminalView::SetWrap(bool on) {
+    wrap_ = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    horizontalScrollBar()->setValue(0);
+    Relayout();
+}
+
+int TerminalView::WrapColumns() const {
+    // As wide as the view is beside its scroll bar, shown or not: the bar
+    // coming and going would otherwise wrap the text anew, and that again.
+    const int width = maximumViewportSize().width() - verticalScrollBar()->sizeHint().width();
+    return std::max(1, int((width - kMargin) / char_w_));
+}
+
+int TerminalView::RowAt(qsizetype pos) const {
+    const int line = LineOf(pos);
+    const int64_t wrap = index_.wrap();
+    if (wrap <= 0) return line;
+    const int64_t seg = std::min<int64_t>((pos - LineStart(line)) / wrap, index_.rows(line) - 1);
+    return index_.RowOf(line) + int(std::max<int64_t>(0, seg));
+}
+
+qsizetype TerminalView::RowStart(int row) const {
+    const int line = index_.LineOfRow(row);
+    return LineStart(line) + qsizetype(row - index_.RowOf(line)) * qsizetype(index_.wrap());
+}
+
+qsizetype TerminalView::RowEnd(int row) const {
+    const int line = index_.LineOfRow(row);
+    // A row the line goes on after ends before its last character: the place
+    // after it is where the next row starts.
+    if (row - index_.RowOf(line) + 1 < index_.rows(line)) {
+        return RowStart(row) + qsizetype(index_.wrap()) - 1;
+    }
+    return LineEnd(line);
+}
+
+int TerminalView::TopRow() const {
+    return verticalScrollBar()->value();
+}
+
+int TerminalView::LastVisibleLine() const {
+    return index_.LineOfRow(std::min(rowCount() - 1, TopRow() + Rows() - 1));
 }
 
 void TerminalView::UpdateAll() {
@@ -162,7 +217,7 @@ void TerminalView::ShowText(const QString& text, int64_t first, std::span<const 
     } else if (valid_) {
         if (!holding_) StartHold(old_end);
         // The lines in sight stay, also where the terminal text's cut took them.
-        keep_from = std::min(first, index_.start(old_top));
+        keep_from = std::min(first, index_.start(index_.LineOfRow(old_top)));
         const bool joins = first <= old_end;
         if (!joins || first + text.size() - keep_from > kHeldTextLimit) {
             CountUntaken(text, first);
@@ -170,8 +225,9 @@ void TerminalView::ShowText(const QString& text, int64_t first, std::span<const 
             return;
         }
     }
-    const int gone = Take(text, first, runs, keep_from);
-    if (gone < 0) {  // a new text: shown from its end, as at the start
+    const int64_t old_first_row = index_.firstRow();
+    // A new text is shown from its end, as at the start.
+    if (Take(text, first, runs, keep_from) < 0) {
         EndHold();
         anchor_ = caret_ = text_.size();
         {
@@ -184,7 +240,8 @@ void TerminalView::ShowText(const QString& text, int64_t first, std::span<const 
     }
     // Not holding, every new text puts the caret at the end and ends a selection.
     if (!holds || caret_at_end) anchor_ = caret_ = text_.size();
-    const int kept_top = old_top - gone;  // the first visible line's new number
+    // The top row's new number: rows cut from the front went before it.
+    const int kept_top = old_top - int(index_.firstRow() - old_first_row);
     {
         Holding hold(renumbering_);
         UpdateScrollBars();
@@ -204,8 +261,11 @@ void TerminalView::ShowText(const QString& text, int64_t first, std::span<const 
         return;
     }
     if (moved > 0) viewport()->scroll(0, -moved * line_h_);
-    UpdateRows(index_.LineOf(old_end) - v->value());  // the line that grew and the new ones
-    if (first_ != old_first && v->value() == 0) UpdateRows(0, 1);  // its front was cut
+    // The line that grew and the new ones.
+    UpdateRows(RowAt(qsizetype(std::max<int64_t>(0, old_end - first_))) - v->value());
+    // The first line's front was cut: its rows show other characters now.
+    const int first_rows = index_.rows(0);
+    if (first_ != old_first && v->value() < first_rows) UpdateRows(0, first_rows - v->value());
 }
 
 void TerminalView::UpdateRows(int from_row, int rows) {
@@ -243,7 +303,7 @@ QString TerminalView::selectedText() const {
 }
 
 int TerminalView::firstVisibleLine() const {
-    return verticalScrollBar()->value();
+    return index_.LineOfRow(TopRow());
 }
 
 bool TerminalView::atEnd() const {
@@ -291,23 +351,26 @@ qreal TerminalView::ColumnX(qsizetype col) const {
 
 void TerminalView::UpdateScrollBars() {
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, std::max(0, lineCount() - Rows()));
+    v->setRange(0, std::max(0, rowCount() - Rows()));
     v->setPageStep(Rows());
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
-    h->setRange(0, int(std::clamp<int64_t>(index_.widest() + 1 - Columns(), 0, INT32_MAX)));
+    const int64_t beyond = wrap_ ? 0 : index_.widest() + 1 - Columns();
+    h->setRange(0, int(std::clamp<int64_t>(beyond, 0, INT32_MAX)));
     h->setPageStep(Columns());
     h->setSingleStep(1);
 }
 
 void TerminalView::ScrollToCaret() {
-    const int line = LineOf(caret_);
+    const int row = RowAt(caret_);
     QScrollBar* v = verticalScrollBar();
-    if (line < v->value()) {
-        v->setValue(line);
-    } else if (line >= v->value() + Rows()) {
-        v->setValue(line - Rows() + 1);
+    if (row < v->value()) {
+        v->setValue(row);
+    } else if (row >= v->value() + Rows()) {
+        v->setValue(row - Rows() + 1);
     }
+    if (wrap_) return;
+    const int line = LineOf(caret_);
     const qsizetype col = caret_ - LineStart(line);
     QScrollBar* h = horizontalScrollBar();
     if (col < h->value()) {
@@ -318,6 +381,7 @@ void TerminalView::ScrollToCaret() {
 }
 
 bool TerminalView::CaretColumnInSight() const {
+    if (wrap_) return true;
     const qsizetype col = caret_ - LineStart(LineOf(caret_));
     const int left = horizontalScrollBar()->value();
     return col >= left && col < left + Columns();
@@ -341,20 +405,23 @@ void TerminalView::MoveCaret(qsizetype pos, bool extend) {
 }
 
 qsizetype TerminalView::PosAt(QPoint p) const {
-    const int line = std::clamp(firstVisibleLine() + p.y() / line_h_, 0, lineCount() - 1);
-    const qsizetype col =
-        horizontalScrollBar()->value() + std::max(0, qRound((p.x() - kMargin) / char_w_));
-    return std::min(LineStart(line) + col, LineEnd(line));
+    const int row = std::clamp(TopRow() + p.y() / line_h_, 0, rowCount() - 1);
+    const qsizetype col = std::max(0, qRound((p.x() - kMargin) / char_w_));
+    const qsizetype pos = wrap_ ? RowStart(row) + std::min<qsizetype>(col, index_.wrap())
+                                : RowStart(row) + horizontalScrollBar()->value() + col;
+    return std::min(pos, LineEnd(index_.LineOfRow(row)));
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* e) {
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const int line = LineOf(caret_);
-    const qsizetype col = caret_ - LineStart(line);
-    auto to_line = [&](int target) {
-        target = std::clamp(target, 0, lineCount() - 1);
-        MoveCaret(std::min(LineStart(target) + col, LineEnd(target)), extend);
+    // Up and Down go by rows, to the same column of the row.
+    const int row = RowAt(caret_);
+    const qsizetype col = caret_ - RowStart(row);
+    auto to_row = [&](int target) {
+        target = std::clamp(target, 0, rowCount() - 1);
+        MoveCaret(std::min(RowStart(target) + col, RowEnd(target)), extend);
     };
     if (e->matches(QKeySequence::SelectAll)) {
         selectAll();
@@ -363,16 +430,16 @@ void TerminalView::keyPressEvent(QKeyEvent* e) {
     } else {
         switch (e->key()) {
             case Qt::Key_Up:
-                to_line(line - 1);
+                to_row(row - 1);
                 break;
             case Qt::Key_Down:
-                to_line(line + 1);
+                to_row(row + 1);
                 break;
             case Qt::Key_PageUp:
-                to_line(line - Rows());
+                to_row(row - Rows());
                 break;
             case Qt::Key_PageDown:
-                to_line(line + Rows());
+                to_row(row + Rows());
                 break;
             case Qt::Key_Left:
                 MoveCaret(caret_ - 1, extend);
@@ -435,12 +502,12 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* e) {
 // The caret shows only with the focus: its row is painted again when that changes.
 void TerminalView::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
-    UpdateRows(LineOf(caret_) - firstVisibleLine(), 1);
+    UpdateRows(RowAt(caret_) - TopRow(), 1);
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
-    UpdateRows(LineOf(caret_) - firstVisibleLine(), 1);
+    UpdateRows(RowAt(caret_) - TopRow(), 1);
 }
 
 void TerminalView::contextMenuEvent(QContextMenuEvent* e) {

@@ -23,6 +23,10 @@ namespace velko {
 // only the lines and columns in sight, so appending, cutting the front and
 // showing megabytes cost what changed or what is visible, not what is stored.
 //
+// With SetWrap on, a line longer than the view is wide goes on in the rows
+// below it, and the view scrolls by rows; the text, its lines, the selection
+// and what copies take stay as the lines are.
+//
 // After each new text it shows the end, with the caret there and no selection.
 // With SetHoldView on it follows the end only while it is at the end; scrolled
 // back (or while the mouse drags a selection in it, or while KeepPlace is on)
@@ -42,13 +46,20 @@ public:
     // Empties the view; the next ShowText fills it completely.
     void ClearView();
     // Echo and system text in colours of their own; off paints all as received.
+    // The styles of received text (the board's colours) are painted either way.
     void SetTextColours(bool on);
+    // Long lines wrap at the view's width; off, a horizontal scroll bar shows them.
+    void SetWrap(bool on);
     // Exactly the text shown, as the terminal text holds it; while held, from
     // the first line in sight on, also where the terminal text was cut since.
     const QString& shown() const { return text_; }
     // The shown text with every line end as one '\n'.
     QString toPlainText() const;
     int lineCount() const { return index_.count(); }
+    // Rows the lines take: as many as lines unless they wrap.
+    int rowCount() const { return index_.rowCount(); }
+    // Characters a wrapped row holds; 0 while lines do not wrap.
+    int wrapColumns() const { return int(index_.wrap()); }
     // Line 'line' as shown, without its line break.
     QString lineText(int line) const;
     // The kind runs the view holds, in the numbering of ShowText.
@@ -60,6 +71,7 @@ public:
     QString selectedText() const;
     // The selection with every line end as one '\n', as copies take it.
     QString selectedLines() const;
+    // The line the top row shows (part of).
     int firstVisibleLine() const;
     // Whether the view shows the last line and so follows new text.
     bool atEnd() const;
@@ -126,6 +138,15 @@ private:
     qsizetype LineStart(int line) const { return qsizetype(index_.start(line) - first_); }
     qsizetype LineEnd(int line) const { return qsizetype(index_.end(line) - first_); }
     int LineOf(qsizetype pos) const { return index_.LineOf(first_ + pos); }
+    // The row that shows position 'pos' of text_; a line's end is in its last row.
+    int RowAt(qsizetype pos) const;
+    // Where row 'row' starts in text_, and the last place in it the caret can take.
+    qsizetype RowStart(int row) const;
+    qsizetype RowEnd(int row) const;
+    int TopRow() const;
+    int LastVisibleLine() const;
+    // Characters a wrapped row holds.
+    int WrapColumns() const;
     qsizetype PosAt(QPoint viewport_pos) const;
     void MoveCaret(qsizetype pos, bool extend);
     void UpdateScrollBars();
@@ -137,7 +158,13 @@ private:
     void UpdateRows(int from_row, int rows = -1);
     void OfferMouseSelection();
     void PaintLine(QPainter& painter, int line, int y, qsizetype col0, int cols);
-    void DrawCells(QPainter& painter, QPointF at, QStringView cells);
+    // The board's backgrounds, and the text in the colours of its runs, of the
+    // 'n' characters from 'from' in the row at 'y'.
+    void PaintBackgrounds(QPainter& painter, int y, qsizetype from, qsizetype n);
+    void PaintRuns(QPainter& painter, int y, qsizetype from, qsizetype n);
+    void DrawCells(QPainter& painter, QPointF at, QStringView cells, bool bold);
+    // The face of the board's bold text, made when first asked for.
+    const QRawFont& BoldFace();
     // Asks for the whole viewport; until it is painted no pixels need moving.
     void UpdateAll();
     int Rows() const;
@@ -149,6 +176,7 @@ private:
     bool valid_ = false;  // false after ClearView: refill completely
     bool keep_place_ = false;
     bool colours_ = false;
+    bool wrap_ = false;
     bool hold_view_ = false;
     bool holding_ = false;       // scrolled back (or kept in place) while text arrived
     int64_t hold_start_ = 0;     // the end when the hold began: lines after it are new
@@ -165,6 +193,9 @@ private:
     std::optional<QClipboard::Mode> mouse_target_;
     bool full_pending_ = false;
     QRawFont raw_font_;
+    QFont bold_font_;  // for the board's bold (the ansi key)
+    QRawFont raw_bold_;
+    bool bold_ready_ = false;
     std::vector<quint32> glyphs_;
     std::vector<QPointF> cell_x_;  // where each column's glyph goes, from the first
     qreal char_w_ = 8;             // fixed-pitch fonts often advance by fractions of a pixel

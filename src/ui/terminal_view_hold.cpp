@@ -90,7 +90,7 @@ int64_t TerminalView::newLinesBelow() const {
     const int last = lineCount() - 1;
     // An empty last line is only the place for the next one.
     const int last_line = last > 0 && index_.start(last) == index_.end(last) ? last - 1 : last;
-    const int below = last_line - std::min(last, firstVisibleLine() + Rows() - 1);
+    const int below = last_line - std::min(last, LastVisibleLine());
     int arrived = last_line + 1;  // the front was let go past the hold's start: all are new
     if (hold_start_ >= first_) {
         const int line = index_.LineOf(hold_start_);

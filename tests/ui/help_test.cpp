@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "app/settings.h"
 #include "drive_modal.h"
 #include "ui/controls.h"
 #include "ui/dispatch.h"
@@ -35,6 +36,22 @@ TEST(HelpText, BothLanguagesDescribeTheControls) {
     }
     EXPECT_TRUE(german.contains("Baudrate"));
     EXPECT_TRUE(english.contains("baud rate"));
+}
+
+// Every extra is named in the extras section of both texts, so a new key is
+// found there.
+TEST(HelpText, TheExtrasSectionNamesEveryExtraKey) {
+    for (const HelpLanguage language : {HelpLanguage::english, HelpLanguage::german}) {
+        const QString text = HelpText(language);
+        const qsizetype at = text.indexOf("\nEXTRAS\n");
+        ASSERT_GE(at, 0) << int(language);
+        const QString section = text.mid(at, text.indexOf("\n\n", at) - at);
+        for (const SettingKey& key : kSettingKeys) {
+            if (key.group != SettingGroup::extra) continue;
+            EXPECT_TRUE(section.contains(QString::fromLatin1(key.key)))
+                << key.key << " " << int(language);
+        }
+    }
 }
 
 // What the help says a double click on the status line does is what it does:

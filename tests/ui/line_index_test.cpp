@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include "app/text_runs.h"
@@ -63,6 +64,75 @@ TEST(LineIndex, CountsLinesCutWholeAndFindsLinesByPosition) {
     EXPECT_EQ(index.count(), 2);
     EXPECT_EQ(index.start(0), 1009);
     EXPECT_EQ(index.end(0), 1014);
+}
+
+// Each line of 'index' as "rows@first row", ' ' between them; every row finds its line.
+QString Rows(const LineIndex& index) {
+    QStringList out;
+    for (int i = 0; i < index.count(); ++i) {
+        out << QString("%1@%2").arg(index.rows(i)).arg(index.RowOf(i));
+        for (int r = index.RowOf(i); r < index.RowOf(i) + index.rows(i); ++r)
+            EXPECT_EQ(index.LineOfRow(r), i) << "row " << r;
+    }
+    return out.join(u' ');
+}
+
+TEST(LineIndex, WrappedLinesTakeTheRowsTheirCharactersNeed) {
+    struct Case {
+        const char* text;
+        int64_t wrap;
+        const char* rows;  // rows@first row of each line
+        int count;
+    } const cases[] = {
+        {"abcdefghij\r\nab\r\n", 0, "1@0 1@1 1@2", 3},  // no wrapping: a row a line
+        {"abcdefghij\r\nab\r\n", 4, "3@0 1@3 1@4", 5},
+        {"abcd\nabcde\n\nx", 4, "1@0 2@1 1@3 1@4", 5},  // exactly full takes one row
+        {"\r\n\r\n", 4, "1@0 1@1 1@2", 3},              // empty lines take one
+        {"abcdefghi", 1, "9@0", 9},                     // the open line too
+    };
+    for (const Case& c : cases) {
+        LineIndex index;
+        index.SetWrap(c.wrap);
+        index.Append(QString::fromLatin1(c.text));
+        EXPECT_EQ(Rows(index), QString::fromLatin1(c.rows)) << c.text << " wrap " << c.wrap;
+        EXPECT_EQ(index.rowCount(), c.count) << c.text << " wrap " << c.wrap;
+        // Wrapping the same lines afterwards counts the same rows.
+        LineIndex later;
+        later.Append(QString::fromLatin1(c.text));
+        later.SetWrap(c.wrap);
+        EXPECT_EQ(Rows(later), QString::fromLatin1(c.rows)) << c.text << " wrapped later";
+    }
+}
+
+// Whatever appends and front cuts came, the rows are those of the kept text
+// indexed afresh, and the count that runs on over cuts grew by the rows that went.
+TEST(LineIndex, RowsAfterAppendsAndCutsAreThoseOfTheKeptText) {
+    QRandomGenerator rng(7);
+    const char alphabet[] = "abcdefg\r\n";
+    LineIndex index;
+    index.SetWrap(5);
+    QString text;  // everything ever appended
+    int64_t first = 0;
+    for (int step = 0; step < 300; ++step) {
+        QString add;
+        for (int i = int(rng.bounded(30)); i > 0; --i) add += QChar(alphabet[rng.bounded(9)]);
+        index.Append(add);
+        text += add;
+        if (rng.bounded(3) == 0) {
+            const int64_t cut = first + rng.bounded(int(text.size() - first) + 1);
+            const int64_t rows_before = index.firstRow() + index.rowCount();
+            index.CutBefore(cut);
+            first = cut;
+            // The rows after the cut keep their numbers: the last still ends where it did.
+            ASSERT_EQ(index.firstRow() + index.rowCount(), rows_before) << "step " << step;
+        }
+        LineIndex fresh;
+        fresh.SetWrap(5);
+        fresh.Reset(first);
+        fresh.Append(QStringView(text).sliced(qsizetype(first)));
+        ASSERT_EQ(Rows(index), Rows(fresh)) << "step " << step;
+        ASSERT_EQ(index.rowCount(), fresh.rowCount()) << "step " << step;
+    }
 }
 
 TEST(TextRuns, PiecesCoverEveryCharacterInOrder) {
