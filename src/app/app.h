@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/line_stamps.h"
+#include "app/receive_wake.h"
 #include "app/received_since_open.h"
 #include "app/text_runs.h"
 #include "app/timers.h"
@@ -44,6 +45,8 @@ struct App {
         window = &w;
     }
     Timers timers;
+    // Runs the receive step as input arrives, between the poll timer's ticks.
+    ReceiveWake wake;
     int64_t serial_n = 0;  // COM number the port seam holds open, 0 = none
     QString serial_path;   // the device it was opened by, watched for its going
     // The name a command line gave the port of COM com when it was no COM
@@ -110,6 +113,11 @@ struct App {
     // What the open plot holds; made when it opens and dropped when it closes,
     // so a closed plot costs no parsing and none of its memory.
     std::shared_ptr<PlotModel> plot;
+    // A step between the ticks feeds the plot at once but leaves its redraw
+    // to the next poll tick, which draws it as it did when it read the port
+    // itself: the plot costs no more paints as the terminal view gets more.
+    bool plot_redraw_on_tick = false;  // a wake's step runs
+    bool plot_behind = false;          // fed since its last redraw
     // What the plot starts from when it opens: the bytes received since the
     // port was last opened or the plot cleared.
     ReceivedSinceOpen rx_since_open;

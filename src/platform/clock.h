@@ -15,6 +15,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual int64_t now_ms() = 0;
+    // The same time to the microsecond, where the clock has it.
+    virtual int64_t now_us() { return now_ms() * 1000; }
     virtual void sleep_ms(int64_t ms) = 0;
     virtual LocalTime local_now() = 0;
 };
@@ -22,6 +24,7 @@ public:
 class SystemClock : public Clock {
 public:
     int64_t now_ms() override;
+    int64_t now_us() override;
     void sleep_ms(int64_t ms) override;
     LocalTime local_now() override;
 };

@@ -116,11 +116,11 @@ bool FakeSerialPort::set_dtr(bool on) {
 void FakeSerialPort::feed(std::span<const uint8_t> bytes) {
     deliver_due();
     input_.insert(input_.end(), bytes.begin(), bytes.end());
+    if (notice_ && !bytes.empty()) notice_();
 }
 
 void FakeSerialPort::feed(const std::string& bytes) {
-    deliver_due();
-    input_.insert(input_.end(), bytes.begin(), bytes.end());
+    feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void FakeSerialPort::feed_at(int64_t at_ms, std::span<const uint8_t> bytes) {

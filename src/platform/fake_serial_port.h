@@ -44,8 +44,10 @@ public:
     bool set_dtr(bool on) override;
     bool hung_up() override;
     int last_error() const override { return last_error_; }
+    void set_arrival_notice(const std::function<void()>& notice) override { notice_ = notice; }
 
     // --- script side ---
+    // Input that arrives now, told to the arrival notice as a reader thread tells it.
     void feed(std::span<const uint8_t> bytes);
     void feed(const std::string& bytes);
     // Bytes that arrive once the clock reaches at_ms (a reply on its way).
@@ -86,6 +88,7 @@ private:
     int last_error_ = 0;
     std::deque<uint8_t> input_;
     std::multimap<int64_t, std::vector<uint8_t>> scheduled_;  // by arrival time, in feed order
+    std::function<void()> notice_;
 };
 
 }  // namespace velko

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <system_error>
+#include <utility>
 
 namespace velko {
 
@@ -91,6 +92,7 @@ bool PortReader::fill(bool hung_up) {
     if (got > 0) {
         queue_.commit(size_t(got));
         arrived_.notify_all();
+        if (notice_) notice_();
         return true;
     }
     const int err = got < 0 ? errno : 0;
@@ -145,6 +147,11 @@ bool PortReader::wait_for_input(int timeout_ms) {
     arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 0),
                       [this] { return !queue_.empty() || ended_ || fd_ < 0; });
     return !queue_.empty() || in_kernel();
+}
+
+void PortReader::set_notice(std::function<void()> notice) {
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(notice);
 }
 
 bool PortReader::ended(int& err) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -44,6 +45,9 @@ public:
     // The kernel reported hang-up or a read error, and every byte that came
     // before it has been taken; 'err' then holds why.
     bool ended(int& err);
+    // What the thread calls each time it has queued bytes, holding the queue's
+    // lock: it must be quick and must not call the reader. None: nothing is called.
+    void set_notice(std::function<void()> notice);
 
 private:
     void run();
@@ -51,7 +55,7 @@ private:
     bool fill(bool hung_up);
 
     ByteRing queue_;
-    std::mutex mutex_;                 // guards the queue, ended_, stop_ and every read of fd_
+    std::mutex mutex_;  // guards the queue, ended_, stop_, notice_ and every read of fd_
     std::condition_variable arrived_;  // bytes queued or the input ended
     std::condition_variable room_;     // room in a full queue, or stop
     std::thread thread_;
@@ -60,6 +64,7 @@ private:
     bool stop_ = false;
     bool ended_ = false;
     int end_errno_ = 0;
+    std::function<void()> notice_;
 };
 
 }  // namespace velko

@@ -31,6 +31,9 @@ public:
     bool wait_readable(int timeout_ms) override;
     bool wait_writable(int timeout_ms) override;
     int descriptor() const override { return fd_; }
+    void set_arrival_notice(const std::function<void()>& notice) override {
+        reader_.set_notice(notice);
+    }
     bool set_dtr(bool on) override;
     bool hung_up() override;
     int last_error() const override { return last_error_; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -40,6 +41,10 @@ public:
     // The descriptor the event loop may watch for "takes more output"; -1 when
     // there is none, and then only the loop's ticks retry a write.
     virtual int descriptor() const { return -1; }
+    // Called from any thread as input arrives, so the event loop can take it
+    // at once; it must be quick and must not call the port. A port that
+    // cannot tell calls nothing: the loop's ticks find its input.
+    virtual void set_arrival_notice(const std::function<void()>& /*notice*/) {}
 
     virtual bool set_dtr(bool on) = 0;
     // True once the device reported hang-up or an I/O error (it is gone) and

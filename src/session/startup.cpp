@@ -23,6 +23,7 @@ void StartUpCore(App& app) {
     LoadBufferFile(app);
     LoadCommandHistory(app);
     app.timers.set_work([&app](Timer timer) { DispatchTimer(app, timer); });
+    StartReceiveWake(app);
     ResumeLog(app);
     if (!app.s.RxText.isEmpty()) {
         // Whole: the cap applies from the next append on. A "Log resumed" line
@@ -56,6 +57,7 @@ void ShutDownCore(App& app) {
     app.unread_files.tell_unsaved();
     CloseLogFile(app);
     DisconnectPort(app);
+    StopReceiveWake(app);
     if (app.s.restart_requested && app.p.restarter) app.p.restarter->restart();
 }
 

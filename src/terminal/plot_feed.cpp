@@ -26,9 +26,20 @@ void FeedPlot(App& app, QByteArrayView bytes) {
     const int64_t overlong = plot.overlong_lines();
     const QString message = plot.Feed(std::string_view(bytes.data(), size_t(bytes.size())));
     if (!message.isEmpty()) SystemMessage(app, message);
-    if (plot.store().end() != before || plot.overlong_lines() != overlong) {
+    if (plot.store().end() == before && plot.overlong_lines() == overlong) {
+        return;
+    }
+    if (app.plot_redraw_on_tick) {
+        app.plot_behind = true;
+    } else {
         app.window->plot_changed();
     }
+}
+
+void RedrawPlotIfBehind(App& app) {
+    if (!app.plot_behind) return;
+    app.plot_behind = false;
+    if (app.plot) app.window->plot_changed();
 }
 
 void TogglePlot(App& app) {
@@ -46,6 +57,7 @@ void TogglePlot(App& app) {
 
 void ClosePlot(App& app) {
     if (!app.plot) return;
+    app.plot_behind = false;
     app.s.plot_mode = false;
     app.window->plot_changed();
     app.plot.reset();

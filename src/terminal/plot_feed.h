@@ -19,6 +19,8 @@ void ClosePlot(App& app);
 // is open (nothing otherwise); the 17th series is reported here, once for each
 // opening of the plot.
 void FeedPlot(App& app, QByteArrayView bytes);
+// The poll tick: the plot is redrawn when a step between the ticks fed it.
+void RedrawPlotIfBehind(App& app);
 // Clear and the popup's "Clear plot": the plot starts empty, its samples
 // numbered from 0 again, and so does its next opening.
 void ClearPlot(App& app);

@@ -55,8 +55,8 @@ void ShowReceived(App& app, const QString& text, std::vector<TextRun> styled) {
 }
 }  // namespace
 
-void PollReceive(App& app) {
-    if (app.s.open_port == 0) return;
+int64_t PollReceive(App& app) {
+    if (app.s.open_port == 0) return 0;
     std::array<uint8_t, kReadChunk> buf;
     QByteArray display;
     QByteArray raw;
@@ -82,7 +82,7 @@ void PollReceive(App& app) {
         total += got;
         if (got < want) break;
     }
-    if (total == 0) return;
+    if (total == 0) return 0;
 
     const QString text = QString::fromLatin1(display);
     AppendCapped(app.s.RxText, text, kRxTextCap, kRxTextCap);
@@ -111,6 +111,7 @@ void PollReceive(App& app) {
     // Last: a line the sequence sends on this answer shows after the answer.
     MacroReceived(app,
                   std::span(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size())));
+    return total;
 }
 
 int SwitchBaud(App& app, int64_t rate) {

@@ -14,8 +14,9 @@ constexpr int kReadChunk = 65536;  // one read from the port's queue
 // times 4 Mbaud; the rest waits in the port's queue for the next tick.
 constexpr int kMaxChunksPerTick = 32;
 
-// Timer::poll's work: take everything that waits at the open port and hand it on.
-void PollReceive(App& app);
+// Timer::poll's work, and a wake's: take everything that waits at the open
+// port and hand it on; the count of bytes taken.
+int64_t PollReceive(App& app);
 
 // The live baud switch: bytes that arrived at the old rate are taken in
 // first, then the open port moves to 'rate' (MovePortToBaud). 1 on success,

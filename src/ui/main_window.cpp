@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -377,7 +378,26 @@ void MainWindow::Layout() {
     HexCanvasResized(app_, canvas->height() / kHexRowHeight);
 }
 
+bool MainWindow::OutOfSight() const {
+    return isMinimized() || (shown_once_ && isHidden());
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && terminal_behind_ && !OutOfSight()) {
+        terminal_changed();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    shown_once_ = true;
+    if (terminal_behind_ && !OutOfSight()) terminal_changed();
+}
+
 void MainWindow::terminal_changed() {
+    terminal_behind_ = OutOfSight();
+    if (terminal_behind_) return;
     if (app_.terminal_replaced != shown_replaced_) {  // nothing the view holds stays
         shown_replaced_ = app_.terminal_replaced;
         terminal->ClearView();

@@ -103,6 +103,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -113,6 +115,11 @@ private:
     std::map<int, QPushButton*> buttons_;
     bool passing_key_ = false;
     int64_t shown_replaced_ = 0;  // App::terminal_replaced when the view last had the text
+    // Minimised, or hidden after it was shown: the terminal view is not told
+    // of new text (nothing to paint), and catches up when the window is back.
+    bool OutOfSight() const;
+    bool shown_once_ = false;
+    bool terminal_behind_ = false;  // text came while out of sight
 };
 
 // Reset button colours while a reset pulse runs and at rest.
