@@ -5,13 +5,13 @@
 // every tick. The figure is CPU seconds per MB received.
 #include <QApplication>
 
-#include <ctime>
 #include <random>
 #include <string>
 
 #include "bench_main.h"
 #include "support/started_window.h"
 #include "terminal/receive.h"
+#include "tick_feed.h"
 
 namespace velko {
 namespace {
@@ -44,10 +44,6 @@ std::string LogStream(bool coloured) {
     return data;
 }
 
-double CpuSeconds() {
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 void BM_ColouredStream(benchmark::State& state) {
     const bool coloured = state.range(0) == 1;
     const bool ansi = state.range(1) == 1;
@@ -58,18 +54,12 @@ void BM_ColouredStream(benchmark::State& state) {
         t.app.timers.stop();  // the benchmark drives the ticks
         t.app.s.ansi = ansi;
         t.OpenPort();
-        const double cpu0 = CpuSeconds();
-        for (size_t off = 0; off < data.size(); off += kPerTick) {
-            t.port.feed(data.substr(off, kPerTick));
-            PollReceive(t.app);
-            QApplication::processEvents();  // paint what the tick changed
-        }
-        cpu += CpuSeconds() - cpu0;
+        const double cpu0 = ClockCpuSeconds();
+        FeedByTicks(t, data, kPerTick, true);
+        cpu += ClockCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }
-    const double mb = double(kTotal) * double(state.iterations()) / 1e6;
-    state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
-    state.counters["cpu_s_per_MB"] = cpu / mb;
+    ReportCpuPerMb(state, kTotal, cpu);
     state.SetLabel(std::string("4 MiB of log lines, ") +
                    (coloured ? "every line coloured" : "no colour codes") +
                    (ansi ? ", ansi on" : ", ansi off") + ", painted each tick");
@@ -98,9 +88,9 @@ void BM_RepaintFullView(benchmark::State& state) {
     QWidget* viewport = t.window.terminal->viewport();
     double cpu = 0;
     for (auto _ : state) {
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = ClockCpuSeconds();
         viewport->repaint();
-        cpu += CpuSeconds() - cpu0;
+        cpu += ClockCpuSeconds() - cpu0;
     }
     state.counters["paint_cpu_us"] = cpu * 1e6 / double(state.iterations());
     state.SetLabel(std::string("a view full of log lines, ") +

@@ -4,7 +4,6 @@
 // every tick, as the 50 ms timer would do it.
 #include <QApplication>
 
-#include <ctime>
 #include <random>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "log/log_file.h"
 #include "support/started_window.h"
 #include "terminal/receive.h"
+#include "tick_feed.h"
 
 namespace velko {
 namespace {
@@ -35,10 +35,6 @@ std::string MixedData() {
     return data;
 }
 
-double CpuSeconds() {
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 void BM_ReceiveIntoTerminalView(benchmark::State& state) {
     const bool paint = state.range(0) == 1;
     const bool log = state.range(1) == 1;
@@ -54,19 +50,13 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
             if (!OpenLogFile(t.app).ok) state.SkipWithError("log file did not open");
             t.app.s.log_active = true;
         }
-        const double cpu0 = CpuSeconds();
-        for (size_t off = 0; off < data.size(); off += kPerTick) {
-            t.port.feed(data.substr(off, kPerTick));
-            PollReceive(t.app);
-            if (paint) QApplication::processEvents();  // paint what the tick changed
-        }
+        const double cpu0 = ClockCpuSeconds();
+        FeedByTicks(t, data, kPerTick, paint);
         CloseLogFile(t.app);  // the last write-out belongs to the run
-        cpu += CpuSeconds() - cpu0;
+        cpu += ClockCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }
-    const double mb = double(kTotal) * double(state.iterations()) / 1e6;
-    state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
-    state.counters["cpu_s_per_MB"] = cpu / mb;
+    ReportCpuPerMb(state, kTotal, cpu);
     state.SetLabel(std::string("8 MiB mixed text+binary, 64 KiB a tick, view refreshed each tick") +
                    (paint ? ", painted" : ", not painted") + (log ? ", log open" : ", no log"));
 }
@@ -85,10 +75,7 @@ void BM_ReceiveWithoutWindow(benchmark::State& state) {
     for (auto _ : state) {
         TestApp t;
         t.OpenPort();
-        for (size_t off = 0; off < data.size(); off += kPerTick) {
-            t.port.feed(data.substr(off, kPerTick));
-            PollReceive(t.app);
-        }
+        FeedByTicks(t, data, kPerTick, false);
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }
     state.SetBytesProcessed(int64_t(kTotal) * state.iterations());

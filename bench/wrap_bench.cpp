@@ -5,13 +5,13 @@
 // seconds per MB received.
 #include <QApplication>
 
-#include <ctime>
 #include <random>
 #include <string>
 
 #include "bench_main.h"
 #include "support/started_window.h"
 #include "terminal/receive.h"
+#include "tick_feed.h"
 
 namespace velko {
 namespace {
@@ -32,10 +32,6 @@ std::string Lines(size_t width) {
     return data;
 }
 
-double CpuSeconds() {
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 void BM_LongLines(benchmark::State& state) {
     const size_t width = size_t(state.range(0));
     const bool wrap = state.range(1) == 1;
@@ -47,18 +43,12 @@ void BM_LongLines(benchmark::State& state) {
         t.app.s.wrap = wrap;  // as the key leaves it
         t.window.terminal->SetWrap(wrap);
         t.OpenPort();
-        const double cpu0 = CpuSeconds();
-        for (size_t off = 0; off < data.size(); off += kPerTick) {
-            t.port.feed(data.substr(off, kPerTick));
-            PollReceive(t.app);
-            QApplication::processEvents();  // paint what the tick changed
-        }
-        cpu += CpuSeconds() - cpu0;
+        const double cpu0 = ClockCpuSeconds();
+        FeedByTicks(t, data, kPerTick, true);
+        cpu += ClockCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }
-    const double mb = double(kTotal) * double(state.iterations()) / 1e6;
-    state.SetBytesProcessed(int64_t(kTotal) * state.iterations());
-    state.counters["cpu_s_per_MB"] = cpu / mb;
+    ReportCpuPerMb(state, kTotal, cpu);
     state.SetLabel("4 MiB of " + std::to_string(width) + "-char lines, " +
                    (wrap ? "wrapped" : "not wrapped") + ", painted each tick");
 }
