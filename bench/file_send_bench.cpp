@@ -23,11 +23,9 @@
 #include <ctime>
 
 #include "platform/fonts.h"
-#include "platform/posix_serial_port.h"
+#include "pty_window.h"
 #include "serial/connection.h"
 #include "serial/write_queue.h"
-#include "support/pty_far_side.h"
-#include "support/started_window.h"
 #include "terminal/file_send.h"
 
 namespace velko {
@@ -49,24 +47,10 @@ long PeakRssKiB() {
 }
 
 int Run(qsizetype bytes, int64_t pace) {
-    PtyPair pty;
-    if (!pty.ok()) {
-        std::fprintf(stderr, "no pseudo-terminal\n");
-        return 1;
-    }
-    PosixSerialPort port;
-    SystemClock clock;
-    StartedWindow t([&](StartedWindow& w) {
-        w.app.p.port = &port;
-        w.app.p.clock = &clock;
-        MakeMasterRawNonBlocking(pty);
-        WritePortSettings(pty, 7);
-    });
-    ToggleConnection(t.app);
-    if (t.app.s.open_port != 7) {
-        std::fprintf(stderr, "COM7 did not open\n");
-        return 1;
-    }
+    PtyWindow w;
+    if (!w.Open()) return 1;
+    StartedWindow& t = w.t;
+    const PtyPair& pty = w.pty;
     t.app.s.sendpace = pace;
     const QString path = t.dir.filePath("payload.bin");
     {

@@ -20,10 +20,8 @@
 #include <string>
 
 #include "platform/fonts.h"
-#include "platform/posix_serial_port.h"
+#include "pty_window.h"
 #include "serial/connection.h"
-#include "support/pty_far_side.h"
-#include "support/started_window.h"
 #include "terminal/transmit.h"
 
 namespace velko {
@@ -34,24 +32,10 @@ constexpr int kTurnMs = 5;       // the timer that marks each turn of the loop
 constexpr int kGiveUpMs = 60000;
 
 int Run(qsizetype bytes) {
-    PtyPair pty;
-    if (!pty.ok()) {
-        std::fprintf(stderr, "no pseudo-terminal\n");
-        return 1;
-    }
-    PosixSerialPort port;
-    SystemClock clock;
-    StartedWindow t([&](StartedWindow& w) {
-        w.app.p.port = &port;
-        w.app.p.clock = &clock;
-        MakeMasterRawNonBlocking(pty);
-        WritePortSettings(pty, 7);
-    });
-    ToggleConnection(t.app);
-    if (t.app.s.open_port != 7) {
-        std::fprintf(stderr, "COM7 did not open\n");
-        return 1;
-    }
+    PtyWindow w;
+    if (!w.Open()) return 1;
+    StartedWindow& t = w.t;
+    const PtyPair& pty = w.pty;
 
     const QString line(bytes, u'x');
     const std::string expected = line.toStdString() + "\r";
