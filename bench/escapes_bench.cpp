@@ -5,10 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "rate_reporter.h"
 #include "serial/serial_ops.h"
 #include "terminal/escapes.h"
 #include "terminal/macro_runner.h"
@@ -56,20 +55,6 @@ void BM_WaitWatchingReceivedChunks(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(chunk.size()));
 }
 BENCHMARK(BM_WaitWatchingReceivedChunks);
-
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            for (const char* name : {"items_per_second", "bytes_per_second"}) {
-                const auto it = run.counters.find(name);
-                if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
 
 }  // namespace
 }  // namespace velko

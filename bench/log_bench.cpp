@@ -7,13 +7,12 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/fake_seams.h"
+#include "rate_reporter.h"
 #include "terminal/display_form.h"
 
 namespace velko {
@@ -74,19 +73,6 @@ void BM_ReceivedChunksWithoutLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceivedChunksWithLog);
 BENCHMARK(BM_ReceivedChunksWithoutLog);
-
-// Keeps each run's rate so that the ratio can be printed at the end.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
 
 }  // namespace
 }  // namespace velko
