@@ -12,6 +12,7 @@
 #include "serial/reconnect.h"
 #include "session/startup.h"
 #include "session/timer_work.h"
+#include "support/board_says.h"
 #include "support/pty_pair.h"
 #include "support/test_app.h"
 #include "terminal/receive.h"
@@ -50,14 +51,7 @@ struct Replug : TestApp {
         QFile::link(board->slave_path, link);
     }
     void Tick(Timer timer) { DispatchTimer(app, timer); }
-    // The board says something; true when it reached the terminal text.
-    bool Hears(const char* text) {
-        if (::write(board->master, text, strlen(text)) < 0) return false;
-        app.s.TerminalText.clear();
-        app.p.port->wait_readable(1000);
-        PollReceive(app);
-        return app.s.TerminalText.contains(QString::fromLatin1(text));
-    }
+    bool Hears(const char* text) { return BoardSays(app, *board, text); }
 };
 
 TEST(Reconnect, ALostPortIsReopenedWhenItsDeviceComesBack) {

@@ -13,6 +13,7 @@
 #include "serial/connection.h"
 #include "session/startup.h"
 #include "session/timer_work.h"
+#include "support/board_says.h"
 #include "support/fake_device_tree.h"
 #include "support/pty_pair.h"
 #include "support/test_app.h"
@@ -122,14 +123,7 @@ struct Replug : TestApp {
         RefreshPortList(app);
     }
     void Tick(Timer timer) { DispatchTimer(app, timer); }
-    // The board says something; true when it reached the terminal text.
-    bool Hears(const char* text) {
-        if (::write(board->master, text, strlen(text)) < 0) return false;
-        app.s.TerminalText.clear();
-        app.p.port->wait_readable(1000);
-        PollReceive(app);
-        return app.s.TerminalText.contains(QString::fromLatin1(text));
-    }
+    bool Hears(const char* text) { return BoardSays(app, *board, text); }
 };
 
 TEST(StablePorts, ReconnectFindsTheBoardBackUnderAnotherDeviceName) {
