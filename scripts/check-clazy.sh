@@ -10,23 +10,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-if [ ! -f "$build/compile_commands.json" ]; then
-    echo "check-clazy: $build/compile_commands.json is missing; configure and build first" >&2
-    exit 2
-fi
 clazy=$(command -v clazy-standalone || true)
 if [ -z "$clazy" ]; then
     echo "check-clazy: clazy is not installed (apt-get install clazy; .ci/run installs it)" >&2
     exit 2
 fi
 
-# The database names each file on a line of its own: "file": "/path".
-files=$(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
-    grep "^$root/src/" | sort -u)
-if [ -z "$files" ]; then
-    echo "check-clazy: $build/compile_commands.json names no file of src/" >&2
-    exit 2
-fi
+files=$("$root/scripts/src-files-of-build.sh" check-clazy "$build")
 
 # One clazy per file, its report printed whole once it is done. A build with warnings as
 # errors turns each finding into an error; without, clazy still exits 0 on a warning, so any

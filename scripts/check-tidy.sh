@@ -9,23 +9,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
-if [ ! -f "$build/compile_commands.json" ]; then
-    echo "check-tidy: $build/compile_commands.json is missing; configure and build first" >&2
-    exit 2
-fi
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
 if [ -z "$tidy" ]; then
     echo "check-tidy: clang-tidy is not installed (apt-get install clang-tidy; .ci/run installs it)" >&2
     exit 2
 fi
 
-# The database names each file on a line of its own: "file": "/path".
-files=$(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
-    grep "^$root/src/" | sort -u)
-if [ -z "$files" ]; then
-    echo "check-tidy: $build/compile_commands.json names no file of src/" >&2
-    exit 2
-fi
+files=$("$root/scripts/src-files-of-build.sh" check-tidy "$build")
 
 # One clang-tidy per file, its report printed whole once it is done; clang-tidy's count of
 # the warnings it hid (those in Qt's headers) is left out.
