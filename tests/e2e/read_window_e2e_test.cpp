@@ -121,12 +121,15 @@ TEST(ReadFlashWindow, CtrlShiftRAsksWhereAndACancelTouchesNothing) {
     v.window.activateWindow();
     QApplication::setActiveWindow(&v.window);
     const QString before = v.app.s.TerminalText;
+    const qsizetype rx_before = v.app.s.RxText.size();
     const auto requester = WhenOpen<QFileDialog>([](QFileDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Save flash as");
         d->reject();
     });
     QTest::keyClick(v.window.input, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(v.app.s.TerminalText, before);
+    // The sketch goes on talking while the requester is open, and what it says
+    // is shown at once; the cancelled read adds nothing of its own.
+    EXPECT_EQ(v.app.s.TerminalText, before + v.app.s.RxText.mid(rx_before));
     EXPECT_TRUE(v.TimersRunning());
     EXPECT_EQ(v.tone.calls.size(), 0u);
 }
