@@ -25,9 +25,13 @@ public:
 class PaintCount : public QObject {
 public:
     int paints = 0;
+    // Paints are counted and then dropped: what the rest of a window update
+    // costs without them.
+    bool swallow = false;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
+        if (e->type() != QEvent::Paint) return false;
+        ++paints;
+        return swallow;
     }
 };
 

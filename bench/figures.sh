@@ -25,9 +25,9 @@ step "latency, offscreen"
 "$bench/latency_bench"
 step "paced CPU against the peer, plot against the terminal view, real X server"
 "$here/under-x.sh" "$bench/pty_stream_bench" \
-    --benchmark_filter='PtyPaced|PacedAgainstPeer|PlotAgainstTerminal'
+    --benchmark_filter='PtyPaced|PacedAgainstPeer|PacedWithoutViewPaint|PlotAgainstTerminal'
 step "the same, offscreen"
-"$bench/pty_stream_bench" --benchmark_filter='PtyPaced|PacedAgainstPeer|PlotAgainstTerminal'
+"$bench/pty_stream_bench" --benchmark_filter='PtyPaced|PacedAgainstPeer|PacedWithoutViewPaint|PlotAgainstTerminal'
 step "flood, RSS, UI ping, burst and hang-up, offscreen"
 "$bench/pty_stream_bench" --benchmark_filter='PtyFlood|FloodAgainstPeer|Ceiling|Burst'
 step "start-up, offscreen"

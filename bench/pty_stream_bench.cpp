@@ -77,6 +77,9 @@ public:
                 QMetaObject::invokeMethod(
                     target_,
                     [this, posted] {
+                        // One still waiting when the measured loop ended waited
+                        // for the benchmark, not for the program.
+                        if (stopping_) return;
                         std::lock_guard lock(mutex_);
                         delays_ms_.push_back((Seconds() - posted) * 1e3);
                     },
@@ -85,7 +88,9 @@ public:
         });
     }
     ~UiPing() { Stop(); }
+    // Called from the main thread once the measured loop has returned.
     void Stop() {
+        stopping_ = true;
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         QApplication::processEvents();  // run what is still posted
@@ -101,6 +106,7 @@ public:
 private:
     QObject* target_;
     std::atomic<bool> stop_{false};
+    bool stopping_ = false;  // main thread only
     std::thread thread_;
     std::mutex mutex_;
     std::vector<double> delays_ms_;
@@ -185,12 +191,14 @@ int64_t PacedTotal() {
     return kPacedRate * StreamSeconds();
 }
 
-// The program takes the paced stream.
-bool VelkoPaced(PacedFigures& f) {
+// The program takes the paced stream; without 'view_paints' the terminal
+// view's paints are dropped (it still scrolls, and the window still updates).
+bool VelkoPaced(PacedFigures& f, bool view_paints = true) {
     const int64_t total = PacedTotal();
     const std::vector<WriteStep> steps = PacedSteps(kPacedRate, total);
     StreamRig rig({.total = total, .steps = &steps});
     if (!rig.ok()) return false;
+    rig.paints.swallow = !view_paints;
     const StreamRig::Took took = rig.Receive(total, StreamSeconds() + 30);
     f.wall = took.wall;
     f.cpu = took.cpu;
@@ -278,6 +286,43 @@ std::string Spread(const std::vector<double>& v, const char* format) {
     return buf;
 }
 
+// The paced stream with the terminal view's paints and without, in turns: how
+// much of the CPU is the drawing of the text, and what the rest of the frame
+// (the step, the scroll, the window update and its flush) costs alone.
+void BM_PacedWithoutViewPaint(benchmark::State& state) {
+    const double mb = double(PacedTotal()) / 1e6;
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds(); ++round) {
+            PacedFigures a, b;
+            if (!VelkoPaced(a) || !VelkoPaced(b, false))
+                return state.SkipWithError("no pty, writer or port");
+            with.push_back(a.cpu / mb);
+            without.push_back(b.cpu / mb);
+            std::printf(
+                "paced round %d: %.3f CPU s/MB painted (%.1f paints/s), %.3f with the view's "
+                "paints dropped (%.1f/s)\n",
+                round + 1, with.back(), a.paints / a.wall, without.back(), b.paints / b.wall);
+        }
+    }
+    state.counters["cpu_s_per_MB"] = Median(with);
+    state.counters["without_view_paint_cpu_s_per_MB"] = Median(without);
+    std::printf(
+        "paced, %d rounds: %s CPU s/MB painted, %s with the view's paints dropped (median (min - "
+        "max))\n",
+        Rounds(), Spread(with, "%.3f").c_str(), Spread(without, "%.3f").c_str());
+    state.SetLabel("92160 B/s, the view painted and not, in turns");
+}
+BENCHMARK(BM_PacedWithoutViewPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// CPU seconds of the X server bench/under-x.sh started (VELKO_XSERVER_PID), or
+// -1 without one: a peer that draws through the server has it do the pixels
+// the program draws itself.
+double XServerCpu() {
+    const int pid = EnvInt("VELKO_XSERVER_PID", 0);
+    return pid > 0 ? ProcessCpuSeconds(pid) : -1;
+}
+
 // The paced stream taken by the program and by the peer VELKO_PEER names,
 // alternately (program, peer, program, peer, ...), VELKO_ROUNDS times each.
 void BM_PacedAgainstPeer(benchmark::State& state) {
@@ -286,27 +331,45 @@ void BM_PacedAgainstPeer(benchmark::State& state) {
     const int64_t total = PacedTotal();
     const double mb = double(total) / 1e6;
     const std::vector<WriteStep> steps = PacedSteps(kPacedRate, total);
-    std::vector<double> velko, peer, ratio;
+    std::vector<double> velko, peer, ratio, velko_x, peer_x;
     const std::string load_before = LoadAverage();
     for (auto _ : state) {
         for (int round = 0; round < Rounds(); ++round) {
             PacedFigures v;
+            const double x0 = XServerCpu();
             if (!VelkoPaced(v)) return state.SkipWithError("no pty, writer or port");
+            const double x1 = XServerCpu();
             const PeerFigures p = PeerStream(command, {.total = total, .steps = &steps});
             if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+            const double x2 = XServerCpu();
             velko.push_back(v.cpu / mb);
             peer.push_back(p.cpu / mb);
             ratio.push_back(velko.back() / peer.back());
+            std::string x_line;
+            if (x0 >= 0 && x1 >= 0 && x2 >= 0) {
+                velko_x.push_back((x1 - x0) / mb);
+                peer_x.push_back((x2 - x1) / mb);
+                char buf[120];
+                std::snprintf(buf, sizeof buf, "; X server %.3f in Velko's run, %.3f in the peer's",
+                              velko_x.back(), peer_x.back());
+                x_line = buf;
+            }
             std::printf(
                 "paced round %d: Velko %.3f CPU s/MB (%lld bytes lost); peer %.3f CPU s/MB "
-                "(%s), %.1f MB drawn to its terminal\n",
+                "(%s), %.1f MB drawn to its terminal%s\n",
                 round + 1, velko.back(), (long long)v.lost, peer.back(), p.breakdown.c_str(),
-                double(p.drawn) / 1e6);
+                double(p.drawn) / 1e6, x_line.c_str());
         }
     }
     state.counters["velko_cpu_s_per_MB"] = Median(velko);
     state.counters["peer_cpu_s_per_MB"] = Median(peer);
     state.counters["ratio"] = Median(ratio);
+    if (!velko_x.empty()) {
+        state.counters["velko_x_server_cpu_s_per_MB"] = Median(velko_x);
+        state.counters["peer_x_server_cpu_s_per_MB"] = Median(peer_x);
+        std::printf("X server CPU s/MB: in Velko's runs %s, in the peer's %s\n",
+                    Spread(velko_x, "%.3f").c_str(), Spread(peer_x, "%.3f").c_str());
+    }
     std::printf(
         "paced against the peer, %lld B/s in %d ms writes for %d s, %d rounds: Velko %s CPU "
         "s/MB, peer %s, Velko/peer %s (median (min - max)); load average %s before, %s after; "
