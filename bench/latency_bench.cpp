@@ -134,10 +134,21 @@ int PaintsWithinAFrame(const std::vector<int64_t>& ends) {
     return n;
 }
 
+// The shortest time from the end of one paint to the end of the next, in ms.
+double ShortestPaintGap(const std::vector<int64_t>& ends) {
+    double shortest = 0;
+    for (size_t i = 1; i < ends.size(); ++i) {
+        const double gap = double(ends[i] - ends[i - 1]) / 1e6;
+        if (i == 1 || gap < shortest) shortest = gap;
+    }
+    return shortest;
+}
+
 struct LatencyFigures {
     std::vector<double> paint, flush;
     size_t writes = 0, shown = 0;
     int paints = 0, within_a_frame = 0, unreadable = 0, not_at_end = 0, outside_update = 0;
+    double shortest_gap_ms = 0;
     double wall = 0, cpu = 0;
 };
 
@@ -161,6 +172,7 @@ bool MeasureLatency(const std::vector<WriteStep>& steps, size_t skip, LatencyFig
     f.shown = clock.shown() > skip ? clock.shown() - skip : 0;
     f.paints = int(clock.paintEnds().size());
     f.within_a_frame = PaintsWithinAFrame(clock.paintEnds());
+    f.shortest_gap_ms = ShortestPaintGap(clock.paintEnds());
     f.unreadable = clock.unreadable();
     f.not_at_end = clock.notAtEnd();
     f.outside_update = clock.outsideUpdate();
@@ -208,18 +220,19 @@ void BM_PacedLatency(benchmark::State& state) {
         if (!MeasureLatency(steps, skip, f)) return state.SkipWithError("no pty, writer or port");
         Report(state, f);
         state.counters["paints_within_a_frame"] = f.within_a_frame;
+        state.counters["shortest_paint_gap_ms"] = f.shortest_gap_ms;
         state.counters["cpu_s_per_MB"] = f.cpu / (double(total) / 1e6);
         std::printf(
             "paced latency (%s): %lld B/s in %d ms writes for %d s: each write -> end of the "
             "paint that shows its last byte median %.1f ms, p95 %.1f ms, max %.1f ms; -> window "
             "update flushed median %.1f ms, p95 %.1f ms; %.1f paints/s (%d of %d less than a "
-            "60 Hz frame after the one before; %d outside a window update, %d not at the end, %d "
-            "unreadable); %zu of %zu writes shown; %.3f CPU s/MB\n",
+            "60 Hz frame after the one before, the shortest gap %.2f ms; %d outside a window "
+            "update, %d not at the end, %d unreadable); %zu of %zu writes shown; %.3f CPU s/MB\n",
             qPrintable(QGuiApplication::platformName()), (long long)kPacedRate, kPacedWriteMs,
             StreamSeconds(), Median(f.paint), Percentile(f.paint, 0.95), Percentile(f.paint, 1.0),
             Median(f.flush), Percentile(f.flush, 0.95), f.paints / f.wall, f.within_a_frame,
-            f.paints, f.outside_update, f.not_at_end, f.unreadable, f.shown, f.writes,
-            f.cpu / (double(total) / 1e6));
+            f.paints, f.shortest_gap_ms, f.outside_update, f.not_at_end, f.unreadable, f.shown,
+            f.writes, f.cpu / (double(total) / 1e6));
     }
     state.SetLabel("92160 B/s in 10 ms writes, each write to its paint");
 }

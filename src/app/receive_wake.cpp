@@ -7,12 +7,8 @@
 
 namespace velko {
 
-ReceiveWake::ReceiveWake() : signal_(std::make_shared<ArrivalSignal>()) {
-    frame_.setSingleShot(true);
-    // A coarse timer may run out several ms late, and the frame is what the view waits for.
-    frame_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frame_, &QTimer::timeout, &frame_, [this] { frame_passed(); });
-}
+ReceiveWake::ReceiveWake()
+    : signal_(std::make_shared<ArrivalSignal>()), frame_([this] { frame_passed(); }) {}
 
 ReceiveWake::~ReceiveWake() = default;
 
@@ -101,7 +97,7 @@ void ReceiveWake::frame_passed() {
     }
     const int64_t left = frame_left_us();
     if (left > 0 || stepping_) {
-        frame_.start(left > 0 ? WholeMs(left) : int(kFrameMs));
+        frame_.start_us(left > 0 ? left : kFrameUs);
         return;
     }
     waiting_ = false;
@@ -127,7 +123,7 @@ void ReceiveWake::wait_for_frame() {
     signal_->hold();
     if (!waiting_) ++wait_number_;
     waiting_ = true;
-    frame_.start(WholeMs(frame_left_us()));
+    frame_.start_us(frame_left_us());
 }
 
 }  // namespace velko

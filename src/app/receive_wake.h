@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "platform/arrival_signal.h"
 #include "platform/clock.h"
+#include "platform/frame_timer.h"
 
 class QSocketNotifier;
 
@@ -73,7 +72,7 @@ private:
 
     std::shared_ptr<ArrivalSignal> signal_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer frame_;
+    FrameTimer frame_;
     Clock* clock_ = nullptr;
     std::function<bool()> may_step_;
     std::function<int64_t()> step_;
