@@ -17,7 +17,6 @@ namespace velko {
 namespace {
 
 constexpr size_t kTotal = 4u << 20;
-constexpr size_t kPerTick = 64u << 10;  // 64 KiB a tick, as in the receive benchmark
 
 // Log lines of three levels; 'coloured' wraps each in its level's colour and a
 // reset, a bold tag on every fourth.
@@ -55,7 +54,7 @@ void BM_ColouredStream(benchmark::State& state) {
         t.app.s.ansi = ansi;
         t.OpenPort();
         const double cpu0 = ClockCpuSeconds();
-        FeedByTicks(t, data, kPerTick, true);
+        FeedByTicks(t, data, kTickFeedBytes, true);
         cpu += ClockCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }

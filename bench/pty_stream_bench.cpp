@@ -79,7 +79,7 @@ public:
                     [this, posted] {
                         // One still waiting when the measured loop ended waited
                         // for the benchmark, not for the program.
-                        if (stopping_) return;
+                        if (stop_) return;
                         std::lock_guard lock(mutex_);
                         delays_ms_.push_back((Seconds() - posted) * 1e3);
                     },
@@ -90,7 +90,6 @@ public:
     ~UiPing() { Stop(); }
     // Called from the main thread once the measured loop has returned.
     void Stop() {
-        stopping_ = true;
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         QApplication::processEvents();  // run what is still posted
@@ -106,7 +105,6 @@ public:
 private:
     QObject* target_;
     std::atomic<bool> stop_{false};
-    bool stopping_ = false;  // main thread only
     std::thread thread_;
     std::mutex mutex_;
     std::vector<double> delays_ms_;

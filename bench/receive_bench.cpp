@@ -17,7 +17,6 @@ namespace velko {
 namespace {
 
 constexpr size_t kTotal = 8u << 20;
-constexpr size_t kPerTick = 64u << 10;  // 64 KiB a tick: 1.3 MB/s at 20 ticks/s
 
 std::string MixedData() {
     std::string data;
@@ -51,7 +50,7 @@ void BM_ReceiveIntoTerminalView(benchmark::State& state) {
             t.app.s.log_active = true;
         }
         const double cpu0 = ClockCpuSeconds();
-        FeedByTicks(t, data, kPerTick, paint);
+        FeedByTicks(t, data, kTickFeedBytes, paint);
         CloseLogFile(t.app);  // the last write-out belongs to the run
         cpu += ClockCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
@@ -75,7 +74,7 @@ void BM_ReceiveWithoutWindow(benchmark::State& state) {
     for (auto _ : state) {
         TestApp t;
         t.OpenPort();
-        FeedByTicks(t, data, kPerTick, false);
+        FeedByTicks(t, data, kTickFeedBytes, false);
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }
     state.SetBytesProcessed(int64_t(kTotal) * state.iterations());

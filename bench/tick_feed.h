@@ -4,12 +4,17 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 
 #include "terminal/receive.h"
 
 namespace velko {
+
+// Bytes the benchmarks that feed by ticks hand over each tick: 1.3 MB/s at
+// 20 ticks a second.
+constexpr size_t kTickFeedBytes = 64u << 10;
 
 // The CPU time of the whole process (every thread), as std::clock counts it.
 inline double ClockCpuSeconds() {

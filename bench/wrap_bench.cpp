@@ -17,7 +17,6 @@ namespace velko {
 namespace {
 
 constexpr size_t kTotal = 4u << 20;
-constexpr size_t kPerTick = 64u << 10;  // 64 KiB a tick, as in the receive benchmark
 
 // Lines of 'width' characters, numbered, CR LF ended.
 std::string Lines(size_t width) {
@@ -44,7 +43,7 @@ void BM_LongLines(benchmark::State& state) {
         t.window.terminal->SetWrap(wrap);
         t.OpenPort();
         const double cpu0 = ClockCpuSeconds();
-        FeedByTicks(t, data, kPerTick, true);
+        FeedByTicks(t, data, kTickFeedBytes, true);
         cpu += ClockCpuSeconds() - cpu0;
         benchmark::DoNotOptimize(t.app.s.rx_count);
     }
